@@ -20,7 +20,16 @@ public:
     // World-space clip rectangle, or none.
     virtual void setScissor(const Rect* rect) = 0;
     virtual void endFrame() = 0;
+    // Size of the drawing target in pixels; zero for the null backend.
+    virtual Size getTargetSize() const = 0;
 
+    // Maps world (design) points to target pixels, y down. Set by the view on every resize.
+    void setViewTransform(const AffineTransform& worldToTarget) { _view = worldToTarget; }
+    const AffineTransform& getViewTransform() const { return _view; }
+    // One world point per pixel, origin at the bottom-left of a target `height` pixels high.
+    static AffineTransform pixelView(float height) { return {1.f, 0.f, 0.f, -1.f, 0.f, height}; }
+
+    // Counters of the last finished frame (or of the frame in progress, before endFrame).
     uint32_t getDrawCalls() const { return _drawCalls; }
     uint32_t getVerticesDrawn() const { return _verticesDrawn; }
 
@@ -29,6 +38,7 @@ protected:
     void resetCounters() { _drawCalls = 0; _verticesDrawn = 0; }
 
 private:
+    AffineTransform _view;
     uint32_t _drawCalls = 0;
     uint32_t _verticesDrawn = 0;
 };
@@ -41,6 +51,7 @@ public:
                        uint32_t) override { countDraw(vertexCount); }
     void setScissor(const Rect*) override {}
     void endFrame() override {}
+    Size getTargetSize() const override { return {}; }
 };
 
 } // namespace eng

@@ -1,0 +1,155 @@
+#include "backend/sdl/SdlGeometry.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "eng/scene/Texture2D.h"
+#include "render/ImageCodec.h"
+
+namespace eng {
+
+namespace {
+
+std::atomic<uint64_t> nextId{1};
+
+struct SdlTextureData : Texture2D::BackendData {
+    std::weak_ptr<int> alive;
+    SDL_Texture* texture[2] = {nullptr, nullptr};  // normal, grey
+    uint32_t version[2] = {0, 0};
+
+    ~SdlTextureData() override {
+        if (alive.expired()) return;  // the renderer went first and freed its textures
+        for (SDL_Texture* t : texture)
+            if (t) SDL_DestroyTexture(t);
+    }
+    bool expired() const override { return alive.expired(); }
+};
+
+std::vector<uint8_t> straightPixels(const Texture2D& texture, bool gray) {
+    std::vector<uint8_t> px = texture.getPixels();
+    if (gray) {
+        for (size_t i = 0; i + 3 < px.size(); i += 4) {
+            auto l = static_cast<uint8_t>((px[i] * 77 + px[i + 1] * 150 + px[i + 2] * 29) >> 8);
+            px[i] = px[i + 1] = px[i + 2] = l;
+        }
+    }
+    imagecodec::unpremultiply(px);
+    return px;
+}
+
+SDL_BlendMode toSdl(const BlendFunc& blend) {
+    if (blend.dst == BlendFactor::One) return SDL_BLENDMODE_ADD;
+    if (blend.dst == BlendFactor::Zero) return SDL_BLENDMODE_NONE;
+    if (blend.src == BlendFactor::DstColor || blend.src == BlendFactor::Zero) return SDL_BLENDMODE_MOD;
+    return SDL_BLENDMODE_BLEND;
+}
+
+}  // namespace
+
+SdlGeometry::SdlGeometry(SDL_Renderer* renderer)
+    : _renderer(renderer), _id(nextId++), _alive(std::make_shared<int>(0)) {}
+
+SdlGeometry::~SdlGeometry() = default;
+
+void SdlGeometry::clear(const Color4B& c) {
+    _clippedAway = false;
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(_renderer);
+}
+
+SDL_Texture* SdlGeometry::textureFor(Texture2D* texture, bool gray) {
+    auto* data = static_cast<SdlTextureData*>(texture->getBackendData(_id));
+    if (!data) {
+        auto fresh = std::make_unique<SdlTextureData>();
+        fresh->alive = _alive;
+        data = fresh.get();
+        texture->setBackendData(_id, std::move(fresh));
+    }
+    int slot = gray ? 1 : 0;
+    SDL_Texture*& t = data->texture[slot];
+    if (t && data->version[slot] == texture->getVersion()) return t;
+    int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+    if (w <= 0 || h <= 0) return nullptr;
+    if (t) {
+        int tw = 0, th = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+        if (tw != w || th != h) {
+            SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+    }
+    if (!t) t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) return nullptr;
+    std::vector<uint8_t> px = straightPixels(*texture, gray);
+    SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
+    SDL_SetTextureScaleMode(t, texture->isSmooth() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    data->version[slot] = texture->getVersion();
+    return t;
+}
+
+void SdlGeometry::draw(Texture2D* texture, const BlendFunc& blend, GrayMode gray, const Vertex* vertices,
+                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                       const AffineTransform& view) {
+    if (_clippedAway || vertexCount == 0 || indexCount == 0) return;
+    SDL_Texture* sdlTexture = nullptr;
+    if (texture) {
+        sdlTexture = textureFor(texture, gray == GrayMode::On);
+        if (!sdlTexture) return;
+    }
+    bool premultipliedColors = blend.src == BlendFactor::One;
+    _scratch.resize(vertexCount);
+    for (uint32_t i = 0; i < vertexCount; ++i) {
+        const Vertex& v = vertices[i];
+        SDL_Vertex& out = _scratch[i];
+        Vec2 p = view.apply(v.position);
+        out.position = {p.x, p.y};
+        Color4B c = v.color;
+        if (premultipliedColors && c.a != 255) {
+            if (c.a == 0) {
+                c = {0, 0, 0, 0};
+            } else {
+                c.r = static_cast<uint8_t>(std::min(255, c.r * 255 / c.a));
+                c.g = static_cast<uint8_t>(std::min(255, c.g * 255 / c.a));
+                c.b = static_cast<uint8_t>(std::min(255, c.b * 255 / c.a));
+            }
+        }
+        if (!texture && gray == GrayMode::On) {
+            auto l = static_cast<uint8_t>((c.r * 77 + c.g * 150 + c.b * 29) >> 8);
+            c.r = c.g = c.b = l;
+        }
+        out.color = {c.r, c.g, c.b, c.a};
+        out.tex_coord = {v.texCoord.x, v.texCoord.y};
+    }
+    SDL_BlendMode mode = toSdl(blend);
+    if (sdlTexture)
+        SDL_SetTextureBlendMode(sdlTexture, mode);
+    else
+        SDL_SetRenderDrawBlendMode(_renderer, mode);
+    const int stride = sizeof(SDL_Vertex);
+    const SDL_Vertex* base = _scratch.data();
+    SDL_RenderGeometryRaw(_renderer, sdlTexture, &base->position.x, stride, &base->color, stride,
+                          &base->tex_coord.x, stride, static_cast<int>(vertexCount), indices,
+                          static_cast<int>(indexCount), sizeof(uint16_t));
+}
+
+void SdlGeometry::setScissor(const Rect* worldRect, const AffineTransform& view) {
+    _clippedAway = false;
+    if (!worldRect) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        return;
+    }
+    Rect r = view.applyToRect(*worldRect);
+    int x0 = static_cast<int>(std::lround(r.getMinX())), y0 = static_cast<int>(std::lround(r.getMinY()));
+    int x1 = static_cast<int>(std::lround(r.getMaxX())), y1 = static_cast<int>(std::lround(r.getMaxY()));
+    if (x1 <= x0 || y1 <= y0) {
+        _clippedAway = true;  // SDL treats an empty clip rectangle as no clipping
+        return;
+    }
+    SDL_Rect clip{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderSetClipRect(_renderer, &clip);
+}
+
+}  // namespace eng

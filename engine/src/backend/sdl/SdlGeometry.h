@@ -1,0 +1,40 @@
+// Draws the renderer's batches on one SDL_Renderer with SDL_RenderGeometryRaw; shared by the window and the
+// offscreen backends. Textures are uploaded per renderer with straight alpha, since SDL's fixed blend modes
+// expect it; vertices and scissors go through the backend's view transform. Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "eng/render/RenderCommand.h"
+
+namespace eng {
+
+class SdlGeometry {
+public:
+    explicit SdlGeometry(SDL_Renderer* renderer);
+    ~SdlGeometry();
+    SdlGeometry(const SdlGeometry&) = delete;
+    SdlGeometry& operator=(const SdlGeometry&) = delete;
+
+    // `clear` is premultiplied (what the target holds after the clear).
+    void clear(const Color4B& clear);
+    void draw(Texture2D* texture, const BlendFunc& blend, GrayMode gray, const Vertex* vertices, uint32_t vertexCount,
+              const uint16_t* indices, uint32_t indexCount, const AffineTransform& view);
+    void setScissor(const Rect* worldRect, const AffineTransform& view);
+    SDL_Renderer* getRenderer() const { return _renderer; }
+
+private:
+    SDL_Texture* textureFor(Texture2D* texture, bool gray);
+
+    SDL_Renderer* _renderer;
+    uint64_t _id;
+    std::shared_ptr<int> _alive;
+    bool _clippedAway = false;
+    std::vector<SDL_Vertex> _scratch;
+};
+
+}  // namespace eng

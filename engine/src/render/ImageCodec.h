@@ -1,0 +1,29 @@
+// Decoding and encoding of picture files through SDL_image, as premultiplied RGBA bytes.
+// Pure functions on their arguments: safe on any thread (the texture cache decodes on a worker).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // row 0 is the top row; premultiplied by alpha
+};
+
+namespace imagecodec {
+
+bool decodeFile(const std::string& path, Image& out);
+bool decodeMemory(const void* data, size_t size, Image& out);
+// Writes PNG, or JPEG when the name ends in .jpg/.jpeg (quality 90). Un-premultiplies on the way out.
+bool encodeFile(const std::string& path, const Image& image);
+// RGBA bytes with straight alpha become premultiplied in place, and back.
+void premultiply(std::vector<uint8_t>& rgba);
+void unpremultiply(std::vector<uint8_t>& rgba);
+
+}  // namespace imagecodec
+}  // namespace eng

@@ -1,0 +1,87 @@
+#include "eng/scene/Texture2D.h"
+
+#include <algorithm>
+
+#include "render/ImageCodec.h"
+
+namespace eng {
+
+Texture2D* Texture2D::createWithFile(const std::string& path) {
+    auto* t = new Texture2D();
+    if (!t->initWithFile(path)) {
+        t->release();
+        return nullptr;
+    }
+    t->autorelease();
+    return t;
+}
+
+Texture2D* Texture2D::createWithPixels(const uint8_t* rgba, int width, int height, bool premultiplied) {
+    auto* t = new Texture2D();
+    if (!t->initWithPixels(rgba, width, height, premultiplied)) {
+        t->release();
+        return nullptr;
+    }
+    t->autorelease();
+    return t;
+}
+
+bool Texture2D::adopt(int width, int height, std::vector<uint8_t> pixels) {
+    _width = width;
+    _height = height;
+    _pixels = std::move(pixels);
+    ++_version;
+    return true;
+}
+
+bool Texture2D::initWithFile(const std::string& path) {
+    Image image;
+    if (!imagecodec::decodeFile(path, image)) return false;
+    _path = path;
+    return adopt(image.width, image.height, std::move(image.rgba));
+}
+
+bool Texture2D::initWithEncodedData(const void* data, size_t size) {
+    Image image;
+    if (!imagecodec::decodeMemory(data, size, image)) return false;
+    return adopt(image.width, image.height, std::move(image.rgba));
+}
+
+bool Texture2D::initWithPixels(const uint8_t* rgba, int width, int height, bool premultiplied) {
+    if (!rgba || width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
+    std::vector<uint8_t> pixels(rgba, rgba + static_cast<size_t>(width) * height * 4);
+    if (!premultiplied) imagecodec::premultiply(pixels);
+    return adopt(width, height, std::move(pixels));
+}
+
+void Texture2D::updatePixels(const uint8_t* rgba) {
+    if (!rgba || _pixels.empty()) return;
+    std::copy(rgba, rgba + _pixels.size(), _pixels.begin());
+    ++_version;
+}
+
+Color4B Texture2D::getPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= _width || y >= _height) return {0, 0, 0, 0};
+    const uint8_t* p = &_pixels[(static_cast<size_t>(y) * _width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+bool Texture2D::saveToFile(const std::string& path) const {
+    Image image{_width, _height, _pixels};
+    return imagecodec::encodeFile(path, image);
+}
+
+Texture2D::BackendData* Texture2D::getBackendData(uint64_t backendId) const {
+    for (auto& entry : _backendData)
+        if (entry.first == backendId) return entry.second.get();
+    return nullptr;
+}
+
+void Texture2D::setBackendData(uint64_t backendId, std::unique_ptr<BackendData> data) {
+    _backendData.erase(std::remove_if(_backendData.begin(), _backendData.end(),
+                                      [&](const auto& e) { return e.first == backendId || e.second->expired(); }),
+                       _backendData.end());
+    if (data) _backendData.emplace_back(backendId, std::move(data));
+}
+
+}  // namespace eng
