@@ -1,0 +1,60 @@
+// A posable instance of skeleton data: bones, slots with their colour and attachment, the draw order and the
+// active skin. Animations pose it; SkeletonAnimation draws it. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "eng/base/Ref.h"
+#include "eng/skeleton/Bone.h"
+#include "eng/skeleton/SkeletonData.h"
+
+namespace eng {
+
+struct Slot {
+    const SlotData* data = nullptr;
+    Bone* bone = nullptr;
+    Color4F color;
+    const RegionAttachment* attachment = nullptr;
+    std::string attachmentName;
+};
+
+class Skeleton {
+public:
+    explicit Skeleton(SkeletonData* data);
+
+    SkeletonData* getData() const { return _data.get(); }
+    std::vector<std::unique_ptr<Bone>>& getBones() { return _bones; }
+    std::vector<Slot>& getSlots() { return _slots; }
+    const std::vector<Slot>& getSlots() const { return _slots; }
+    const std::vector<Slot*>& getDrawOrder() const { return _drawOrder; }
+
+    Bone* findBone(const std::string& name) const;
+    Slot* findSlot(const std::string& name);
+
+    void updateWorldTransform();
+    void setToSetupPose();
+    void setBonesToSetupPose();
+    void setSlotsToSetupPose();
+
+    // The named skin, or none with an empty name; attachments shown by name are looked up again in it
+    // (then in the default skin). False, and nothing changes, when there is no skin of that name.
+    bool setSkin(const std::string& skinName);
+    const Skin* getSkin() const { return _skin; }
+    // Shows the named attachment in the slot (empty name hides it). False when neither skin has it; the slot
+    // then shows nothing until a skin that has it is set.
+    bool setAttachment(int slotIndex, const std::string& attachmentName);
+    const RegionAttachment* getAttachment(int slotIndex, const std::string& attachmentName) const;
+
+    Color4F color;
+
+private:
+    RefPtr<SkeletonData> _data;
+    std::vector<std::unique_ptr<Bone>> _bones;
+    std::vector<Slot> _slots;
+    std::vector<Slot*> _drawOrder;
+    const Skin* _skin = nullptr;
+};
+
+} // namespace eng

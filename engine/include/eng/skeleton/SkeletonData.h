@@ -1,0 +1,68 @@
+// The setup pose and everything a skeleton needs, as read from a skeleton file: bones, slots, skins, events and
+// animations. Built on any thread by SkeletonJson; afterwards immutable, retained and released on the main thread.
+// It keeps the atlas its attachments point into alive.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "eng/base/Ref.h"
+#include "eng/base/Types.h"
+#include "eng/skeleton/Animation.h"
+#include "eng/skeleton/Atlas.h"
+#include "eng/skeleton/Skin.h"
+
+namespace eng {
+
+struct BoneData {
+    int index = 0;
+    std::string name;
+    int parent = -1;   // index of the parent bone, which always comes earlier; -1 for a root
+    float length = 0.f, x = 0.f, y = 0.f, rotation = 0.f;
+    float scaleX = 1.f, scaleY = 1.f, shearX = 0.f, shearY = 0.f;
+};
+
+enum class SkeletonBlend : uint8_t { Normal, Additive, Multiply, Screen };
+
+struct SlotData {
+    int index = 0;
+    std::string name;
+    int bone = 0;
+    Color4F color;
+    std::string attachmentName;   // empty: nothing shown in the setup pose
+    SkeletonBlend blend = SkeletonBlend::Normal;
+};
+
+struct EventData {
+    std::string name;
+    int intValue = 0;
+    float floatValue = 0.f;
+    std::string stringValue;
+};
+
+class SkeletonData : public Ref {
+public:
+    std::string name, version, hash;
+    float width = 0.f, height = 0.f;
+    std::vector<BoneData> bones;
+    std::vector<SlotData> slots;
+    std::vector<std::unique_ptr<Skin>> skins;
+    Skin* defaultSkin = nullptr;
+    std::vector<std::unique_ptr<EventData>> events;
+    std::vector<std::unique_ptr<Animation>> animations;   // in file order
+    RefPtr<Atlas> atlas;
+
+    static SkeletonData* create() { return new SkeletonData(); }
+
+    int findBoneIndex(const std::string& boneName) const;
+    int findSlotIndex(const std::string& slotName) const;
+    const Skin* findSkin(const std::string& skinName) const;
+    const EventData* findEvent(const std::string& eventName) const;
+    const Animation* findAnimation(const std::string& animationName) const;
+
+private:
+    SkeletonData() = default;
+};
+
+} // namespace eng

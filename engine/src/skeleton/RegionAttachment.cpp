@@ -1,0 +1,48 @@
+#include "eng/skeleton/RegionAttachment.h"
+
+#include <cmath>
+
+#include "eng/skeleton/Bone.h"
+
+namespace eng {
+
+void RegionAttachment::setRegion(const AtlasRegion* region) {
+    _region = region;
+    for (Vec2& p : _offsets) p = Vec2();
+    for (Vec2& p : _uvs) p = Vec2();
+    if (!region || region->originalWidth <= 0 || region->originalHeight <= 0) return;
+
+    // The packed picture may be trimmed: place it inside the original rectangle, centred on (x, y).
+    float regionScaleX = width / region->originalWidth * scaleX;
+    float regionScaleY = height / region->originalHeight * scaleY;
+    float left = -width / 2 * scaleX + region->offsetX * regionScaleX;
+    float bottom = -height / 2 * scaleY + region->offsetY * regionScaleY;
+    float right = left + region->width * regionScaleX;
+    float top = bottom + region->height * regionScaleY;
+
+    float radians = rotation * 3.14159265358979f / 180.f;
+    float cosR = std::cos(radians), sinR = std::sin(radians);
+    const Vec2 corners[4] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
+    for (int i = 0; i < 4; ++i)
+        _offsets[i] = {x + corners[i].x * cosR - corners[i].y * sinR, y + corners[i].x * sinR + corners[i].y * cosR};
+
+    float u = region->u, v = region->v, u2 = region->u2, v2 = region->v2;
+    if (region->degrees == 90) {
+        // Stored a quarter turn counter-clockwise: the picture's left edge runs along the page's bottom.
+        _uvs[0] = {u2, v2};
+        _uvs[1] = {u2, v};
+        _uvs[2] = {u, v};
+        _uvs[3] = {u, v2};
+    } else {
+        _uvs[0] = {u, v2};
+        _uvs[1] = {u2, v2};
+        _uvs[2] = {u2, v};
+        _uvs[3] = {u, v};
+    }
+}
+
+void RegionAttachment::computeWorldVertices(const Bone& bone, Vec2 out[4]) const {
+    for (int i = 0; i < 4; ++i) out[i] = bone.localToWorld(_offsets[i]);
+}
+
+} // namespace eng
