@@ -1,0 +1,27 @@
+// The development server's command line: port, time-out, served folders and the switches of each service.
+// Plain values; parsing touches nothing else.
+#pragma once
+
+#include <string>
+
+#include "AdServer.h"
+#include "DynamicConfig.h"
+#include "JsonRoutes.h"
+
+namespace devserver {
+
+struct DevServerOptions {
+    int port = 0;           // 0: any free port
+    double exitAfter = 0;   // seconds; 0 runs until interrupted
+    std::string filesFolder;
+    std::string imagesFolder;
+    AdSettings ads;
+    JsonSettings json;
+    DynamicSettings dynamic;
+};
+
+// Fills options from argv[1..]; false with a message for an unknown or malformed argument.
+bool parseOptions(int argc, const char* const* argv, DevServerOptions& options, std::string& error);
+const char* usageText();
+
+} // namespace devserver
