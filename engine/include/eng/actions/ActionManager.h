@@ -1,0 +1,59 @@
+// Runs the actions of every node: one entry per target in order of first use, its actions in order of
+// arrival. Actions and callbacks may add, stop or remove anything mid-step (their own node included):
+// removals take effect at once, actions added during a step first run in the next frame. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+class Action;
+class Node;
+
+class ActionManager {
+public:
+    ~ActionManager();
+
+    // Retains the target and the action until the action is done or removed; starts it at once.
+    void addAction(Action* action, Node* target, bool paused);
+    void removeAction(Action* action);
+    void removeActionByTag(int tag, Node* target);
+    void removeAllActionsFromTarget(Node* target);
+    void removeAllActions();
+    Action* getActionByTag(int tag, const Node* target) const;
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+
+    // Marks the start of a frame: actions added from now on wait for the next frame's update.
+    void beginFrame() { _frameOpen = true; }
+    void update(float dt);
+
+private:
+    struct Slot {
+        Action* action;
+        bool fresh;  // added during the current frame
+    };
+    struct Element {
+        Node* target = nullptr;
+        std::vector<Slot> slots;  // null action: removed, swept after the frame's pass
+        size_t live = 0;
+        bool paused = false;
+    };
+
+    Element* find(const Node* target) const;
+    void removeSlot(Element& element, size_t index);
+    void sweep();
+
+    std::vector<Element*> _elements;
+    std::unordered_map<const Node*, Element*> _byTarget;
+    bool _updating = false;
+    bool _frameOpen = false;
+    bool _needsSweep = false;
+    bool _sweeping = false;
+};
+
+} // namespace eng

@@ -1,0 +1,24 @@
+#include "eng/scene/Scene.h"
+
+#include "eng/base/Director.h"
+
+namespace eng {
+
+Scene* Scene::create() {
+    Scene* scene = new Scene();
+    if (!scene->init()) {
+        scene->release();
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
+}
+
+bool Scene::init() {
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
+
+} // namespace eng
