@@ -48,7 +48,10 @@ SDL_BlendMode toSdl(const BlendFunc& blend) {
 }  // namespace
 
 SdlGeometry::SdlGeometry(SDL_Renderer* renderer)
-    : _renderer(renderer), _id(nextId++), _alive(std::make_shared<int>(0)) {}
+    : _renderer(renderer), _id(nextId++), _alive(std::make_shared<int>(0)) {
+    SDL_RendererInfo info{};
+    _software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 SdlGeometry::~SdlGeometry() = default;
 
@@ -123,6 +126,7 @@ void SdlGeometry::draw(Texture2D* texture, const BlendFunc& blend, GrayMode gray
         out.color = {c.r, c.g, c.b, c.a};
         out.tex_coord = {v.texCoord.x, v.texCoord.y};
     }
+    if (sdlTexture && _software) keepTransposedQuadsTriangles(indices, indexCount);
     SDL_BlendMode mode = toSdl(blend);
     if (sdlTexture)
         SDL_SetTextureBlendMode(sdlTexture, mode);
@@ -133,6 +137,24 @@ void SdlGeometry::draw(Texture2D* texture, const BlendFunc& blend, GrayMode gray
     SDL_RenderGeometryRaw(_renderer, sdlTexture, &base->position.x, stride, &base->color, stride,
                           &base->tex_coord.x, stride, static_cast<int>(vertexCount), indices,
                           static_cast<int>(indexCount), sizeof(uint16_t));
+}
+
+// SDL's software renderer draws two triangles that form an upright one-colour rectangle as a blit of their
+// texture-coordinate box, which loses a 90-degree turn of the coordinates (rotated sheet frames). Moving one
+// corner of such triangles by a fraction of a pixel keeps them triangles.
+void SdlGeometry::keepTransposedQuadsTriangles(const uint16_t* indices, uint32_t indexCount) {
+    for (uint32_t t = 0; t + 2 < indexCount; t += 3) {
+        const uint16_t tri[3] = {indices[t], indices[t + 1], indices[t + 2]};
+        bool transposed = false;
+        for (int e = 0; e < 3 && !transposed; ++e) {
+            const SDL_Vertex& p = _scratch[tri[e]];
+            const SDL_Vertex& q = _scratch[tri[(e + 1) % 3]];
+            if (p.position.y == q.position.y && p.position.x != q.position.x && p.tex_coord.x == q.tex_coord.x &&
+                p.tex_coord.y != q.tex_coord.y)
+                transposed = true;
+        }
+        if (transposed) _scratch[tri[0]].position.y += 1.f / 128.f;
+    }
 }
 
 void SdlGeometry::setScissor(const Rect* worldRect, const AffineTransform& view) {

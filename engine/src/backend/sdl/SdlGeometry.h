@@ -29,11 +29,13 @@ public:
 
 private:
     SDL_Texture* textureFor(Texture2D* texture, bool gray);
+    void keepTransposedQuadsTriangles(const uint16_t* indices, uint32_t indexCount);
 
     SDL_Renderer* _renderer;
     uint64_t _id;
     std::shared_ptr<int> _alive;
     bool _clippedAway = false;
+    bool _software = false;
     std::vector<SDL_Vertex> _scratch;
 };
 

@@ -1,0 +1,46 @@
+#include "eng/render/FontAliases.h"
+
+#include <rapidjson/document.h>
+
+#include <vector>
+
+#include "eng/base/FileUtils.h"
+
+namespace eng {
+
+FontAliases* FontAliases::getInstance() {
+    static FontAliases instance;
+    return &instance;
+}
+
+FontAliases::FontAliases() : _defaultFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf") {}
+
+bool FontAliases::loadFile(const std::string& path) {
+    std::string text = FileUtils::getInstance()->getStringFromFile(path);
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) return false;
+    std::vector<std::pair<std::string, std::string>> found;
+    for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
+        if (!it->value.IsString()) return false;
+        found.emplace_back(it->name.GetString(), it->value.GetString());
+    }
+    for (auto& entry : found) _aliases[entry.first] = entry.second;
+    return true;
+}
+
+std::string FontAliases::resolve(const std::string& name) const {
+    FileUtils* files = FileUtils::getInstance();
+    if (!name.empty()) {
+        std::string direct = files->fullPathForFilename(name);
+        if (!direct.empty()) return direct;
+        auto it = _aliases.find(name);
+        if (it != _aliases.end()) {
+            std::string aliased = files->fullPathForFilename(it->second);
+            if (!aliased.empty()) return aliased;
+        }
+    }
+    return _defaultFont;
+}
+
+}  // namespace eng

@@ -1,0 +1,33 @@
+// Lays out and rasterises text with SDL_ttf: wrapping to a width, horizontal alignment, bold, italics,
+// underline and strikethrough. Produces white glyphs (premultiplied), tinted later by the label's colours.
+// Fonts are opened once per file and size. Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "render/ImageCodec.h"
+
+namespace eng {
+
+struct TextStyle {
+    std::string fontFile;
+    int pixelSize = 12;
+    bool bold = false, italics = false, underline = false, strikethrough = false;
+    float maxLineWidth = 0;  // pixels; 0 = no wrapping
+    int hAlign = 0;          // 0 left, 1 centre, 2 right
+};
+
+namespace textraster {
+
+// The lines that `text` breaks into (on new lines and, with a width, between words or inside a long word).
+std::vector<std::string> layoutLines(const std::string& text, const TextStyle& style);
+// Renders the lines one under the other; the picture is as wide as the widest line (or maxLineWidth when
+// set). False (and an empty image) for empty text or when the font cannot be opened.
+bool render(const std::string& text, const TextStyle& style, Image& out);
+int lineHeight(const TextStyle& style);
+// Closes the cached fonts (tests and shutdown).
+void closeFonts();
+
+}  // namespace textraster
+}  // namespace eng

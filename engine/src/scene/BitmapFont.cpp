@@ -1,0 +1,142 @@
+#include "scene/BitmapFont.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+#include "eng/base/FileUtils.h"
+#include "eng/scene/TextureCache.h"
+#include "render/AssetPath.h"
+
+namespace eng {
+
+namespace {
+
+std::unordered_map<std::string, std::unique_ptr<BitmapFont>>& fontCache() {
+    static std::unordered_map<std::string, std::unique_ptr<BitmapFont>> cache;
+    return cache;
+}
+
+// key=value pairs of one line; values may be quoted.
+std::unordered_map<std::string, std::string> fieldsOf(const std::string& line) {
+    std::unordered_map<std::string, std::string> out;
+    size_t i = line.find(' ');
+    while (i != std::string::npos && i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        size_t eq = line.find('=', i);
+        if (eq == std::string::npos) break;
+        std::string key = line.substr(i, eq - i);
+        size_t v = eq + 1;
+        std::string value;
+        if (v < line.size() && line[v] == '"') {
+            size_t close = line.find('"', v + 1);
+            if (close == std::string::npos) close = line.size();
+            value = line.substr(v + 1, close - v - 1);
+            i = close + 1;
+        } else {
+            size_t end = line.find(' ', v);
+            value = line.substr(v, end == std::string::npos ? std::string::npos : end - v);
+            i = end;
+        }
+        out[key] = value;
+    }
+    return out;
+}
+
+float num(const std::unordered_map<std::string, std::string>& f, const char* key) {
+    auto it = f.find(key);
+    if (it == f.end()) return 0.f;
+    float v = std::strtof(it->second.c_str(), nullptr);
+    return std::isfinite(v) ? v : 0.f;
+}
+
+}  // namespace
+
+std::unique_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std::string& folder) {
+    auto font = std::make_unique<BitmapFont>();
+    std::istringstream in(text);
+    std::string line;
+    std::vector<std::string> pageFiles;
+    int pageCount = 0;
+    bool sawCommon = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string tag = line.substr(0, line.find(' '));
+        auto f = fieldsOf(line);
+        if (tag == "info") {
+            font->_size = std::fabs(num(f, "size"));
+        } else if (tag == "common") {
+            font->_lineHeight = num(f, "lineHeight");
+            font->_base = num(f, "base");
+            pageCount = static_cast<int>(num(f, "pages"));
+            sawCommon = true;
+        } else if (tag == "page") {
+            int id = static_cast<int>(num(f, "id"));
+            if (id < 0 || id > 255) return nullptr;
+            if (static_cast<int>(pageFiles.size()) <= id) pageFiles.resize(id + 1);
+            pageFiles[id] = f["file"];
+        } else if (tag == "char") {
+            BitmapGlyph g;
+            g.rect = {num(f, "x"), num(f, "y"), num(f, "width"), num(f, "height")};
+            g.xOffset = num(f, "xoffset");
+            g.yOffset = num(f, "yoffset");
+            g.xAdvance = num(f, "xadvance");
+            g.page = static_cast<int>(num(f, "page"));
+            double id = num(f, "id");
+            if (id < 0 || id > 0x10FFFF) continue;
+            font->_glyphs[static_cast<uint32_t>(id)] = g;
+        } else if (tag == "kerning") {
+            font->_kerning[{static_cast<uint32_t>(num(f, "first")), static_cast<uint32_t>(num(f, "second"))}] =
+                num(f, "amount");
+        }
+    }
+    if (!sawCommon || pageFiles.empty() || font->_glyphs.empty()) return nullptr;
+    (void)pageCount;
+    for (const std::string& file : pageFiles) {
+        // Page names come from the file: keep them inside the font's folder.
+        if (file.empty() || file.find("..") != std::string::npos || file[0] == '/') return nullptr;
+        Texture2D* page = TextureCache::getInstance()->addImage(folder + file);
+        if (!page) return nullptr;
+        font->_pages.emplace_back(page);
+    }
+    for (auto it = font->_glyphs.begin(); it != font->_glyphs.end();) {
+        const BitmapGlyph& g = it->second;
+        bool inside = g.page >= 0 && g.page < static_cast<int>(font->_pages.size()) && g.rect.origin.x >= 0 &&
+                      g.rect.origin.y >= 0 && g.rect.size.width >= 0 && g.rect.size.height >= 0 &&
+                      g.rect.getMaxX() <= font->_pages[g.page]->getPixelsWide() &&
+                      g.rect.getMaxY() <= font->_pages[g.page]->getPixelsHigh();
+        it = inside ? std::next(it) : font->_glyphs.erase(it);
+    }
+    if (font->_size <= 0) font->_size = font->_lineHeight;
+    return font;
+}
+
+const BitmapFont* BitmapFont::get(const std::string& fntFile) {
+    std::string path = assetpath::resolve(fntFile);
+    if (path.empty()) return nullptr;
+    auto& cache = fontCache();
+    auto it = cache.find(path);
+    if (it != cache.end()) return it->second.get();
+    auto font = parse(FileUtils::getInstance()->getStringFromFile(path), assetpath::folderOf(path));
+    if (!font) return nullptr;
+    return (cache[path] = std::move(font)).get();
+}
+
+void BitmapFont::purge() { fontCache().clear(); }
+
+const BitmapGlyph* BitmapFont::glyph(uint32_t codepoint) const {
+    auto it = _glyphs.find(codepoint);
+    return it == _glyphs.end() ? nullptr : &it->second;
+}
+
+float BitmapFont::kerning(uint32_t first, uint32_t second) const {
+    auto it = _kerning.find({first, second});
+    return it == _kerning.end() ? 0.f : it->second;
+}
+
+Texture2D* BitmapFont::getPage(int page) const {
+    return page >= 0 && page < static_cast<int>(_pages.size()) ? _pages[page].get() : nullptr;
+}
+
+}  // namespace eng

@@ -1,0 +1,171 @@
+#include "RenderFixture.h"
+#include "eng/scene/Sprite.h"
+#include "eng/scene/SpriteFrameCache.h"
+#include "eng/scene/TextureCache.h"
+
+using namespace eng;
+using rendertest::at;
+using rendertest::near;
+
+namespace {
+
+TEST(Sprite, TintAndOpacityMultiplyTheTexture) {
+    std::string png = rendertest::solidPng("white16.png", 16, 16, {255, 255, 255, 255});
+    RefPtr<Node> root(Node::create());
+    Sprite* s = Sprite::create(png);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getContentSize(), Size(16, 16));
+    s->setPosition(20, 20);
+    s->setScale(2.f);
+    s->setColor({255, 0, 0});
+    root->addChild(s);
+    Sprite* faded = Sprite::create(png);
+    faded->setPosition(50, 20);
+    faded->setOpacity(128);
+    root->addChild(faded);
+
+    auto b = rendertest::render(root, 64, 40);
+    rendertest::saveScreenshot(*b, "sprite_tint.png");
+    EXPECT_TRUE(near(at(*b, 20, 20), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(at(*b, 5, 20), {255, 0, 0, 255}));   // scaled to 32 wide: 4..36
+    EXPECT_TRUE(near(at(*b, 2, 20), {0, 0, 0, 255}));
+    EXPECT_TRUE(near(at(*b, 50, 20), {128, 128, 128, 255}, 8));
+    EXPECT_EQ(b->getDrawCalls(), 1u) << "both sprites share texture and blend";
+}
+
+TEST(Sprite, FlipsAndRotationFollowTheNode) {
+    // Left half red, right half blue.
+    std::string png = rendertest::writePng("halves.png", 16, 8, [](int x, int) {
+        return x < 8 ? Color4B{255, 0, 0, 255} : Color4B{0, 0, 255, 255};
+    });
+    RefPtr<Node> root(Node::create());
+    Sprite* plain = Sprite::create(png);
+    plain->setPosition(12, 30);
+    Sprite* flipped = Sprite::create(png);
+    flipped->setPosition(40, 30);
+    flipped->setFlippedX(true);
+    Sprite* turned = Sprite::create(png);
+    turned->setPosition(12, 10);
+    turned->setRotation(90);  // clockwise: the left half ends on top
+    root->addChild(plain);
+    root->addChild(flipped);
+    root->addChild(turned);
+    auto b = rendertest::render(root, 60, 40);
+    rendertest::saveScreenshot(*b, "sprite_flip_rotate.png");
+    EXPECT_TRUE(near(at(*b, 7, 30), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(at(*b, 17, 30), {0, 0, 255, 255}));
+    EXPECT_TRUE(near(at(*b, 35, 30), {0, 0, 255, 255}));
+    EXPECT_TRUE(near(at(*b, 45, 30), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(at(*b, 12, 15), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(at(*b, 12, 5), {0, 0, 255, 255}));
+}
+
+// A sheet holding a 12 x 8 picture (left half green, right half yellow, top three rows white) stored rotated 90
+// degrees clockwise at (2, 2), and an unrotated trimmed frame.
+std::string writeSheet() {
+    std::string png = rendertest::writePng("sheet.png", 32, 32, [](int x, int y) {
+        if (x >= 2 && x < 10 && y >= 2 && y < 14) {
+            // Sheet (x, y) shows picture (px, py) with px = y - 2 and py (from the top) = 7 - (x - 2).
+            int px = y - 2, py = 7 - (x - 2);
+            if (py < 3) return Color4B{255, 255, 255, 255};
+            return px < 6 ? Color4B{0, 255, 0, 255} : Color4B{255, 255, 0, 255};
+        }
+        if (x >= 16 && x < 20 && y >= 16 && y < 20) return Color4B{255, 0, 255, 255};
+        return Color4B{0, 0, 0, 0};
+    });
+    std::string plist = rendertest::tempDir() + "sheet.plist";
+    FILE* f = fopen(plist.c_str(), "w");
+    fputs(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>frames</key><dict>
+  <key>turned.png</key><dict>
+    <key>frame</key><string>{{2,2},{12,8}}</string>
+    <key>offset</key><string>{0,0}</string>
+    <key>rotated</key><true/>
+    <key>sourceSize</key><string>{12,8}</string>
+  </dict>
+  <key>trimmed.png</key><dict>
+    <key>frame</key><string>{{16,16},{4,4}}</string>
+    <key>offset</key><string>{2,0}</string>
+    <key>rotated</key><false/>
+    <key>sourceSize</key><string>{10,4}</string>
+  </dict>
+  <key>outside.png</key><dict>
+    <key>frame</key><string>{{30,30},{8,8}}</string>
+    <key>offset</key><string>{0,0}</string>
+    <key>rotated</key><false/>
+    <key>sourceSize</key><string>{8,8}</string>
+  </dict>
+</dict>
+<key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key><string>sheet.png</string></dict>
+</dict></plist>)", f);
+    fclose(f);
+    return plist;
+}
+
+TEST(SpriteFrameCache, RotatedAndTrimmedFramesOfASheetDrawUpright) {
+    std::string plist = writeSheet();
+    auto* cache = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache->addSpriteFramesWithFile(plist));
+    SpriteFrame* turned = cache->getSpriteFrameByName("turned.png");
+    ASSERT_NE(turned, nullptr);
+    EXPECT_TRUE(turned->isRotated());
+    EXPECT_EQ(cache->getSpriteFrameByName("outside.png"), nullptr) << "a frame beyond its texture is dropped";
+
+    RefPtr<Node> root(Node::create());
+    Sprite* s = Sprite::createWithSpriteFrameName("turned.png");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getContentSize(), Size(12, 8));
+    s->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    s->setPosition(0, 0);
+    root->addChild(s);
+    Sprite* t = Sprite::createWithSpriteFrameName("trimmed.png");
+    EXPECT_EQ(t->getContentSize(), Size(10, 4));
+    t->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    t->setPosition(0, 10);
+    root->addChild(t);
+
+    auto b = rendertest::render(root, 16, 16);
+    rendertest::saveScreenshot(*b, "sheet_rotated.png");
+    EXPECT_TRUE(near(at(*b, 2, 3), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(at(*b, 9, 3), {255, 255, 0, 255}));
+    EXPECT_TRUE(near(at(*b, 3, 6), {255, 255, 255, 255})) << "the picture's top rows are on top";
+    // The trimmed 4 x 4 sits 2 right of the centre of its 10 wide source: x 5..9.
+    EXPECT_TRUE(near(at(*b, 6, 12), {255, 0, 255, 255}));
+    EXPECT_TRUE(near(at(*b, 2, 12), {0, 0, 0, 255}));
+
+    cache->removeSpriteFramesFromFile(plist);
+    EXPECT_EQ(cache->getSpriteFrameByName("turned.png"), nullptr);
+}
+
+TEST(SpriteFrameCache, DamagedSheetsAreRefused) {
+    auto* cache = SpriteFrameCache::getInstance();
+    RefPtr<Texture2D> tex(TextureCache::getInstance()->addImage(rendertest::solidPng("t4.png", 4, 4, {1, 2, 3, 255})));
+    EXPECT_FALSE(cache->addSpriteFramesWithData("<plist><dict><key>frames</key>", tex));
+    EXPECT_FALSE(cache->addSpriteFramesWithData("<plist><array/></plist>", tex));
+    EXPECT_FALSE(cache->addSpriteFramesWithFile(rendertest::tempDir() + "missing.plist"));
+    EXPECT_TRUE(cache->addSpriteFramesWithData(
+        "<plist><dict><key>frames</key><dict><key>a</key><dict><key>frame</key><string>{{0,0},{4,4}}</string>"
+        "</dict><key>b</key><string>junk</string></dict><key>metadata</key><dict><key>format</key>"
+        "<integer>2</integer></dict></dict></plist>",
+        tex));
+    EXPECT_NE(cache->getSpriteFrameByName("a"), nullptr);
+    EXPECT_EQ(cache->getSpriteFrameByName("b"), nullptr);
+}
+
+TEST(Sprite, MissingFilesGiveNoSprite) {
+    EXPECT_EQ(Sprite::create(rendertest::tempDir() + "nothing.png"), nullptr);
+    std::string junk = rendertest::tempDir() + "junk.png";
+    FILE* f = fopen(junk.c_str(), "w");
+    fputs("not a picture", f);
+    fclose(f);
+    EXPECT_EQ(Sprite::create(junk), nullptr);
+    Sprite* empty = Sprite::create();
+    ASSERT_NE(empty, nullptr);
+    RefPtr<Node> root(Node::create());
+    root->addChild(empty);
+    auto b = rendertest::render(root, 4, 4);
+    EXPECT_EQ(b->getDrawCalls(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+# The render tests write their own small pictures with SDL_image.
+target_link_libraries(${target} PRIVATE PkgConfig::SDL2)
