@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
+#include "eng/base/FileUtils.h"
 #include "eng/scene/TextureCache.h"
 
 namespace eng {
@@ -58,16 +58,15 @@ Atlas* Atlas::create(const std::string& text, const std::string& directory, std:
     return atlas;
 }
 
-Atlas* Atlas::createFromFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot open " + path;
+Atlas* Atlas::createFromFile(const std::string& file, std::string* error) {
+    std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+    if (path.empty()) {
+        if (error) *error = "no file " + file;
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     size_t slash = path.find_last_of('/');
-    return create(text.str(), slash == std::string::npos ? std::string() : path.substr(0, slash), error);
+    return create(FileUtils::getInstance()->getStringFromFile(path),
+                  slash == std::string::npos ? std::string() : path.substr(0, slash), error);
 }
 
 const AtlasRegion* Atlas::findRegion(const std::string& name) const {
@@ -77,8 +76,9 @@ const AtlasRegion* Atlas::findRegion(const std::string& name) const {
 }
 
 Texture2D* Atlas::getTexture(AtlasPage& page) {
-    if (!page.texture) {
+    if (!page.texture && !page.textureMissing) {
         page.texture = TextureCache::getInstance()->addImage(page.path);
+        page.textureMissing = !page.texture;
         if (page.texture && page.magFilter == "Nearest") page.texture->setAliasTexParameters();
     }
     return page.texture.get();

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+
+#include "eng/base/FileUtils.h"
 
 namespace eng {
 
@@ -441,19 +441,17 @@ SkeletonData* SkeletonJson::readSkeletonData(const std::string& json) {
     return data.get();
 }
 
-SkeletonData* SkeletonJson::readSkeletonDataFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        _error = "cannot open " + path;
+SkeletonData* SkeletonJson::readSkeletonDataFile(const std::string& file) {
+    std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+    if (path.empty()) {
+        _error = "no file " + file;
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    SkeletonData* data = readSkeletonData(text.str());
+    SkeletonData* data = readSkeletonData(FileUtils::getInstance()->getStringFromFile(path));
     if (data) {
         size_t slash = path.find_last_of('/');
-        std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-        data->name = file.substr(0, file.rfind('.'));
+        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        data->name = name.substr(0, name.rfind('.'));
     }
     return data;
 }

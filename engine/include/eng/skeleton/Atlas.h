@@ -19,6 +19,7 @@ struct AtlasPage {
     int width = 0, height = 0;
     std::string format, minFilter, magFilter, repeat;
     RefPtr<Texture2D> texture;   // loaded on first draw
+    bool textureMissing = false;  // the image could not be loaded; not tried again
 };
 
 struct AtlasRegion {
@@ -37,7 +38,8 @@ class Atlas : public Ref {
 public:
     // Null when the text is ill-formed; `error` (optional) says why. Page paths are `directory` + "/" + name.
     static Atlas* create(const std::string& text, const std::string& directory, std::string* error = nullptr);
-    static Atlas* createFromFile(const std::string& path, std::string* error = nullptr);
+    // `file` is found through the file search paths.
+    static Atlas* createFromFile(const std::string& file, std::string* error = nullptr);
 
     const AtlasRegion* findRegion(const std::string& name) const;
     const std::vector<std::unique_ptr<AtlasPage>>& getPages() const { return _pages; }

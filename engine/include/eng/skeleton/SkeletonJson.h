@@ -15,7 +15,8 @@ public:
 
     // New skeleton data (reference count 1), or null when the text is ill-formed; getError says why.
     SkeletonData* readSkeletonData(const std::string& json);
-    SkeletonData* readSkeletonDataFile(const std::string& path);
+    // `file` is found through the file search paths; the data is named after it.
+    SkeletonData* readSkeletonDataFile(const std::string& file);
     const std::string& getError() const { return _error; }
 
 private:

@@ -1,0 +1,160 @@
+#include "eng/skeleton/SkeletonAnimation.h"
+
+#include <algorithm>
+
+#include "eng/render/Renderer.h"
+#include "eng/skeleton/SkeletonJson.h"
+
+namespace eng {
+
+namespace {
+
+BlendFunc blendFor(SkeletonBlend blend) {
+    // Colours are premultiplied, so every mode keeps One (or DstColor) as the source factor.
+    switch (blend) {
+    case SkeletonBlend::Additive: return {BlendFactor::One, BlendFactor::One};
+    case SkeletonBlend::Multiply: return {BlendFactor::DstColor, BlendFactor::OneMinusSrcAlpha};
+    case SkeletonBlend::Screen: return {BlendFactor::One, BlendFactor::OneMinusSrcColor};
+    case SkeletonBlend::Normal: break;
+    }
+    return BlendFunc::ALPHA_PREMULTIPLIED;
+}
+
+uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+
+} // namespace
+
+SkeletonAnimation* SkeletonAnimation::createWithData(SkeletonData* data) {
+    auto* node = new SkeletonAnimation();
+    if (!node->initWithData(data)) {
+        node->release();
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+SkeletonAnimation* SkeletonAnimation::createWithFiles(const std::string& jsonFile, const std::string& atlasFile,
+                                                      float scale) {
+    RefPtr<Atlas> atlas(Atlas::createFromFile(atlasFile));
+    if (!atlas) return nullptr;
+    atlas->release();
+    SkeletonJson json(atlas, scale);
+    RefPtr<SkeletonData> data(json.readSkeletonDataFile(jsonFile));
+    if (!data) return nullptr;
+    data->release();
+    return createWithData(data);
+}
+
+bool SkeletonAnimation::initWithData(SkeletonData* data) {
+    if (!data || !Node::init()) return false;
+    _skeleton = std::make_unique<Skeleton>(data);
+    _state = std::make_unique<AnimationState>(data);
+    scheduleUpdate();
+    return true;
+}
+
+TrackEntry* SkeletonAnimation::setAnimation(int trackIndex, const std::string& name, bool loop) {
+    return _state->setAnimation(trackIndex, name, loop);
+}
+
+TrackEntry* SkeletonAnimation::addAnimation(int trackIndex, const std::string& name, bool loop, float delay) {
+    return _state->addAnimation(trackIndex, name, loop, delay);
+}
+
+void SkeletonAnimation::setToSetupPose() {
+    _skeleton->setToSetupPose();
+    _skeleton->updateWorldTransform();
+}
+
+void SkeletonAnimation::setBonesToSetupPose() {
+    _skeleton->setBonesToSetupPose();
+    _skeleton->updateWorldTransform();
+}
+
+void SkeletonAnimation::setSlotsToSetupPose() { _skeleton->setSlotsToSetupPose(); }
+
+bool SkeletonAnimation::setSkin(const std::string& skinName) { return _skeleton->setSkin(skinName); }
+
+void SkeletonAnimation::setTrackEventListener(TrackEntry* entry, EventListener listener) {
+    if (entry) entry->setEventListener(std::move(listener));
+}
+
+void SkeletonAnimation::setTrackCompleteListener(TrackEntry* entry, CompleteListener listener) {
+    if (entry) entry->setCompleteListener(std::move(listener));
+}
+
+void SkeletonAnimation::update(float dt) {
+    // A listener may remove this node from its parent; stay alive until the dispatch is over.
+    RefPtr<SkeletonAnimation> keep(this);
+    _state->update(dt);
+    _state->apply(*_skeleton);
+    _skeleton->updateWorldTransform();
+    _state->dispatchEvents();
+}
+
+Rect SkeletonAnimation::getSkeletonBounds() const {
+    bool any = false;
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (const Slot* slot : _skeleton->getDrawOrder()) {
+        if (!slot->attachment || !slot->attachment->getRegion()) continue;
+        Vec2 corners[4];
+        slot->attachment->computeWorldVertices(*slot->bone, corners);
+        for (const Vec2& p : corners) {
+            if (!any) {
+                minX = maxX = p.x;
+                minY = maxY = p.y;
+                any = true;
+            }
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+    }
+    return any ? Rect(minX, minY, maxX - minX, maxY - minY) : Rect::ZERO;
+}
+
+void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) {
+    const Color3B& tint = getDisplayedColor();
+    float opacity = getDisplayedOpacity() / 255.f;
+    const Color4F& skin = _skeleton->color;
+    Texture2D* batchTexture = nullptr;
+    BlendFunc batchBlend;
+    auto flush = [&]() {
+        if (!_indices.empty())
+            renderer->addTriangles(getGlobalZOrder(), batchTexture, batchBlend, _vertices.data(),
+                                   static_cast<uint32_t>(_vertices.size()), _indices.data(),
+                                   static_cast<uint32_t>(_indices.size()));
+        _vertices.clear();
+        _indices.clear();
+    };
+
+    for (const Slot* slot : _skeleton->getDrawOrder()) {
+        const RegionAttachment* attachment = slot->attachment;
+        if (!attachment || !attachment->getRegion()) continue;
+        Texture2D* texture = Atlas::getTexture(*attachment->getRegion()->page);
+        if (!texture) continue;   // a missing page leaves its parts out
+        const Color4F& c = slot->color;
+        const Color4F& ac = attachment->color;
+        float a = skin.a * c.a * ac.a * opacity;
+        if (a <= 0.f) continue;
+        // Premultiplied vertex colour.
+        Color4B color(toByte(skin.r * c.r * ac.r * tint.r / 255.f * a), toByte(skin.g * c.g * ac.g * tint.g / 255.f * a),
+                      toByte(skin.b * c.b * ac.b * tint.b / 255.f * a), toByte(a));
+        BlendFunc blend = blendFor(slot->data->blend);
+        if (texture != batchTexture || blend != batchBlend || _vertices.size() + 4 > 0xFFFF) {
+            flush();
+            batchTexture = texture;
+            batchBlend = blend;
+        }
+        Vec2 corners[4];
+        attachment->computeWorldVertices(*slot->bone, corners);
+        auto first = static_cast<uint16_t>(_vertices.size());
+        for (int i = 0; i < 4; ++i) _vertices.push_back({transform.apply(corners[i]), color, attachment->getUVs()[i]});
+        for (uint16_t i : {0, 1, 2, 2, 3, 0}) _indices.push_back(static_cast<uint16_t>(first + i));
+    }
+    flush();
+}
+
+} // namespace eng
