@@ -76,7 +76,7 @@ struct EffectFile {
 
 // The stingers may ring longer than the short effects.
 const EffectFile kEffects[] = {
-    {"clickbutton.ogg", 1.5}, {"clickbutton2.ogg", 1.5}, {"golddrop.ogg", 1.5},  {"gameover.ogg", 3.5},
+    {"clickbutton.ogg", 1.5}, {"clickbutton2.ogg", 1.5}, {"golddrop.ogg", 1.5},   {"gameover.ogg", 3.5},
     {"levelup.ogg", 3.0},     {"catapultfire.ogg", 1.5}, {"dragonfire.ogg", 1.5}, {"cannonshoot.ogg", 1.5},
     {"troopattack.ogg", 1.5}, {"match.ogg", 1.5},        {"slide.ogg", 1.5},      {"skill1.ogg", 1.5},
     {"skill2.ogg", 1.5},      {"skill3and4.ogg", 1.5},
@@ -127,7 +127,8 @@ TEST(BuiltSounds, BattleThemeIsAStereoMp3LoopOfAtLeastThirtySeconds) {
 
     // Loop-clean: the jump from the last frame to the first is no bigger than the jumps within the track.
     std::vector<float> steps;
-    for (size_t i = 2; i < music.samples.size(); ++i) steps.push_back(std::fabs(music.samples[i] - music.samples[i - 2]));
+    for (size_t i = 2; i < music.samples.size(); ++i)
+        steps.push_back(std::fabs(music.samples[i] - music.samples[i - 2]));
     std::sort(steps.begin(), steps.end());
     const float usual = steps[steps.size() * 99 / 100];
     const size_t last = music.samples.size() - 2;

@@ -19,8 +19,7 @@ bool readPlist(const std::string& path, std::map<std::string, std::string>& out)
     const tinyxml2::XMLElement* plist = document.FirstChildElement("plist");
     const tinyxml2::XMLElement* dict = plist ? plist->FirstChildElement("dict") : nullptr;
     if (!dict) return false;
-    for (const tinyxml2::XMLElement* key = dict->FirstChildElement("key"); key;
-         key = key->NextSiblingElement("key")) {
+    for (const tinyxml2::XMLElement* key = dict->FirstChildElement("key"); key; key = key->NextSiblingElement("key")) {
         const tinyxml2::XMLElement* value = key->NextSiblingElement();
         if (!value || !key->GetText()) return false;
         out[key->GetText()] = value->GetText() ? value->GetText() : "";
@@ -51,11 +50,11 @@ TEST(ParticleFiles, EachIsAnEndlessAmbientEmitterWithCommonKeys) {
         EXPECT_GT(number(plist, "maxParticles"), 0.0);
         EXPECT_LE(number(plist, "maxParticles"), 100.0);
         EXPECT_GT(number(plist, "particleLifespan") - number(plist, "particleLifespanVariance"), 0.0);
-        for (const char* key : {"angle", "angleVariance", "speed", "speedVariance", "gravityx", "gravityy",
-                                "sourcePositionVariancex", "sourcePositionVariancey", "radialAcceleration",
-                                "radialAccelVariance", "tangentialAcceleration", "tangentialAccelVariance",
-                                "startParticleSizeVariance", "finishParticleSizeVariance", "maxRadius",
-                                "maxRadiusVariance", "minRadius", "rotatePerSecond", "rotatePerSecondVariance"}) {
+        for (const char* key :
+             {"angle", "angleVariance", "speed", "speedVariance", "gravityx", "gravityy", "sourcePositionVariancex",
+              "sourcePositionVariancey", "radialAcceleration", "radialAccelVariance", "tangentialAcceleration",
+              "tangentialAccelVariance", "startParticleSizeVariance", "finishParticleSizeVariance", "maxRadius",
+              "maxRadiusVariance", "minRadius", "rotatePerSecond", "rotatePerSecondVariance"}) {
             number(plist, key);
         }
         EXPECT_GT(number(plist, "startParticleSize"), 0.0);

@@ -129,9 +129,8 @@ std::string song(const std::string& patterns, const std::string& tracks) {
 TEST(MusicRecipe, TurnsPatternsIntoNotesOnTheGrid) {
     synth::Music music;
     std::string error;
-    ASSERT_TRUE(synth::parseMusic(song(R"("a": "A4 - . C5 | x - - -")",
-                                       R"({"instrument": "tone", "sequence": ["a", "a"]})"),
-                                  music, error))
+    ASSERT_TRUE(synth::parseMusic(
+        song(R"("a": "A4 - . C5 | x - - -")", R"({"instrument": "tone", "sequence": ["a", "a"]})"), music, error))
         << error;
     EXPECT_EQ(music.steps, 16u);
     EXPECT_DOUBLE_EQ(music.stepSeconds(), 0.25);
@@ -155,6 +154,7 @@ TEST(MusicRecipe, BadSongsGiveAClearError) {
         std::string error;
     } cases[] = {
         {R"({"tempo": 120})", "instruments: missing"},
+        {R"({"tempo": 120, "stepsPerBeat": 2.5})", "stepsPerBeat: expected a whole number from 1 to 8"},
         {song(R"("a": "A4 - . .")", "").substr(1), "not valid JSON"},
         {song(R"("a": "A4 - .")", track), "patterns.a: bar 1 has 3 steps, expected 4"},
         {song(R"("a": "A4 - . . | A4")", track), "patterns.a: bar 2 has 1 steps, expected 4"},
@@ -167,7 +167,8 @@ TEST(MusicRecipe, BadSongsGiveAClearError) {
          "tracks[0].sequence: no pattern \"b\""},
         {song(R"("a": "A4 . . .")", R"({"instrument": "tone", "sequence": []})"),
          "tracks[0].sequence: expected a non-empty array"},
-        {song(R"("a": "A4 . . .")", R"({"instrument": "tone", "sequence": ["a"]}, {"instrument": "drum", "sequence": ["a", "a"]})"),
+        {song(R"("a": "A4 . . .")",
+              R"({"instrument": "tone", "sequence": ["a"]}, {"instrument": "drum", "sequence": ["a", "a"]})"),
          "tracks[1]: 8 steps, expected 4 like tracks[0]"},
         {song(R"("a": "A4 . . .")", R"({"instrument": "tone", "pan": 2, "sequence": ["a"]})"),
          "tracks[0].pan: expected a number from -1 to 1"},
@@ -184,9 +185,8 @@ TEST(MusicRender, IsExactlyOneLoopWithTheTailLaidOverTheStart) {
     synth::Music music;
     std::string error;
     // A note on the last step rings 0.25 s past the end; the first step is otherwise silent.
-    ASSERT_TRUE(synth::parseMusic(song(R"("a": ". . . . | . . . A4")",
-                                       R"({"instrument": "tone", "pan": -1, "sequence": ["a"]})"),
-                                  music, error))
+    ASSERT_TRUE(synth::parseMusic(
+        song(R"("a": ". . . . | . . . A4")", R"({"instrument": "tone", "pan": -1, "sequence": ["a"]})"), music, error))
         << error;
     const std::vector<float> s = synth::renderMusic(music, 44100);
     ASSERT_EQ(s.size(), 2u * 88200u);

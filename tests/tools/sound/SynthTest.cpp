@@ -163,7 +163,7 @@ TEST(Filter, LowAndHighPassKeepTheirSideOfTheCutoff) {
     using Mode = synth::Filter::Mode;
     EXPECT_NEAR(filteredLevel(Mode::LowPass, 1000, 100), 1.0, 0.02);
     EXPECT_NEAR(filteredLevel(Mode::LowPass, 1000, 1000), std::sqrt(0.5), 0.03);  // -3 dB at the cutoff
-    EXPECT_LT(filteredLevel(Mode::LowPass, 1000, 8000), 0.02);                     // two poles: -36 dB
+    EXPECT_LT(filteredLevel(Mode::LowPass, 1000, 8000), 0.02);                    // two poles: -36 dB
     EXPECT_NEAR(filteredLevel(Mode::HighPass, 1000, 8000), 1.0, 0.02);
     EXPECT_LT(filteredLevel(Mode::HighPass, 1000, 125), 0.02);
 }

@@ -35,7 +35,7 @@ Picture softDot(int size) {
 Picture starGlint(int size) {
     return paint(size, [](double u, double v) {
         const double r = std::hypot(u, v);
-        const double core = std::exp(-r * r * 30.0);
+        const double core = std::exp(-r * r * 60.0);
         const double halo = 0.35 * smoothFall(r * 1.6);
         const double rays = (std::exp(-std::fabs(v) * 40.0) * std::pow(smoothFall(std::fabs(u)), 2.0) +
                              std::exp(-std::fabs(u) * 40.0) * std::pow(smoothFall(std::fabs(v)), 2.0));

@@ -9,7 +9,7 @@
 namespace particletex {
 
 struct Picture {
-    int size = 0;                // square, size x size pixels
+    int size = 0;               // square, size x size pixels
     std::vector<uint8_t> rgba;  // row by row, top row first
 };
 

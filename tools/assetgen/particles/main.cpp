@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
         std::cerr << "usage: particletex dot|star <size 2-1024> <out.png>\n";
         return 2;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(picture.rgba.data(), size, size, 32, size * 4,
-                                                              SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(picture.rgba.data(), size, size, 32, size * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         std::cerr << "particletex: " << SDL_GetError() << "\n";
         return 1;

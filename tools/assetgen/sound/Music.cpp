@@ -34,8 +34,7 @@ Steps patternSteps(const std::string& text, size_t barLength, const std::string&
         }
         double frequency = 0.0;
         if (word != "-" && word != "." && word != "x" && !noteFrequency(word, frequency)) {
-            throw RecipeError(path + ": bar " + std::to_string(bar) + ": \"" + word +
-                              "\" is not a note, x, - or .");
+            throw RecipeError(path + ": bar " + std::to_string(bar) + ": \"" + word + "\" is not a note, x, - or .");
         }
         steps.push_back(word);
         ++inBar;
@@ -86,8 +85,8 @@ bool parseMusic(const std::string& text, Music& music, std::string& error) {
                          {"tempo", "stepsPerBeat", "beatsPerBar", "loudness", "instruments", "patterns", "tracks"});
         Music parsed;
         parsed.tempo = recipe::requiredNumber(document, "tempo", "", 40.0, 300.0);
-        parsed.stepsPerBeat = static_cast<int>(recipe::number(document, "stepsPerBeat", "", 4, 1, 8));
-        parsed.beatsPerBar = static_cast<int>(recipe::number(document, "beatsPerBar", "", 4, 1, 16));
+        parsed.stepsPerBeat = recipe::integer(document, "stepsPerBeat", "", 4, 1, 8);
+        parsed.beatsPerBar = recipe::integer(document, "beatsPerBar", "", 4, 1, 16);
         parsed.loudness = recipe::number(document, "loudness", "", 0.0, -30.0, 6.0);
         const size_t barLength = size_t(parsed.stepsPerBeat) * parsed.beatsPerBar;
 

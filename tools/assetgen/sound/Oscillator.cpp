@@ -27,8 +27,11 @@ bool waveFromName(const std::string& name, Wave& wave) {
     static const struct {
         const char* name;
         Wave wave;
-    } kNames[] = {{"square", Wave::Square}, {"saw", Wave::Saw}, {"sine", Wave::Sine},
-                  {"triangle", Wave::Triangle}, {"noise", Wave::Noise}};
+    } kNames[] = {{"square", Wave::Square},
+                  {"saw", Wave::Saw},
+                  {"sine", Wave::Sine},
+                  {"triangle", Wave::Triangle},
+                  {"noise", Wave::Noise}};
     for (const auto& entry : kNames) {
         if (name == entry.name) {
             wave = entry.wave;

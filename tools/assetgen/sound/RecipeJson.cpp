@@ -2,6 +2,7 @@
 
 #include <rapidjson/error/en.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -85,6 +86,15 @@ double requiredNumber(const rapidjson::Value& object, const char* key, const std
     return number(object, key, path, 0.0, min, max);
 }
 
+int integer(const rapidjson::Value& object, const char* key, const std::string& path, int fallback, int min, int max) {
+    const double value = number(object, key, path, fallback, min, max);
+    if (value != std::floor(value)) {
+        throw RecipeError(field(path, key) + ": expected a whole number from " + std::to_string(min) + " to " +
+                          std::to_string(max));
+    }
+    return static_cast<int>(value);
+}
+
 std::string requiredString(const rapidjson::Value& object, const char* key, const std::string& path) {
     auto it = object.FindMember(key);
     if (it == object.MemberEnd()) throw RecipeError(field(path, key) + ": missing");
@@ -140,7 +150,7 @@ Voice voice(const rapidjson::Value& value, const std::string& path, bool require
     v.highPass = filter(value, "highPass", path);
     v.gain = number(value, "gain", path, 1.0, 0.0, 4.0);
     v.delay = number(value, "delay", path, 0.0, 0.0, 10.0);
-    v.seed = static_cast<uint32_t>(number(value, "seed", path, 1.0, 1.0, 4294967295.0));
+    v.seed = static_cast<uint32_t>(integer(value, "seed", path, 1, 1, 1 << 30));
     return v;
 }
 

@@ -29,8 +29,9 @@ void onlyKeys(const rapidjson::Value& object, const std::string& path, std::init
 // The number under key, or fallback when it is absent; a present value must lie in [min, max].
 double number(const rapidjson::Value& object, const char* key, const std::string& path, double fallback, double min,
               double max);
-double requiredNumber(const rapidjson::Value& object, const char* key, const std::string& path, double min,
-                      double max);
+double requiredNumber(const rapidjson::Value& object, const char* key, const std::string& path, double min, double max);
+// A whole number under key, or fallback when it is absent.
+int integer(const rapidjson::Value& object, const char* key, const std::string& path, int fallback, int min, int max);
 std::string requiredString(const rapidjson::Value& object, const char* key, const std::string& path);
 
 // A voice; without requireFrequency a missing "frequency" stays 440 Hz (a pitched instrument gets its

@@ -26,8 +26,8 @@ struct Voice {
     double duty = 0.5;       // square only: share of the period spent high
     double dutySlide = 0.0;  // per second
     double frequency = 440.0;
-    double slide = 0.0;       // semitones per second
-    double deltaSlide = 0.0;  // semitones per second, per second
+    double slide = 0.0;         // semitones per second
+    double deltaSlide = 0.0;    // semitones per second, per second
     double vibratoDepth = 0.0;  // semitones
     double vibratoRate = 0.0;   // Hz
     std::vector<ArpeggioStep> arpeggio;

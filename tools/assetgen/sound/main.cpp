@@ -51,8 +51,9 @@ int main(int argc, char** argv) {
         samples = synth::renderMusic(music, kSampleRate);
         channels = 2;
     }
-    const bool written = endsWith(outPath, ".ogg") ? synth::writeOggVorbis(outPath, samples, channels, kSampleRate, error)
-                                                   : synth::writeMp3(outPath, samples, channels, kSampleRate, error);
+    const bool written = endsWith(outPath, ".ogg")
+                             ? synth::writeOggVorbis(outPath, samples, channels, kSampleRate, error)
+                             : synth::writeMp3(outPath, samples, channels, kSampleRate, error);
     if (!written) return fail(outPath, error);
     return 0;
 }
