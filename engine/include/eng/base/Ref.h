@@ -21,6 +21,8 @@ public:
 protected:
     Ref() = default;
     virtual ~Ref();
+    // Lowers the count without deleting: hands the creator's reference to a holder that already retained it.
+    void dropReference() { --_referenceCount; }
 
 private:
     unsigned _referenceCount = 1;

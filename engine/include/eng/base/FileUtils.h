@@ -1,0 +1,71 @@
+// File access for the whole program: search paths for reading, the writable folder, whole-file reads,
+// crash-safe replacement of files, folders and sizes. POSIX only; relative names never reach the disk unresolved.
+// Thread-safe: the paths are guarded by a lock, so worker threads may read files while the main thread runs.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+
+    // Folders searched in order for relative names, then the writable path. Stored with a trailing "/".
+    std::vector<std::string> getSearchPaths() const;
+    void setSearchPaths(const std::vector<std::string>& paths);
+    void addSearchPath(const std::string& path, bool front = false);
+
+    // The folder the program may write to, with a trailing "/"; created when asked for.
+    // Default: $XDG_DATA_HOME/brick-rampart/, else ~/.local/share/brick-rampart/.
+    std::string getWritablePath();
+    // Overrides the folder (tests, other platforms); "" returns to the default.
+    void setWritablePath(const std::string& path);
+
+    // An absolute name as it stands; a relative one as the first existing file in the search order; "" when none.
+    std::string fullPathForFilename(const std::string& name) const;
+    bool isFileExist(const std::string& name) const;
+    bool isDirectoryExist(const std::string& path) const;
+    // Size in bytes of the file found for `name`; -1 when missing.
+    long long getFileSize(const std::string& name) const;
+
+    // Whole file found for `name`; empty when missing or unreadable.
+    std::vector<unsigned char> getDataFromFile(const std::string& name) const;
+    std::string getStringFromFile(const std::string& name) const;
+
+    // Replaces the file at `path` (taken as given) crash-safely: a reader sees the old or the new content, never a mix.
+    bool writeDataToFile(const void* data, size_t size, const std::string& path);
+    bool writeStringToFile(const std::string& text, const std::string& path);
+
+    // Creates the folder and its missing parents.
+    bool createDirectory(const std::string& path);
+    // Removes the folder with everything under it; symbolic links are removed, never followed.
+    bool removeDirectory(const std::string& path);
+    bool removeFile(const std::string& path);
+
+    // The system calls of a replacement, injectable so that tests can fail each step.
+    struct ReplaceSteps {
+        std::function<ssize_t(int fd, const void* data, size_t size)> write;
+        std::function<int(int fd)> syncFile;
+        std::function<int(const char* from, const char* to)> rename;
+        std::function<int(int fd)> syncFolder;
+    };
+    static ReplaceSteps systemReplaceSteps();
+    void setReplaceSteps(const ReplaceSteps& steps);
+
+private:
+    FileUtils();
+    std::string resolve(const std::string& name) const;
+
+    mutable std::mutex _lock;
+    std::vector<std::string> _searchPaths;
+    std::string _writablePath;
+    ReplaceSteps _steps;
+};
+
+} // namespace eng

@@ -1,0 +1,246 @@
+#include "eng/base/FileUtils.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace eng {
+
+namespace {
+
+std::string withSlash(std::string path) {
+    if (path.empty()) return "./";
+    if (path.back() != '/') path += '/';
+    return path;
+}
+
+std::string defaultWritablePath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // A relative XDG_DATA_HOME is invalid by the XDG rules and ignored.
+    if (xdg && xdg[0] == '/') return withSlash(xdg) + "brick-rampart/";
+    const char* home = std::getenv("HOME");
+    if (!home || !home[0]) {
+        const passwd* pw = getpwuid(getuid());
+        home = pw ? pw->pw_dir : nullptr;
+    }
+    if (!home || !home[0]) return "./brick-rampart/";
+    return withSlash(home) + ".local/share/brick-rampart/";
+}
+
+std::string parentFolder(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool isFolder(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int removeEntry(const char* path, const struct stat*, int, FTW*) { return ::remove(path); }
+
+} // namespace
+
+FileUtils* FileUtils::getInstance() {
+    static FileUtils instance;
+    return &instance;
+}
+
+FileUtils::FileUtils() : _steps(systemReplaceSteps()) {}
+
+FileUtils::ReplaceSteps FileUtils::systemReplaceSteps() {
+    return {[](int fd, const void* data, size_t size) { return ::write(fd, data, size); },
+            [](int fd) { return ::fsync(fd); },
+            [](const char* from, const char* to) { return ::rename(from, to); },
+            [](int fd) { return ::fsync(fd); }};
+}
+
+void FileUtils::setReplaceSteps(const ReplaceSteps& steps) {
+    std::lock_guard<std::mutex> guard(_lock);
+    _steps = steps;
+}
+
+std::vector<std::string> FileUtils::getSearchPaths() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    return _searchPaths;
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    std::lock_guard<std::mutex> guard(_lock);
+    _searchPaths.clear();
+    for (const std::string& p : paths) _searchPaths.push_back(withSlash(p));
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    std::lock_guard<std::mutex> guard(_lock);
+    std::string p = withSlash(path);
+    for (const std::string& existing : _searchPaths)
+        if (existing == p) return;
+    if (front)
+        _searchPaths.insert(_searchPaths.begin(), p);
+    else
+        _searchPaths.push_back(p);
+}
+
+std::string FileUtils::getWritablePath() {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        path = _writablePath.empty() ? defaultWritablePath() : _writablePath;
+    }
+    if (!isFolder(path)) createDirectory(path);
+    return path;
+}
+
+void FileUtils::setWritablePath(const std::string& path) {
+    std::lock_guard<std::mutex> guard(_lock);
+    _writablePath = path.empty() ? "" : withSlash(path);
+}
+
+std::string FileUtils::resolve(const std::string& name) const {
+    if (name.empty()) return "";
+    if (name[0] == '/') return name;
+    std::lock_guard<std::mutex> guard(_lock);
+    for (const std::string& folder : _searchPaths) {
+        std::string candidate = folder + name;
+        if (::access(candidate.c_str(), F_OK) == 0) return candidate;
+    }
+    std::string candidate = (_writablePath.empty() ? defaultWritablePath() : _writablePath) + name;
+    if (::access(candidate.c_str(), F_OK) == 0) return candidate;
+    return "";
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const { return resolve(name); }
+
+bool FileUtils::isFileExist(const std::string& name) const {
+    std::string path = resolve(name);
+    return !path.empty() && isRegularFile(path);
+}
+
+bool FileUtils::isDirectoryExist(const std::string& path) const {
+    std::string full = resolve(path);
+    return !full.empty() && isFolder(full);
+}
+
+long long FileUtils::getFileSize(const std::string& name) const {
+    std::string path = resolve(name);
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name) const {
+    std::vector<unsigned char> bytes;
+    std::string path = resolve(name);
+    if (path.empty()) return bytes;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    struct stat st;
+    // Only regular files: a device or a pipe could stream without end.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return bytes;
+    }
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(done);
+    return bytes;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& name) const {
+    std::vector<unsigned char> bytes = getDataFromFile(name);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string& path) {
+    if (path.empty() || path.back() == '/') return false;
+    ReplaceSteps steps;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        steps = _steps;
+    }
+    std::string temp = path + ".tmp-XXXXXX";
+    int fd = ::mkstemp(&temp[0]);
+    if (fd < 0) return false;
+    ::fchmod(fd, 0644);
+
+    bool ok = true;
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (ok && done < size) {
+        errno = 0;
+        ssize_t n = steps.write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
+    }
+    if (ok && steps.syncFile(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && steps.rename(temp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // The rename is durable only once the folder entry is on disk.
+    int folder = ::open(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return false;
+    ok = steps.syncFolder(folder) == 0;
+    ::close(folder);
+    return ok;
+}
+
+bool FileUtils::writeStringToFile(const std::string& text, const std::string& path) {
+    return writeDataToFile(text.data(), text.size(), path);
+}
+
+bool FileUtils::createDirectory(const std::string& path) {
+    if (path.empty()) return false;
+    if (isFolder(path)) return true;
+    std::string partial;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        partial = path.substr(0, slash);
+        if (!partial.empty() && !isFolder(partial) && ::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+        start = slash + 1;
+    }
+    return isFolder(path);
+}
+
+bool FileUtils::removeDirectory(const std::string& path) {
+    struct stat st;
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    return ::nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+bool FileUtils::removeFile(const std::string& path) {
+    struct stat st;
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
+} // namespace eng

@@ -1,0 +1,288 @@
+#include "data/NvBuffer.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "data/Obj.h"
+#include "data/entry.h"
+
+NvBuffer::NvBuffer(int size) {
+    if (size <= 0) return;
+    _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
+    if (!_data) std::abort();
+    _capacity = size;
+}
+
+NvBuffer::NvBuffer(const std::string& path) {
+    char* bytes = nullptr;
+    int length = entry::readFile(path, bytes);
+    setData(reinterpret_cast<unsigned char*>(bytes), length, false);
+}
+
+NvBuffer::NvBuffer(unsigned char* bytes, int size, bool copy) { setData(bytes, size, copy); }
+
+NvBuffer::~NvBuffer() { std::free(_data); }
+
+void NvBuffer::setData(unsigned char* bytes, int size, bool copy) {
+    freeBuffer();
+    _overrun = false;
+    if (size <= 0 || !bytes) {
+        if (!copy) std::free(bytes);
+        return;
+    }
+    if (copy) {
+        _data = static_cast<unsigned char*>(std::malloc(size));
+        if (!_data) std::abort();
+        std::memcpy(_data, bytes, size);
+    } else {
+        _data = bytes;
+    }
+    _capacity = size;
+}
+
+void NvBuffer::freeBuffer() {
+    _position = 0;
+    if (_capacity > 0) {
+        std::free(_data);
+        _data = nullptr;
+        _capacity = 0;
+    }
+}
+
+void NvBuffer::setPosition(int p) {
+    _position = p > 0 ? p : 0;
+    checkStorage(_position);
+}
+
+void NvBuffer::checkStorage(int n) {
+    long long need = static_cast<long long>(_position) + n;
+    if (need <= _capacity) return;
+    long long grown = static_cast<long long>(static_cast<float>(_capacity) * 1.25f);
+    long long size = need > grown ? need : grown;
+    if (size > INT32_MAX) std::abort();
+    auto* block = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
+    if (!block) std::abort();
+    // The whole old block moves, not only the bytes before the position: a reader may have moved back.
+    if (_data && _capacity > 0) std::memcpy(block, _data, static_cast<size_t>(_capacity));
+    std::free(_data);
+    _data = block;
+    _capacity = static_cast<int>(size);
+}
+
+bool NvBuffer::save(const std::string& path) const {
+    return entry::writeFile(path, reinterpret_cast<const char*>(_data), _position);
+}
+
+unsigned char* NvBuffer::takeWrite(int n) {
+    checkStorage(n);
+    unsigned char* at = _data + _position;
+    _position += n;
+    return at;
+}
+
+bool NvBuffer::canRead(int n) {
+    if (!_overrun && n >= 0 && static_cast<long long>(_position) + n <= _capacity) return true;
+    _overrun = true;
+    _position = _capacity;
+    return false;
+}
+
+void NvBuffer::putChar(char value) { *takeWrite(1) = static_cast<unsigned char>(value); }
+
+void NvBuffer::putShort(int value) {
+    unsigned char* at = takeWrite(2);
+    at[0] = static_cast<unsigned char>(value & 0xFF);
+    at[1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+}
+
+void NvBuffer::putInt(int value) {
+    auto bits = static_cast<uint32_t>(value);
+    unsigned char* at = takeWrite(4);
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+void NvBuffer::putInt64(long long value) {
+    auto bits = static_cast<uint64_t>(value);
+    unsigned char* at = takeWrite(8);
+    for (int i = 0; i < 8; ++i) at[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+void NvBuffer::putDouble(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    putInt64(static_cast<long long>(bits));
+}
+
+char NvBuffer::getChar() {
+    if (!canRead(1)) return 0;
+    return static_cast<char>(_data[_position++]);
+}
+
+int NvBuffer::getShort() {
+    if (!canRead(2)) return 0;
+    const unsigned char* at = _data + _position;
+    _position += 2;
+    return static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8)));
+}
+
+int NvBuffer::getInt() {
+    if (!canRead(4)) return 0;
+    const unsigned char* at = _data + _position;
+    _position += 4;
+    uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(at[i]) << (8 * i);
+    return static_cast<int32_t>(bits);
+}
+
+long long NvBuffer::getInt64() {
+    if (!canRead(8)) return 0;
+    const unsigned char* at = _data + _position;
+    _position += 8;
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(at[i]) << (8 * i);
+    return static_cast<long long>(bits);
+}
+
+double NvBuffer::getDouble() {
+    auto bits = static_cast<uint64_t>(getInt64());
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void NvBuffer::putBuff(const unsigned char* bytes, int length) {
+    if (length < 0) length = 0;
+    checkStorage(length + 2);
+    putShort(length);
+    if (length > 0) std::memcpy(takeWrite(length), bytes, static_cast<size_t>(length));
+}
+
+unsigned char* NvBuffer::getBuff(int& length) {
+    int n = getShort();
+    length = 0;
+    // A negative length is one the form cannot hold (32768 bytes or more).
+    if (n < 0 || !canRead(n)) {
+        canRead(-1);
+        return nullptr;
+    }
+    unsigned char* at = _data + _position;
+    _position += n;
+    length = n;
+    return at;
+}
+
+void NvBuffer::putString(const std::string& text) {
+    putBuff(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+}
+
+std::string NvBuffer::getString() {
+    int length = 0;
+    unsigned char* at = getBuff(length);
+    if (!at) return std::string();
+    return std::string(reinterpret_cast<const char*>(at), static_cast<size_t>(length));
+}
+
+void NvBuffer::writeObj(Obj* value) {
+    if (!value) return;
+    if (value->is(Obj::Map))
+        writeMap(value);
+    else
+        writeArray(value);
+}
+
+void NvBuffer::writeArray(Obj* value) {
+    putChar(static_cast<char>(value->getObjType()));
+    if (!value->is(Obj::Array)) {
+        putShort(0);
+        return;
+    }
+    std::vector<Obj*>& list = value->getArray();
+    putShort(static_cast<int>(list.size()));
+    for (Obj* child : list) writeChild(child);
+}
+
+void NvBuffer::writeMap(Obj* value) {
+    auto& map = value->getMap();
+    putChar(Obj::Map);
+    putShort(static_cast<int>(map.size()));
+    for (auto& entry : map) {
+        putString(entry.first);
+        writeChild(entry.second);
+    }
+}
+
+void NvBuffer::writeChild(Obj* child) {
+    switch (child->getObjType()) {
+        case Obj::Map: writeMap(child); return;
+        case Obj::Array: writeArray(child); return;
+        case Obj::String:
+            putChar(Obj::String);
+            putString(child->getStringRef());
+            return;
+        case Obj::Double:
+            putChar(Obj::Double);
+            putDouble(child->getDouble());
+            return;
+        case Obj::Int:
+            putChar(Obj::Int);
+            putInt(child->getInt());
+            return;
+        case Obj::Int64:
+            putChar(Obj::Int64);
+            putInt64(child->getInt64());
+            return;
+        default: putChar(static_cast<char>(child->getObjType())); return;
+    }
+}
+
+void NvBuffer::readObj(Obj* target) {
+    if (!target) return;
+    char tag = getChar();
+    if (_overrun) return;
+    if (tag == Obj::Map)
+        readMap(target);
+    else
+        readArray(target);
+}
+
+void NvBuffer::readMap(Obj* target) { readChildren(target, true, 0); }
+
+void NvBuffer::readArray(Obj* target) { readChildren(target, false, 0); }
+
+void NvBuffer::readChildren(Obj* target, bool map, int depth) {
+    target->setObjType(map ? Obj::Map : Obj::Array);
+    int count = getShort();
+    if (depth >= Obj::kMaxDepth && count > 0) {
+        canRead(-1);
+        return;
+    }
+    for (int i = 0; i < count && !_overrun; ++i) {
+        std::string key;
+        if (map) key = getString();
+        char tag = getChar();
+        if (_overrun) return;
+        Obj* child = nullptr;
+        switch (tag) {
+            case Obj::Array:
+            case Obj::Map:
+                child = new Obj(static_cast<Obj::ObjType>(tag));
+                break;
+            case Obj::String: child = new Obj(getString()); break;
+            case Obj::Int: child = new Obj(getInt()); break;
+            case Obj::Double: child = new Obj(getDouble()); break;
+            case Obj::Int64: child = new Obj(getInt64()); break;
+            default: continue;
+        }
+        // A value cut off by the end of the data is not stored.
+        if (!_overrun) {
+            if (map)
+                target->add(key, child);
+            else
+                target->add(child);
+        }
+        child->release();
+        if (_overrun) return;
+        if (tag == Obj::Array || tag == Obj::Map) readChildren(child, tag == Obj::Map, depth + 1);
+    }
+}

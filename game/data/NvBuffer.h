@@ -1,0 +1,73 @@
+// Growable little-endian byte buffer with one read/write position, and the byte form of an Obj tree.
+// Reads never pass the end of the data: a short read gives 0 or empty, marks the buffer overrun, and an
+// object read stops there. A buffer belongs to one thread at a time; it owns its malloc block.
+#pragma once
+
+#include <string>
+
+class Obj;
+
+class NvBuffer {
+public:
+    explicit NvBuffer(int size);
+    // The whole file (through the search paths); empty when missing.
+    explicit NvBuffer(const std::string& path);
+    NvBuffer(unsigned char* bytes, int size, bool copy);
+    ~NvBuffer();
+    NvBuffer(const NvBuffer&) = delete;
+    NvBuffer& operator=(const NvBuffer&) = delete;
+
+    // Drops what the buffer held; takes over `bytes` (freed later with free) or copies them.
+    void setData(unsigned char* bytes, int size, bool copy);
+    void freeBuffer();
+    unsigned char* getData() const { return _data; }
+    int getPosition() const { return _position; }
+    int bufferLength() const { return _capacity; }
+    // Moves to `p`, then makes room for `p` more bytes.
+    void setPosition(int p);
+    void checkStorage(int n);
+    static int preferSize(int a, int b) { return a > b ? a : b; }
+    // Writes the bytes before the position to `path`.
+    bool save(const std::string& path) const;
+    // A read wanted more bytes than the data holds (or a length or depth the form cannot have).
+    bool isOverrun() const { return _overrun; }
+
+    void putChar(char value);
+    void putShort(int value);
+    void putInt(int value);
+    void putInt64(long long value);
+    void putDouble(double value);
+    char getChar();
+    int getShort();
+    int getInt();
+    long long getInt64();
+    double getDouble();
+
+    // 2-byte length, then the bytes.
+    void putBuff(const unsigned char* bytes, int length);
+    // The block inside the buffer (no copy); null with `length` 0 when it does not fit the data.
+    unsigned char* getBuff(int& length);
+    void putString(const std::string& text);
+    std::string getString();
+
+    // Tag, count and children; a Map with writeMap, anything else with writeArray.
+    void writeObj(Obj* value);
+    void writeMap(Obj* value);
+    void writeArray(Obj* value);
+    // One tag, then readMap for 2 and readArray for anything else; what was read before a fault stays.
+    void readObj(Obj* target);
+    void readMap(Obj* target);
+    void readArray(Obj* target);
+
+private:
+    void writeChild(Obj* child);
+    void readChildren(Obj* target, bool map, int depth);
+    // True when `n` more bytes are there to read; otherwise marks the overrun and skips to the end.
+    bool canRead(int n);
+    unsigned char* takeWrite(int n);
+
+    int _position = 0;
+    unsigned char* _data = nullptr;
+    int _capacity = 0;
+    bool _overrun = false;
+};

@@ -1,0 +1,444 @@
+#include "data/Obj.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "data/entry.h"
+#include "eng/base/FileUtils.h"
+
+namespace {
+
+const std::string kEmpty;
+
+// Saturating conversions: a huge or NaN number never reaches an undefined cast.
+long long toInt64(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= 9223372036854775807.0) return std::numeric_limits<long long>::max();
+    if (d <= -9223372036854775808.0) return std::numeric_limits<long long>::min();
+    return static_cast<long long>(d);
+}
+
+int toInt(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= 2147483647.0) return std::numeric_limits<int>::max();
+    if (d <= -2147483648.0) return std::numeric_limits<int>::min();
+    return static_cast<int>(d);
+}
+
+std::string fileRulePath(const std::string& path) {
+    if (path.find('/') != std::string::npos) return path;
+    return eng::FileUtils::getInstance()->getWritablePath() + path;
+}
+
+} // namespace
+
+Obj::Obj() = default;
+
+Obj::Obj(ObjType kind) : _kind(kind) {}
+
+Obj::Obj(int value) : _number(value), _kind(Int) {}
+
+Obj::Obj(long long value) : _number(static_cast<double>(value)), _kind(Int64) {}
+
+Obj::Obj(double value) : _number(value), _kind(Double) {}
+
+Obj::Obj(const std::string& value) : _text(value), _kind(String) {}
+
+Obj::Obj(Obj* source) { source->copyTo(*this); }
+
+Obj::Obj(rapidjson::Value& json) { parseMsgPack(json); }
+
+Obj::~Obj() { clear(); }
+
+Obj* Obj::create(ObjType kind) {
+    Obj* value = new Obj(kind);
+    value->autorelease();
+    return value;
+}
+
+Obj* Obj::setObjType(ObjType kind) {
+    _kind = kind;
+    return this;
+}
+
+Obj* Obj::valid(ObjType kind) {
+    if (_kind == kind) return this;
+    char text[64];
+    std::snprintf(text, sizeof text, "Type need %d[%d]", static_cast<int>(kind), static_cast<int>(_kind));
+    throw std::string(text);
+}
+
+int Obj::size() const {
+    if (_kind == Map) return static_cast<int>(_map.size());
+    if (_kind == Array) return static_cast<int>(_list.size());
+    return 0;
+}
+
+int Obj::getInt() const { return _kind > String ? toInt(_number) : 0; }
+
+long long Obj::getInt64() const { return _kind > String ? toInt64(_number) : 0; }
+
+double Obj::getDouble() const { return _kind > String ? _number : 0; }
+
+std::string Obj::getString() const {
+    switch (_kind) {
+        case String: return _text;
+        case Int:
+        case Int64: return std::to_string(toInt64(_number));
+        case Double: return std::to_string(_number);
+        default: return "";
+    }
+}
+
+const std::string& Obj::getStringRef() const { return _kind == String ? _text : kEmpty; }
+
+const char* Obj::getChar() const { return getStringRef().c_str(); }
+
+Obj* Obj::at(int index) const {
+    if (index < 0 || index >= static_cast<int>(_list.size())) return nullptr;
+    return _list[index];
+}
+
+int Obj::getInt(int index) const {
+    Obj* child = at(index);
+    return child ? child->getInt() : 0;
+}
+
+long long Obj::getInt64(int index) const {
+    Obj* child = at(index);
+    return child ? child->getInt64() : 0;
+}
+
+double Obj::getDouble(int index) const {
+    Obj* child = at(index);
+    return child ? child->getDouble() : 0;
+}
+
+std::string Obj::getString(int index) const {
+    if (index < 0 || index >= size()) return "";
+    return _list[index]->getString();
+}
+
+const std::string& Obj::getStringRef(int index) const {
+    if (index < 0 || index >= size()) return kEmpty;
+    return _list[index]->getStringRef();
+}
+
+const char* Obj::getChar(int index) const { return getStringRef(index).c_str(); }
+
+Obj* Obj::add(Obj* child) {
+    if (!child) return this;
+    child->retain();
+    _list.push_back(child);
+    return this;
+}
+
+// New children are born with one reference, which becomes the container's.
+Obj* Obj::add(int value) {
+    _list.push_back(new Obj(value));
+    return this;
+}
+
+Obj* Obj::add(long long value) {
+    _list.push_back(new Obj(value));
+    return this;
+}
+
+Obj* Obj::add(double value) {
+    _list.push_back(new Obj(value));
+    return this;
+}
+
+Obj* Obj::add(const std::string& value) {
+    _list.push_back(new Obj(value));
+    return this;
+}
+
+Obj* Obj::remove(int index) {
+    if (index < 0 || index >= size()) return nullptr;
+    Obj* child = _list[index];
+    child->retain();
+    child->autorelease();
+    _list.erase(_list.begin() + index);
+    child->release();
+    return child;
+}
+
+Obj* Obj::at(const std::string& key) const {
+    auto it = _map.find(key);
+    return it == _map.end() ? nullptr : it->second;
+}
+
+bool Obj::contain(const std::string& key) const { return _map.find(key) != _map.end(); }
+
+int Obj::getInt(const std::string& key, int fallback) const {
+    Obj* child = at(key);
+    return child && child->_kind > String ? child->getInt() : fallback;
+}
+
+long long Obj::getInt64(const std::string& key, long long fallback) const {
+    Obj* child = at(key);
+    return child && child->_kind > String ? child->getInt64() : fallback;
+}
+
+double Obj::getDouble(const std::string& key, double fallback) const {
+    Obj* child = at(key);
+    return child && child->_kind > String ? child->getDouble() : fallback;
+}
+
+std::string Obj::getString(const std::string& key, const std::string& fallback) const {
+    Obj* child = at(key);
+    return child ? child->getString() : fallback;
+}
+
+const char* Obj::getChar(const std::string& key, const char* fallback) const {
+    Obj* child = at(key);
+    return child && child->_kind == String ? child->_text.c_str() : fallback;
+}
+
+Obj* Obj::add(const std::string& key, Obj* child) {
+    if (!child) return this;
+    child->retain();
+    put(key, child);
+    return this;
+}
+
+Obj* Obj::add(const std::string& key, int value) { return put(key, new Obj(value)); }
+
+Obj* Obj::add(const std::string& key, long long value) { return put(key, new Obj(value)); }
+
+Obj* Obj::add(const std::string& key, double value) { return put(key, new Obj(value)); }
+
+Obj* Obj::add(const std::string& key, const std::string& value) { return put(key, new Obj(value)); }
+
+Obj* Obj::put(const std::string& key, Obj* child) {
+    auto [it, inserted] = _map.try_emplace(key, child);
+    if (!inserted) {
+        Obj* old = it->second;
+        it->second = child;
+        old->release();
+    }
+    return this;
+}
+
+Obj* Obj::remove(const std::string& key) {
+    auto it = _map.find(key);
+    if (it == _map.end()) return nullptr;
+    Obj* child = it->second;
+    child->retain();
+    child->autorelease();
+    _map.erase(it);
+    child->release();
+    return child;
+}
+
+void Obj::clear() {
+    std::unordered_map<std::string, Obj*> map;
+    std::vector<Obj*> list;
+    map.swap(_map);
+    list.swap(_list);
+    for (auto& entry : map) entry.second->release();
+    for (Obj* child : list) child->release();
+}
+
+void Obj::copyTo(Obj& target) const {
+    target._kind = _kind;
+    target._number = 0;
+    switch (_kind) {
+        case Array:
+            target._list.reserve(target._list.size() + _list.size());
+            for (Obj* child : _list) target._list.push_back(new Obj(child));
+            break;
+        case Map:
+            for (const auto& entry : _map) target.put(entry.first, new Obj(entry.second));
+            break;
+        case String: target._text = _text; break;
+        case Int:
+        case Double:
+        case Int64: target._number = _number; break;
+        default: break;
+    }
+}
+
+void Obj::merge(Obj* other) {
+    if (!other) return;
+    if (_kind == Map) {
+        for (const auto& entry : other->_map) add(entry.first, entry.second);
+    } else {
+        std::vector<Obj*> elements = other->_list;  // a value may merge itself
+        for (Obj* child : elements) add(child);
+    }
+}
+
+Obj* Obj::minusOne() {
+    dropReference();
+    return this;
+}
+
+void Obj::write(rapidjson::Value& target, rapidjson::Document& document) const {
+    auto& alloc = document.GetAllocator();
+    auto convert = [&](const Obj* child, rapidjson::Value& out) {
+        switch (child->_kind) {
+            case String: out.SetString(child->_text.data(), static_cast<rapidjson::SizeType>(child->_text.size()), alloc); return true;
+            case Int: out.SetInt(child->getInt()); return true;
+            // JSON has no NaN or infinity: such a number is left out like a Null.
+            case Double:
+                if (!std::isfinite(child->_number)) return false;
+                out.SetDouble(child->_number);
+                return true;
+            case Int64: out.SetInt64(child->getInt64()); return true;
+            case Array: out.SetArray(); child->write(out, document); return true;
+            case Map: out.SetObject(); child->write(out, document); return true;
+            default: return false;
+        }
+    };
+    if (_kind == Map && target.IsObject()) {
+        for (const auto& entry : _map) {
+            rapidjson::Value value;
+            if (!convert(entry.second, value)) continue;
+            rapidjson::Value key(entry.first.data(), static_cast<rapidjson::SizeType>(entry.first.size()), alloc);
+            target.AddMember(key, value, alloc);
+        }
+    } else if (_kind == Array && target.IsArray()) {
+        target.Reserve(static_cast<rapidjson::SizeType>(_list.size()), alloc);
+        for (const Obj* child : _list) {
+            rapidjson::Value value;
+            if (convert(child, value)) target.PushBack(value, alloc);
+        }
+    }
+}
+
+void Obj::writeDocument(rapidjson::Document& document) const {
+    if (_kind == Map)
+        document.SetObject();
+    else
+        document.SetArray();
+    write(document, document);
+}
+
+std::string Obj::toString() const {
+    char* bytes = nullptr;
+    int length = 0;
+    rapidjson::Document document;
+    writeDocument(document);
+    entry::jsonToByte(document, bytes, length);
+    std::string text(bytes, static_cast<size_t>(length));
+    std::free(bytes);
+    return text;
+}
+
+char* Obj::toByteArray(int& length) const {
+    char* bytes = nullptr;
+    rapidjson::Document document;
+    writeDocument(document);
+    entry::jsonToByte(document, bytes, length);
+    return bytes;
+}
+
+void Obj::saveTo(const std::string& path, const std::string& key) const {
+    int length = 0;
+    char* bytes = toByteArray(length);
+    if (!key.empty()) entry::xorEncrypt(reinterpret_cast<unsigned char*>(bytes), length, key);
+    entry::writeFile(fileRulePath(path), bytes, length);
+    std::free(bytes);
+}
+
+void Obj::loadFrom(const std::string& path, const std::string& key) {
+    clear();
+    char* bytes = nullptr;
+    int length = entry::readFile(fileRulePath(path), bytes);
+    if (length < 1) {
+        std::free(bytes);
+        return;
+    }
+    if (!key.empty()) entry::xorDecrypt(reinterpret_cast<unsigned char*>(bytes), length, key);
+    rapidjson::Document document;
+    if (entry::byteToJson(document, bytes, length)) parseMsgPack(document);
+    std::free(bytes);
+}
+
+void Obj::loadFrom(const char* data, int length) {
+    clear();
+    if (length <= 0) return;
+    rapidjson::Document document;
+    if (entry::byteToJson(document, data, length)) parseMsgPack(document);
+}
+
+void Obj::parseMsgPack(rapidjson::Value& json) {
+    _number = 0;
+    parseJson(json, 0);
+}
+
+void Obj::parseJson(const rapidjson::Value& json, int depth) {
+    switch (json.GetType()) {
+        case rapidjson::kObjectType: {
+            _kind = Map;
+            if (depth >= kMaxDepth) return;
+            _map.reserve(_map.size() + json.MemberCount());
+            for (const auto& member : json.GetObject()) {
+                Obj* child = new Obj(Null);
+                child->parseJson(member.value, depth + 1);
+                put(std::string(member.name.GetString(), member.name.GetStringLength()), child);
+            }
+            return;
+        }
+        case rapidjson::kArrayType: {
+            _kind = Array;
+            if (depth >= kMaxDepth) return;
+            _list.reserve(_list.size() + json.Size());
+            for (const auto& element : json.GetArray()) {
+                Obj* child = new Obj(Null);
+                child->parseJson(element, depth + 1);
+                _list.push_back(child);
+            }
+            return;
+        }
+        case rapidjson::kStringType:
+            _kind = String;
+            _text.assign(json.GetString());  // up to the first zero byte
+            return;
+        case rapidjson::kNumberType:
+            if (json.IsDouble()) {
+                _kind = Double;
+                _number = json.GetDouble();
+            } else {
+                _kind = Int64;
+                if (json.IsInt64())
+                    _number = static_cast<double>(json.GetInt64());
+                else
+                    _number = static_cast<double>(json.GetUint64());
+            }
+            return;
+        default:
+            _kind = Null;
+            return;
+    }
+}
+
+std::string Obj::getDescription(const std::string& prefix, const std::string& indent) const {
+    char number[64];
+    switch (_kind) {
+        case Int:
+        case Int64:
+            std::snprintf(number, sizeof number, "%lld\n", toInt64(_number));
+            return prefix + number;
+        case Double: return prefix + std::to_string(_number) + "\n";
+        case String: return prefix + "\"" + _text + "\"\n";
+        case Array: {
+            std::string inner = prefix + indent;
+            std::string text = "\n" + inner + " [\n";
+            for (const Obj* child : _list) text += child->getDescription(inner + "  ", "");
+            return text + inner + " ]\n";
+        }
+        case Map: {
+            std::string inner = prefix + indent;
+            std::string text = "\n" + inner + " {\n";
+            for (const auto& entry : _map)
+                text += inner + "  " + entry.first + ": " + entry.second->getDescription("", inner + "  ");
+            return text + inner + " }\n";
+        }
+        default: return prefix + "Null\n";
+    }
+}

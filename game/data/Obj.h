@@ -1,0 +1,117 @@
+// The dynamic value: a reference-counted tree of maps, arrays, texts and numbers, read and written as JSON
+// through RapidJSON and as bytes through NvBuffer. Children are shared and counted; `create` and `remove`
+// use the per-frame autorelease pool and belong on the main thread. No lock: one thread at a time per value.
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "eng/base/Ref.h"
+
+class Obj : public eng::Ref {
+public:
+    // Fixed codes: they are also the type tags of the byte form.
+    enum ObjType { Null = 0, Array = 1, Map = 2, String = 3, Int = 4, Double = 5, Int64 = 6 };
+
+    // JSON and byte-form readers stop descending below this depth, so hostile input cannot exhaust the stack.
+    static constexpr int kMaxDepth = 512;
+
+    Obj();
+    explicit Obj(ObjType kind);
+    explicit Obj(int value);
+    explicit Obj(long long value);
+    explicit Obj(double value);
+    explicit Obj(const std::string& value);
+    // Deep copy of `source` (not null).
+    explicit Obj(Obj* source);
+    explicit Obj(rapidjson::Value& json);
+    ~Obj() override;
+
+    // A new empty value of that kind, already autoreleased.
+    static Obj* create(ObjType kind);
+
+    bool is(ObjType kind) const { return _kind == kind; }
+    ObjType getObjType() const { return _kind; }
+    // Changes only the tag; the other slots keep what they held.
+    Obj* setObjType(ObjType kind);
+    // This value when the kind matches; otherwise throws the text "Type need <expected>[<actual>]".
+    Obj* valid(ObjType kind);
+    int size() const;
+
+    int getInt() const;
+    long long getInt64() const;
+    double getDouble() const;
+    std::string getString() const;
+    const std::string& getStringRef() const;
+    const char* getChar() const;
+
+    // Array access. Out of range: at gives null, numbers 0, texts the empty text.
+    Obj* at(int index) const;
+    int getInt(int index) const;
+    long long getInt64(int index) const;
+    double getDouble(int index) const;
+    std::string getString(int index) const;
+    const std::string& getStringRef(int index) const;
+    const char* getChar(int index) const;
+    Obj* add(Obj* child);
+    Obj* add(int value);
+    Obj* add(long long value);
+    Obj* add(double value);
+    Obj* add(const std::string& value);
+    // The child taken out, alive until the end of the frame; null when out of range.
+    Obj* remove(int index);
+    std::vector<Obj*>& getArray() { return _list; }
+
+    // Map access. Numbers come only from numeric children; a text "12" gives the fallback.
+    Obj* at(const std::string& key) const;
+    bool contain(const std::string& key) const;
+    int getInt(const std::string& key, int fallback) const;
+    long long getInt64(const std::string& key, long long fallback) const;
+    double getDouble(const std::string& key, double fallback) const;
+    std::string getString(const std::string& key, const std::string& fallback) const;
+    const char* getChar(const std::string& key, const char* fallback) const;
+    Obj* add(const std::string& key, Obj* child);
+    Obj* add(const std::string& key, int value);
+    Obj* add(const std::string& key, long long value);
+    Obj* add(const std::string& key, double value);
+    Obj* add(const std::string& key, const std::string& value);
+    Obj* remove(const std::string& key);
+    std::unordered_map<std::string, Obj*>& getMap() { return _map; }
+
+    // Empties both containers; kind, text and number stay.
+    void clear();
+    // Deep copy into `target`, appending to its list and overwriting its entries.
+    void copyTo(Obj& target) const;
+    // Shares the children of `other`: its entries into this map, or its elements onto this list.
+    void merge(Obj* other);
+    // Hands the creator's reference to the container that just retained this value.
+    Obj* minusOne();
+
+    // Writes the children into `target`, an object or array the caller made.
+    void write(rapidjson::Value& target, rapidjson::Document& document) const;
+    std::string toString() const;
+    // Compact JSON in a malloc block without a terminating zero; the caller frees it.
+    char* toByteArray(int& length) const;
+    // JSON file in the writable folder when `path` has no "/"; scrambled when `key` is not empty.
+    void saveTo(const std::string& path, const std::string& key) const;
+    void loadFrom(const std::string& path, const std::string& key);
+    void loadFrom(const char* data, int length);
+    // Fills this value from parsed JSON; children already here stay.
+    void parseMsgPack(rapidjson::Value& json);
+    std::string getDescription(const std::string& prefix, const std::string& indent) const;
+
+private:
+    // Stores `child` under `key`, taking over one reference the caller holds.
+    Obj* put(const std::string& key, Obj* child);
+    void parseJson(const rapidjson::Value& json, int depth);
+    void writeDocument(rapidjson::Document& document) const;
+
+    std::string _text;
+    double _number = 0;
+    std::vector<Obj*> _list;
+    std::unordered_map<std::string, Obj*> _map;
+    ObjType _kind = Map;
+};

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <dirent.h>
+
+#include <string>
+#include <vector>
+
+#include "eng/base/FileUtils.h"
+
+namespace {
+
+using eng::FileUtils;
+
+class FileUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/brk-files-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        root = std::string(name) + "/";
+        files = FileUtils::getInstance();
+        files->setWritablePath(root + "writable");
+        files->setSearchPaths({root + "a", root + "b"});
+        files->setReplaceSteps(FileUtils::systemReplaceSteps());
+    }
+    void TearDown() override {
+        files->setReplaceSteps(FileUtils::systemReplaceSteps());
+        files->setSearchPaths({});
+        files->setWritablePath("");
+        files->removeDirectory(root);
+    }
+    void put(const std::string& path, const std::string& text) {
+        files->createDirectory(path.substr(0, path.find_last_of('/')));
+        ASSERT_TRUE(files->writeStringToFile(text, path));
+    }
+    std::vector<std::string> entries(const std::string& folder) {
+        std::vector<std::string> names;
+        DIR* dir = opendir(folder.c_str());
+        if (!dir) return names;
+        while (dirent* e = readdir(dir))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        closedir(dir);
+        return names;
+    }
+
+    std::string root;
+    FileUtils* files = nullptr;
+};
+
+TEST_F(FileUtilsTest, RelativeNamesResolveThroughSearchPathsInOrderThenTheWritablePath) {
+    put(root + "a/shared.txt", "from a");
+    put(root + "b/shared.txt", "from b");
+    put(root + "b/only-b.txt", "b");
+    put(files->getWritablePath() + "saved.dat", "saved");
+
+    EXPECT_EQ(files->getStringFromFile("shared.txt"), "from a");
+    EXPECT_EQ(files->fullPathForFilename("only-b.txt"), root + "b/only-b.txt");
+    EXPECT_EQ(files->getStringFromFile("saved.dat"), "saved");
+    EXPECT_EQ(files->fullPathForFilename("missing.txt"), "");
+    EXPECT_FALSE(files->isFileExist("missing.txt"));
+    EXPECT_EQ(files->getFileSize("missing.txt"), -1);
+    EXPECT_TRUE(files->getDataFromFile("missing.txt").empty());
+    EXPECT_EQ(files->getFileSize("shared.txt"), 6);
+    EXPECT_EQ(files->fullPathForFilename(root + "b/shared.txt"), root + "b/shared.txt");
+
+    files->addSearchPath(root + "b", true);  // already listed: stays where it was
+    EXPECT_EQ(files->getSearchPaths(), (std::vector<std::string>{root + "a/", root + "b/"}));
+    files->addSearchPath(root + "c", true);
+    put(root + "c/shared.txt", "from c");
+    EXPECT_EQ(files->getStringFromFile("shared.txt"), "from c");
+}
+
+TEST_F(FileUtilsTest, WritablePathDefaultsToXdgDataHomeThenHomeAndIsCreatedOnDemand) {
+    files->setWritablePath("");
+    std::string xdg = root + "xdg";
+    setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    EXPECT_EQ(files->getWritablePath(), xdg + "/brick-rampart/");
+    EXPECT_TRUE(files->isDirectoryExist(xdg + "/brick-rampart"));
+
+    unsetenv("XDG_DATA_HOME");
+    std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", (root + "home").c_str(), 1);
+    EXPECT_EQ(files->getWritablePath(), root + "home/.local/share/brick-rampart/");
+    EXPECT_TRUE(files->isDirectoryExist(root + "home/.local/share/brick-rampart"));
+    setenv("HOME", oldHome.c_str(), 1);
+}
+
+TEST_F(FileUtilsTest, WriteReplacesWholeBinaryContentAndLeavesNoTemporaryFile) {
+    std::string path = files->getWritablePath() + "blob.bin";
+    const unsigned char first[] = {0, 1, 2, 0, 255, 7};
+    ASSERT_TRUE(files->writeDataToFile(first, sizeof first, path));
+    EXPECT_EQ(files->getDataFromFile(path), std::vector<unsigned char>(first, first + sizeof first));
+    ASSERT_TRUE(files->writeStringToFile("x", path));
+    EXPECT_EQ(files->getStringFromFile(path), "x");
+    EXPECT_EQ(entries(files->getWritablePath()), std::vector<std::string>{"blob.bin"});
+    EXPECT_FALSE(files->writeStringToFile("x", root + "no/such/folder/file"));
+}
+
+TEST_F(FileUtilsTest, AFailedStepKeepsTheOldOrTheNewContentAndCleansUp) {
+    struct Case {
+        const char* step;
+        const char* survivor;
+    };
+    for (const Case& c : {Case{"write", "old"}, Case{"syncFile", "old"}, Case{"rename", "old"},
+                          Case{"syncFolder", "new content"}}) {
+        SCOPED_TRACE(c.step);
+        std::string folder = files->getWritablePath();
+        std::string path = folder + "state.json";
+        files->setReplaceSteps(FileUtils::systemReplaceSteps());
+        ASSERT_TRUE(files->writeStringToFile("old", path));
+
+        FileUtils::ReplaceSteps steps = FileUtils::systemReplaceSteps();
+        std::string step = c.step;
+        if (step == "write") steps.write = [](int, const void*, size_t) -> ssize_t { errno = ENOSPC; return -1; };
+        if (step == "syncFile") steps.syncFile = [](int) { errno = EIO; return -1; };
+        if (step == "rename") steps.rename = [](const char*, const char*) { errno = EXDEV; return -1; };
+        if (step == "syncFolder") steps.syncFolder = [](int) { errno = EIO; return -1; };
+        files->setReplaceSteps(steps);
+
+        EXPECT_FALSE(files->writeStringToFile("new content", path));
+        EXPECT_EQ(files->getStringFromFile(path), c.survivor);
+        EXPECT_EQ(entries(folder), std::vector<std::string>{"state.json"});
+    }
+}
+
+TEST_F(FileUtilsTest, ShortAndInterruptedWritesStillWriteEverything) {
+    FileUtils::ReplaceSteps steps = FileUtils::systemReplaceSteps();
+    int calls = 0;
+    steps.write = [&calls](int fd, const void* data, size_t) -> ssize_t {
+        if (++calls % 2) {
+            errno = EINTR;
+            return -1;
+        }
+        return ::write(fd, data, 1);
+    };
+    files->setReplaceSteps(steps);
+    std::string path = files->getWritablePath() + "slow.txt";
+    ASSERT_TRUE(files->writeStringToFile("abcdef", path));
+    EXPECT_EQ(files->getStringFromFile(path), "abcdef");
+}
+
+TEST_F(FileUtilsTest, FoldersAreMadeWithParentsAndRemovedWithoutFollowingLinks) {
+    std::string deep = root + "x/y/z";
+    ASSERT_TRUE(files->createDirectory(deep));
+    EXPECT_TRUE(files->isDirectoryExist(deep));
+    put(deep + "/f.txt", "f");
+    put(root + "outside/keep.txt", "keep");
+    ASSERT_EQ(symlink((root + "outside").c_str(), (root + "x/y/link").c_str()), 0);
+
+    EXPECT_TRUE(files->removeDirectory(root + "x"));
+    EXPECT_FALSE(files->isDirectoryExist(root + "x"));
+    EXPECT_EQ(files->getStringFromFile(root + "outside/keep.txt"), "keep");
+    EXPECT_FALSE(files->removeDirectory(root + "x"));
+    EXPECT_FALSE(files->removeDirectory(root + "outside/keep.txt"));
+    EXPECT_TRUE(files->removeFile(root + "outside/keep.txt"));
+    EXPECT_FALSE(files->isFileExist(root + "outside/keep.txt"));
+}
+
+TEST_F(FileUtilsTest, NonRegularFilesReadAsEmpty) {
+    EXPECT_TRUE(files->getDataFromFile("/dev/zero").empty());
+    EXPECT_TRUE(files->getDataFromFile(root).empty());
+    EXPECT_EQ(files->getFileSize(root), -1);
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "eng/base/FileUtils.h"
+#include "eng/base/UserDefault.h"
+
+namespace {
+
+using eng::FileUtils;
+using eng::UserDefault;
+
+class UserDefaultTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/brk-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder = std::string(name) + "/";
+        path = folder + "UserDefault.json";
+    }
+    void TearDown() override { FileUtils::getInstance()->removeDirectory(folder); }
+
+    std::string folder;
+    std::string path;
+};
+
+TEST_F(UserDefaultTest, ValuesSurviveARestart) {
+    {
+        UserDefault settings(path);
+        settings.setBoolForKey("Music", false);
+        settings.setIntegerForKey("playTimes", -42);
+        settings.setFloatForKey("volume", 0.25f);
+        settings.setStringForKey("name", "Léa \"the\" builder");
+        ASSERT_TRUE(settings.flush());
+        settings.setIntegerForKey("existed", 7);  // not flushed: written when the store goes away
+    }
+    UserDefault reloaded(path);
+    EXPECT_FALSE(reloaded.getBoolForKey("Music", true));
+    EXPECT_EQ(reloaded.getIntegerForKey("playTimes", 0), -42);
+    EXPECT_FLOAT_EQ(reloaded.getFloatForKey("volume", 1.f), 0.25f);
+    EXPECT_EQ(reloaded.getStringForKey("name", ""), "Léa \"the\" builder");
+    EXPECT_EQ(reloaded.getIntegerForKey("existed", 0), 7);
+}
+
+TEST_F(UserDefaultTest, MissingKeysAndOtherTypesGiveTheDefault) {
+    UserDefault settings(path);
+    settings.setStringForKey("language", "1");
+    settings.setIntegerForKey("count", 3);
+    EXPECT_TRUE(settings.getBoolForKey("never", true));
+    EXPECT_EQ(settings.getIntegerForKey("language", 9), 9);
+    EXPECT_FALSE(settings.getBoolForKey("count", false));
+    EXPECT_EQ(settings.getStringForKey("count", "d"), "d");
+    EXPECT_FLOAT_EQ(settings.getFloatForKey("count", 0.f), 3.f);
+    settings.setIntegerForKey("count", 4);
+    EXPECT_EQ(settings.getIntegerForKey("count", 0), 4);
+}
+
+TEST_F(UserDefaultTest, ADamagedFileReadsAsEmptyAndIsReplacedByTheNextFlush) {
+    for (const char* damage : {"{\"Music\": tr", "\x01\x02garbage", "[1, 2, 3]", ""}) {
+        SCOPED_TRACE(damage);
+        ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile(damage, path));
+        {
+            UserDefault settings(path);
+            EXPECT_TRUE(settings.getBoolForKey("Music", true));
+            settings.setBoolForKey("Sound", false);
+            ASSERT_TRUE(settings.flush());
+        }
+        UserDefault reloaded(path);
+        EXPECT_FALSE(reloaded.getBoolForKey("Sound", true));
+    }
+}
+
+TEST_F(UserDefaultTest, ANonFiniteFloatDoesNotSpoilTheFile) {
+    {
+        UserDefault settings(path);
+        settings.setFloatForKey("bad", std::nanf(""));
+        settings.setIntegerForKey("good", 5);
+        ASSERT_TRUE(settings.flush());
+    }
+    UserDefault reloaded(path);
+    EXPECT_FLOAT_EQ(reloaded.getFloatForKey("bad", 2.f), 2.f);
+    EXPECT_EQ(reloaded.getIntegerForKey("good", 0), 5);
+}
+
+TEST_F(UserDefaultTest, TheSharedStoreLivesInTheWritableFolder) {
+    FileUtils::getInstance()->setWritablePath(folder);
+    UserDefault::getInstance()->setIntegerForKey("stats", 11);
+    ASSERT_TRUE(UserDefault::getInstance()->flush());
+    EXPECT_EQ(UserDefault(path).getIntegerForKey("stats", 0), 11);
+    FileUtils::getInstance()->setWritablePath("");
+}
+
+} // namespace

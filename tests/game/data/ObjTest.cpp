@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <string>
+
+#include "ObjTree.h"
+#include "data/Obj.h"
+#include "eng/base/AutoreleasePool.h"
+#include "eng/base/FileUtils.h"
+
+namespace {
+
+Obj* parse(const std::string& json) {
+    Obj* value = new Obj();
+    value->loadFrom(json.data(), static_cast<int>(json.size()));
+    return value;
+}
+
+struct Probe : Obj {
+    explicit Probe(int* deaths) : Obj(Obj::Int), deaths(deaths) {}
+    ~Probe() override { ++*deaths; }
+    int* deaths;
+};
+
+TEST(Obj, JsonKindsAndWhatWritingLeavesOut) {
+    Obj* v = parse(R"({"a":1,"b":1.0,"c":"x","d":null,"e":true,"f":[1e3,-2],"g":18446744073709551615})");
+    EXPECT_EQ(v->at("a")->getObjType(), Obj::Int64);
+    EXPECT_EQ(v->at("b")->getObjType(), Obj::Double);
+    EXPECT_EQ(v->at("c")->getObjType(), Obj::String);
+    EXPECT_EQ(v->at("d")->getObjType(), Obj::Null);
+    EXPECT_EQ(v->at("e")->getObjType(), Obj::Null);
+    EXPECT_EQ(v->at("f")->at(0)->getObjType(), Obj::Double);
+    EXPECT_EQ(v->at("g")->getObjType(), Obj::Int64);
+    EXPECT_EQ(v->at("f")->getInt(1), -2);
+
+    Obj* back = parse(v->toString());
+    EXPECT_EQ(back->size(), 5);
+    EXPECT_FALSE(back->contain("d"));
+    EXPECT_FALSE(back->contain("e"));
+    EXPECT_EQ(back->at("b")->getObjType(), Obj::Double);
+    EXPECT_EQ(back->getString("c", "?"), "x");
+    back->release();
+    v->release();
+}
+
+TEST(Obj, RootsAndNonFiniteNumbersStillWriteValidJson) {
+    EXPECT_EQ(Obj().toString(), "{}");
+    EXPECT_EQ(Obj(Obj::Array).toString(), "[]");
+    EXPECT_EQ(Obj(std::string("text")).toString(), "[]");
+    Obj list(Obj::Array);
+    list.add(1)->add(std::nan(""))->add(new Obj(Obj::Null))->add(2.5);
+    EXPECT_EQ(list.toString(), "[1,2.5]");
+    int length = 0;
+    char* bytes = list.toByteArray(length);
+    EXPECT_EQ(std::string(bytes, length), "[1,2.5]");
+    free(bytes);
+}
+
+TEST(Obj, GuardedGettersGiveTheFallback) {
+    Obj* v = parse(R"({"text":"12","flag":true,"n":3,"big":1e20,"map":{}})");
+    EXPECT_EQ(v->getInt("text", 7), 7);
+    EXPECT_EQ(v->getInt("flag", 7), 7);
+    EXPECT_EQ(v->getInt("missing", 7), 7);
+    EXPECT_EQ(v->getInt("n", 7), 3);
+    EXPECT_EQ(v->getInt64("big", 0), 9223372036854775807LL);  // saturates
+    EXPECT_EQ(v->getInt("big", 0), 2147483647);
+    EXPECT_EQ(v->getString("map", "fb"), "");
+    EXPECT_EQ(v->getString("n", "fb"), "3");
+    EXPECT_EQ(v->getString("missing", "fb"), "fb");
+    const char* fallback = "fb";
+    EXPECT_EQ(v->getChar("n", fallback), fallback);
+    EXPECT_STREQ(v->getChar("text", fallback), "12");
+    EXPECT_EQ(v->at("missing"), nullptr);
+    v->release();
+}
+
+TEST(Obj, ScalarsAsText) {
+    EXPECT_EQ(Obj(5).getString(), "5");
+    EXPECT_EQ(Obj(-7LL).getString(), "-7");
+    EXPECT_EQ(Obj(0.5).getString(), "0.500000");
+    EXPECT_EQ(Obj().getString(), "");
+    EXPECT_STREQ(Obj(5).getChar(), "");
+    EXPECT_EQ(Obj(5).getInt64(), 5);
+    EXPECT_EQ(Obj(std::string("9")).getInt(), 0);
+    EXPECT_EQ(Obj(2.9).getInt(), 2);
+    EXPECT_EQ(Obj(-2.9).getInt(), -2);
+}
+
+TEST(Obj, ArrayIndexesOutOfRangeAreHarmless) {
+    Obj list(Obj::Array);
+    list.add(std::string("a"))->add(2)->add(3LL);
+    EXPECT_EQ(list.getString(5), "");
+    EXPECT_EQ(list.getString(-1), "");
+    EXPECT_EQ(list.getStringRef(5), "");
+    EXPECT_EQ(list.at(3), nullptr);
+    EXPECT_EQ(list.getInt(9), 0);
+    EXPECT_EQ(list.remove(5), nullptr);
+    EXPECT_EQ(list.size(), 3);
+    EXPECT_EQ(list.getString(1), "2");
+    EXPECT_EQ(list.at(2)->getObjType(), Obj::Int64);
+}
+
+TEST(Obj, ReplacingAKeyReleasesTheOldChild) {
+    int deaths = 0;
+    Obj map;
+    Probe* probe = new Probe(&deaths);
+    map.add("k", probe);
+    probe->minusOne();
+    EXPECT_EQ(deaths, 0);
+    map.add("k", std::string("text"));
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(map.size(), 1);
+    EXPECT_EQ(map.at("k")->getObjType(), Obj::String);
+}
+
+TEST(Obj, RemovedChildrenLiveUntilTheEndOfTheFrame) {
+    int deaths = 0;
+    Obj list(Obj::Array);
+    Obj map;
+    Probe* inList = new Probe(&deaths);
+    list.add(inList)->add(1);
+    inList->minusOne();
+    Probe* inMap = new Probe(&deaths);
+    map.add("p", inMap);
+    inMap->minusOne();
+
+    Obj* fromList = list.remove(0);
+    Obj* fromMap = map.remove("p");
+    EXPECT_EQ(fromList, inList);
+    EXPECT_NE(fromMap, nullptr);
+    EXPECT_EQ(map.remove("p"), nullptr);
+    EXPECT_EQ(list.size(), 1);
+    EXPECT_EQ(deaths, 0);
+    eng::AutoreleasePool::getInstance()->clear();
+    EXPECT_EQ(deaths, 2);
+}
+
+TEST(Obj, CopyIsDeepAndAppendsWhileMergeShares) {
+    Obj* source = parse(R"({"list":[1,"two",{"x":3}],"s":"t"})");
+    Obj copy(source);
+    source->at("list")->at(2)->add("x", 99);
+    EXPECT_EQ(copy.at("list")->at(2)->getInt("x", 0), 3);
+
+    Obj target(Obj::Array);
+    target.add(0);
+    source->at("list")->copyTo(target);
+    EXPECT_EQ(target.size(), 4);
+    EXPECT_EQ(target.getString(2), "two");
+
+    Obj shared;
+    shared.merge(source);
+    EXPECT_EQ(shared.at("list"), source->at("list"));
+    Obj* list = source->at("list");
+    list->merge(list);
+    EXPECT_EQ(list->size(), 6);
+    EXPECT_EQ(list->at(0), list->at(3));
+    source->release();
+}
+
+TEST(Obj, ValidThrowsTheTypeText) {
+    Obj list(Obj::Array);
+    EXPECT_EQ(list.valid(Obj::Array), &list);
+    try {
+        list.valid(Obj::Map);
+        FAIL() << "no throw";
+    } catch (const std::string& text) {
+        EXPECT_EQ(text, "Type need 2[1]");
+    }
+}
+
+TEST(Obj, Description) {
+    Obj map;
+    Obj* b = new Obj(Obj::Array);
+    b->add(2);
+    map.add("a", 1)->add("b", b);
+    b->minusOne();
+    std::string aFirst = "\n {\n  a: 1\n  b: \n   [\n    2\n   ]\n }\n";
+    std::string bFirst = "\n {\n  b: \n   [\n    2\n   ]\n  a: 1\n }\n";
+    std::string text = map.getDescription("", "");
+    EXPECT_TRUE(text == aFirst || text == bFirst) << text;
+    EXPECT_EQ(Obj(42LL).getDescription("", ""), "42\n");
+    EXPECT_EQ(Obj(Obj::Null).getDescription("", ""), "Null\n");
+    EXPECT_EQ(Obj(std::string("x")).getDescription("> ", ""), "> \"x\"\n");
+}
+
+class ObjFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/brk-obj-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder = std::string(name) + "/";
+        eng::FileUtils::getInstance()->setWritablePath(folder);
+    }
+    void TearDown() override {
+        eng::FileUtils::getInstance()->removeDirectory(folder);
+        eng::FileUtils::getInstance()->setWritablePath("");
+    }
+    std::string folder;
+};
+
+TEST_F(ObjFiles, SaveAndLoadPlainAndScrambledInTheWritableFolder) {
+    Obj* value = parse(R"({"en":["a","b"],"n":5,"d":0.25})");
+    for (const char* key : {"", "k3y"}) {
+        SCOPED_TRACE(key);
+        value->saveTo("saved.json", key);
+        ASSERT_TRUE(eng::FileUtils::getInstance()->isFileExist(folder + "saved.json"));
+        std::string raw = eng::FileUtils::getInstance()->getStringFromFile(folder + "saved.json");
+        EXPECT_EQ(raw.find("\"en\"") != std::string::npos, std::string(key).empty());
+        Obj loaded(Obj::Array);
+        loaded.add(1);
+        loaded.loadFrom("saved.json", key);
+        EXPECT_TRUE(sameTree(value, &loaded));
+    }
+    value->release();
+}
+
+TEST_F(ObjFiles, MissingOrDamagedFilesLeaveAnEmptyValueOfTheSameKind) {
+    Obj list(Obj::Array);
+    list.add(1);
+    list.loadFrom("missing.json", "");
+    EXPECT_TRUE(list.is(Obj::Array));
+    EXPECT_EQ(list.size(), 0);
+
+    eng::FileUtils::getInstance()->writeStringToFile("{\"a\": [1, 2", folder + "damaged.json");
+    Obj map;
+    map.add("old", 1);
+    map.loadFrom("damaged.json", "");
+    EXPECT_EQ(map.size(), 0);
+    map.add("old", 1);
+    map.loadFrom("", 0);
+    EXPECT_EQ(map.size(), 0);
+}
+
+TEST(Obj, HostileNestingNeitherCrashesNorGrowsPastTheDepthLimit) {
+    const int depth = 200000;
+    std::string balanced = std::string(depth, '[') + std::string(depth, ']');
+    Obj* v = parse(balanced);
+    int levels = 0;
+    for (Obj* at = v; at && at->is(Obj::Array); at = at->at(0)) ++levels;
+    EXPECT_EQ(levels, Obj::kMaxDepth + 1);
+    v->release();
+
+    Obj* open = parse(std::string(depth, '{'));
+    EXPECT_EQ(open->size(), 0);
+    open->release();
+}
+
+} // namespace
