@@ -1,9 +1,12 @@
 // Decodes every sound the build rendered and checks it is a real file of a plausible length and level.
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <mpg123.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -134,6 +137,26 @@ TEST(BuiltSounds, BattleThemeIsAStereoMp3LoopOfAtLeastThirtySeconds) {
     const size_t last = music.samples.size() - 2;
     EXPECT_LE(std::fabs(music.samples[0] - music.samples[last]), usual);
     EXPECT_LE(std::fabs(music.samples[1] - music.samples[last + 1]), usual);
+}
+
+// The engine plays sounds through SDL_mixer; it must take every file too.
+TEST(BuiltSounds, SdlMixerLoadsEveryFile) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_EQ(Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024), 0) << Mix_GetError();
+    for (const EffectFile& effect : kEffects) {
+        Mix_Chunk* chunk = Mix_LoadWAV(asset(effect.name).c_str());
+        ASSERT_NE(chunk, nullptr) << effect.name << ": " << Mix_GetError();
+        EXPECT_GT(chunk->alen, 0u) << effect.name;
+        Mix_FreeChunk(chunk);
+    }
+    Mix_Music* music = Mix_LoadMUS(asset("battletheme.mp3").c_str());
+    ASSERT_NE(music, nullptr) << Mix_GetError();
+    EXPECT_EQ(Mix_GetMusicType(music), MUS_MP3);
+    EXPECT_GE(Mix_MusicDuration(music), 30.0);
+    Mix_FreeMusic(music);
+    Mix_CloseAudio();
+    SDL_Quit();
 }
 
 }  // namespace
