@@ -64,6 +64,11 @@ void Renderer::render(RenderBackend& backend, const Color4B& clearColor) {
     clear();
 }
 
+void Renderer::draw(RenderBackend& backend) {
+    drawSorted(backend);
+    clear();
+}
+
 static Rect intersect(const Rect& a, const Rect& b) {
     float x0 = std::max(a.getMinX(), b.getMinX()), y0 = std::max(a.getMinY(), b.getMinY());
     float x1 = std::min(a.getMaxX(), b.getMaxX()), y1 = std::min(a.getMaxY(), b.getMaxY());

@@ -30,6 +30,8 @@ public:
     // Premultiplied RGBA of the last frame; row 0 is the top of the picture.
     Color4B getPixel(int x, int y) const;
     std::vector<uint8_t> copyPixels() const;
+    // Replaces the picture with premultiplied RGBA of the target's size (starts a frame without clearing).
+    bool loadPixels(const std::vector<uint8_t>& rgba);
     // PNG, or JPEG for a .jpg/.jpeg name.
     bool saveToFile(const std::string& path) const;
 

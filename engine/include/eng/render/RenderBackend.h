@@ -28,6 +28,10 @@ public:
     const AffineTransform& getViewTransform() const { return _view; }
     // One world point per pixel, origin at the bottom-left of a target `height` pixels high.
     static AffineTransform pixelView(float height) { return {1.f, 0.f, 0.f, -1.f, 0.f, height}; }
+    // The design area shown in `viewport` (target pixels from the top-left) at `scale` pixels per point.
+    static AffineTransform designView(const Rect& viewport, float scale) {
+        return {scale, 0.f, 0.f, -scale, viewport.origin.x, viewport.origin.y + viewport.size.height};
+    }
 
     // Counters of the last finished frame (or of the frame in progress, before endFrame).
     uint32_t getDrawCalls() const { return _drawCalls; }

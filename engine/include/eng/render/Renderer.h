@@ -25,6 +25,8 @@ public:
 
     // Draws every recorded command through `backend` and empties the list.
     void render(RenderBackend& backend, const Color4B& clearColor);
+    // Draws and empties the list into a frame the caller began (the target keeps what it held).
+    void draw(RenderBackend& backend);
     // Drops the recorded commands without drawing them.
     void clear();
 

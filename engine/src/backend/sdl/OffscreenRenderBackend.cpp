@@ -85,6 +85,17 @@ std::vector<uint8_t> OffscreenRenderBackend::copyPixels() const {
     return out;
 }
 
+bool OffscreenRenderBackend::loadPixels(const std::vector<uint8_t>& rgba) {
+    SDL_Surface* s = _impl->surface;
+    if (!s || rgba.size() != static_cast<size_t>(s->w) * s->h * 4) return false;
+    resetCounters();
+    SDL_RenderSetClipRect(_impl->renderer, nullptr);
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
+                    rgba.data() + static_cast<size_t>(y) * s->w * 4, static_cast<size_t>(s->w) * 4);
+    return true;
+}
+
 bool OffscreenRenderBackend::saveToFile(const std::string& path) const {
     SDL_Surface* s = _impl->surface;
     if (!s) return false;

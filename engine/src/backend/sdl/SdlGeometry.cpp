@@ -126,7 +126,10 @@ void SdlGeometry::draw(Texture2D* texture, const BlendFunc& blend, GrayMode gray
         out.color = {c.r, c.g, c.b, c.a};
         out.tex_coord = {v.texCoord.x, v.texCoord.y};
     }
-    if (sdlTexture && _software) keepTransposedQuadsTriangles(indices, indexCount);
+    if (sdlTexture && _software) {
+        snapTexCoords(static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()));
+        keepTransposedQuadsTriangles(indices, indexCount);
+    }
     SDL_BlendMode mode = toSdl(blend);
     if (sdlTexture)
         SDL_SetTextureBlendMode(sdlTexture, mode);
@@ -137,6 +140,17 @@ void SdlGeometry::draw(Texture2D* texture, const BlendFunc& blend, GrayMode gray
     SDL_RenderGeometryRaw(_renderer, sdlTexture, &base->position.x, stride, &base->color, stride,
                           &base->tex_coord.x, stride, static_cast<int>(vertexCount), indices,
                           static_cast<int>(indexCount), sizeof(uint16_t));
+}
+
+// SDL's software renderer turns texture coordinates into whole source pixels by truncation, so 2.9999 would
+// become 2: coordinates within a hair of a pixel edge are moved just past it.
+void SdlGeometry::snapTexCoords(float texW, float texH) {
+    for (SDL_Vertex& v : _scratch) {
+        float px = v.tex_coord.x * texW, py = v.tex_coord.y * texH;
+        float rx = std::round(px), ry = std::round(py);
+        if (std::fabs(px - rx) < 1e-3f) v.tex_coord.x = rx >= texW ? 1.f : (rx + 1e-3f) / texW;
+        if (std::fabs(py - ry) < 1e-3f) v.tex_coord.y = ry >= texH ? 1.f : (ry + 1e-3f) / texH;
+    }
 }
 
 // SDL's software renderer draws two triangles that form an upright one-colour rectangle as a blit of their

@@ -29,6 +29,7 @@ public:
 
 private:
     SDL_Texture* textureFor(Texture2D* texture, bool gray);
+    void snapTexCoords(float texW, float texH);
     void keepTransposedQuadsTriangles(const uint16_t* indices, uint32_t indexCount);
 
     SDL_Renderer* _renderer;

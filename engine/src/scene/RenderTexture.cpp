@@ -1,0 +1,114 @@
+#include "eng/scene/RenderTexture.h"
+
+#include <algorithm>
+
+#include "eng/base/FileUtils.h"
+#include "eng/render/OffscreenRenderBackend.h"
+
+namespace eng {
+
+namespace {
+
+Color4B toBytes(float r, float g, float b, float a) {
+    auto byte = [](float f) { return static_cast<uint8_t>(std::clamp(f, 0.f, 1.f) * 255.f + 0.5f); };
+    return {byte(r), byte(g), byte(b), byte(a)};
+}
+
+}  // namespace
+
+RenderTexture::RenderTexture() = default;
+RenderTexture::~RenderTexture() = default;
+
+RenderTexture* RenderTexture::create(int width, int height) {
+    auto* rt = new RenderTexture();
+    if (!rt->initWithWidthAndHeight(width, height)) {
+        rt->release();
+        return nullptr;
+    }
+    rt->autorelease();
+    return rt;
+}
+
+bool RenderTexture::initWithWidthAndHeight(int width, int height) {
+    if (width < 1 || height < 1 || width > 8192 || height > 8192) return false;
+    _target = std::make_unique<OffscreenRenderBackend>(width, height);
+    if (!_target->isValid()) return false;
+    std::vector<uint8_t> transparent(static_cast<size_t>(width) * height * 4, 0);
+    _texture = Texture2D::createWithPixels(transparent.data(), width, height, true);
+    _sprite = Sprite::createWithTexture(_texture.get());
+    _sprite->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    setContentSize({static_cast<float>(width), static_cast<float>(height)});
+    return true;
+}
+
+void RenderTexture::begin() {
+    _renderer.clear();
+    _drawing = true;
+    _pendingClear = false;
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    begin();
+    _pendingClear = true;
+    _pendingClearColor = toBytes(r, g, b, a);
+}
+
+void RenderTexture::renderNode(Node* node) {
+    if (!_drawing || !node) return;
+    node->visit(&_renderer, AffineTransform::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+    // The visit left the node's world transform in texture space; put back the one of its real place.
+    if (Node* parent = node->getParent()) {
+        Renderer scratch;
+        node->visit(&scratch, parent->getNodeToWorldTransform(), Node::FLAGS_TRANSFORM_DIRTY);
+        scratch.clear();
+    }
+}
+
+void RenderTexture::end() {
+    if (!_drawing) return;
+    _drawing = false;
+    if (_pendingClear)
+        _target->beginFrame(_pendingClearColor);
+    else
+        _target->loadPixels(_texture->getPixels());  // draw over what it held
+    _renderer.draw(*_target);
+    _target->endFrame();
+    _texture->updatePixels(_target->copyPixels().data());
+}
+
+void RenderTexture::clear(float r, float g, float b, float a) {
+    beginWithClear(r, g, b, a);
+    end();
+}
+
+bool RenderTexture::saveToFile(const std::string& fileName, Format format) {
+    if (fileName.empty()) return false;
+    std::string path = fileName[0] == '/' ? fileName : FileUtils::getInstance()->getWritablePath() + fileName;
+    if (format == Format::JPEG) {
+        // Keep the name the caller chose; the encoder picks JPEG from the extension.
+        std::string lower = path;
+        std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+        if (lower.size() < 4 || (lower.compare(lower.size() - 4, 4, ".jpg") != 0 &&
+                                 (lower.size() < 5 || lower.compare(lower.size() - 5, 5, ".jpeg") != 0)))
+            path += ".jpg";
+    }
+    return _texture->saveToFile(path);
+}
+
+bool RenderTexture::saveToFile(const std::string& fileName, bool isRGBA) {
+    return saveToFile(fileName, isRGBA ? Format::PNG : Format::JPEG);
+}
+
+void RenderTexture::visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t parentFlags) {
+    if (!isVisible()) return;
+    if (_autoDraw) {
+        beginWithClear(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+        for (Node* child : getChildren()) child->visit(&_renderer, AffineTransform::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+        end();
+    }
+    AffineTransform world = parentTransform.concat(getNodeToParentTransform());
+    _sprite->visit(renderer, world, Node::FLAGS_TRANSFORM_DIRTY);
+}
+
+}  // namespace eng
