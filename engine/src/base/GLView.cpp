@@ -20,6 +20,12 @@ GLView* GLView::createWithFrameSize(const Size& frameSize) {
     return view;
 }
 
+GLView* GLView::create(const std::string& name) {
+    GLView* view = createWithFrameSize(DEFAULT_FRAME_SIZE);
+    view->_name = name;
+    return view;
+}
+
 void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { g_contextAttrs = attrs; }
 
 GLContextAttrs GLView::getGLContextAttrs() { return g_contextAttrs; }

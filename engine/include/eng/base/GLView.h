@@ -3,6 +3,7 @@
 // pushes here as touches in window pixels and key codes. No SDL. Main thread only.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "eng/base/EventKeyboard.h"
@@ -28,6 +29,10 @@ enum class ResolutionPolicy {
 class GLView : public Ref {
 public:
     static GLView* createWithFrameSize(const Size& frameSize);
+    // A view whose window reports its size later; until then the frame is DEFAULT_FRAME_SIZE.
+    static GLView* create(const std::string& name);
+    static constexpr Size DEFAULT_FRAME_SIZE{640.f, 960.f};
+    const std::string& getName() const { return _name; }
 
     static void setGLContextAttrs(const GLContextAttrs& attrs);
     static GLContextAttrs getGLContextAttrs();
@@ -67,6 +72,7 @@ private:
     Touch* findTouch(int id) const;
     void finishTouches(int count, const int ids[], const float xs[], const float ys[], bool cancelled);
 
+    std::string _name;
     Size _frameSize;
     Size _designSize;
     bool _designSet = false;
