@@ -1,0 +1,3 @@
+# The routes are tested in-process through devserver_lib; the program itself is started as a child process.
+target_link_libraries(${target} PRIVATE devserver_lib)
+add_dependencies(${target} devserver)
