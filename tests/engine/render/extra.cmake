@@ -1,2 +1,3 @@
 # The render tests write their own small pictures with SDL_image.
 target_link_libraries(${target} PRIVATE PkgConfig::SDL2)
+target_link_libraries(${target} PRIVATE ZLIB::ZLIB)
