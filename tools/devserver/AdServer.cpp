@@ -47,7 +47,7 @@ bool fromGamePlatform(const std::map<std::string, std::string>& form, httplib::R
     return false;
 }
 
-} // namespace
+}  // namespace
 
 AdServer::AdServer(const AdSettings& settings) : _settings(settings) {}
 
@@ -139,4 +139,4 @@ void AdServer::mark(const httplib::Request& req, httplib::Response& res) {
     replyJson(res, 200, doc);
 }
 
-} // namespace devserver
+}  // namespace devserver

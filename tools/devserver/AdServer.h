@@ -54,4 +54,4 @@ private:
     std::set<int> _handedOut;
 };
 
-} // namespace devserver
+}  // namespace devserver

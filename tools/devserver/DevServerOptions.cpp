@@ -16,22 +16,30 @@ bool parseInt(const std::string& text, long min, long max, long& value) {
 }
 
 bool parseSwitch(const std::string& text, bool& value) {
-    if (text == "on") value = true;
-    else if (text == "off") value = false;
-    else return false;
+    if (text == "on")
+        value = true;
+    else if (text == "off")
+        value = false;
+    else
+        return false;
     return true;
 }
 
 bool parseVideo(const std::string& text, VideoMode& mode) {
-    if (text == "on") mode = VideoMode::On;
-    else if (text == "off") mode = VideoMode::Off;
-    else if (text == "unavailable") mode = VideoMode::Unavailable;
-    else if (text == "fail") mode = VideoMode::Fail;
-    else return false;
+    if (text == "on")
+        mode = VideoMode::On;
+    else if (text == "off")
+        mode = VideoMode::Off;
+    else if (text == "unavailable")
+        mode = VideoMode::Unavailable;
+    else if (text == "fail")
+        mode = VideoMode::Fail;
+    else
+        return false;
     return true;
 }
 
-} // namespace
+}  // namespace
 
 const char* usageText() {
     return "usage: devserver [options]\n"
@@ -113,4 +121,4 @@ bool parseOptions(int argc, const char* const* argv, DevServerOptions& options, 
     return true;
 }
 
-} // namespace devserver
+}  // namespace devserver

@@ -11,8 +11,8 @@
 namespace devserver {
 
 struct DevServerOptions {
-    int port = 0;           // 0: any free port
-    double exitAfter = 0;   // seconds; 0 runs until interrupted
+    int port = 0;          // 0: any free port
+    double exitAfter = 0;  // seconds; 0 runs until interrupted
     std::string filesFolder;
     std::string imagesFolder;
     AdSettings ads;
@@ -24,4 +24,4 @@ struct DevServerOptions {
 bool parseOptions(int argc, const char* const* argv, DevServerOptions& options, std::string& error);
 const char* usageText();
 
-} // namespace devserver
+}  // namespace devserver

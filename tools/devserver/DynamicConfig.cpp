@@ -34,4 +34,4 @@ std::string DynamicConfig::toJson() const {
     return devserver::toJson(doc);
 }
 
-} // namespace devserver
+}  // namespace devserver

@@ -29,4 +29,4 @@ private:
     DynamicSettings _settings;
 };
 
-} // namespace devserver
+}  // namespace devserver

@@ -22,7 +22,7 @@ std::string contentType(const std::string& path) {
     return "application/octet-stream";
 }
 
-} // namespace
+}  // namespace
 
 FileRoutes::FileRoutes(const std::string& folder) : _folder(folder) {}
 
@@ -53,4 +53,4 @@ bool FileRoutes::sendFile(const std::string& path, httplib::Response& res) {
     return true;
 }
 
-} // namespace devserver
+}  // namespace devserver

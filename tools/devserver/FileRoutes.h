@@ -22,4 +22,4 @@ private:
     std::string _folder;
 };
 
-} // namespace devserver
+}  // namespace devserver

@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* kHost = "127.0.0.1";
 
-} // namespace
+}  // namespace
 
 HttpDevServer::HttpDevServer(const DevServerOptions& options)
     : _ads(options.ads),
@@ -25,7 +25,7 @@ HttpDevServer::HttpDevServer(const DevServerOptions& options)
     _images.install(_server);
     _files.install(_server);
     _server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty()) replyError(res, res.status, "not found");
+        if (res.body.empty()) replyError(res, res.status, res.status == 404 ? "not found" : "request refused");
     });
 }
 
@@ -57,6 +57,8 @@ void HttpDevServer::stop() {
     if (_thread.joinable()) _thread.join();
 }
 
-std::string HttpDevServer::getBaseUrl() const { return "http://" + std::string(kHost) + ":" + std::to_string(_port) + "/"; }
+std::string HttpDevServer::getBaseUrl() const {
+    return "http://" + std::string(kHost) + ":" + std::to_string(_port) + "/";
+}
 
-} // namespace devserver
+}  // namespace devserver

@@ -52,4 +52,4 @@ private:
     std::thread _thread;
 };
 
-} // namespace devserver
+}  // namespace devserver

@@ -23,7 +23,7 @@ uint64_t splitMix(uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-} // namespace
+}  // namespace
 
 ImageRoutes::ImageRoutes(const std::string& folder) : _folder(folder) {}
 
@@ -64,4 +64,4 @@ void ImageRoutes::install(httplib::Server& server) {
     });
 }
 
-} // namespace devserver
+}  // namespace devserver

@@ -25,4 +25,4 @@ private:
     std::string _folder;
 };
 
-} // namespace devserver
+}  // namespace devserver

@@ -27,4 +27,4 @@ void replyError(httplib::Response& res, int status, const std::string& message) 
     replyJson(res, status, doc);
 }
 
-} // namespace devserver
+}  // namespace devserver

@@ -15,4 +15,4 @@ void replyJson(httplib::Response& res, int status, const rapidjson::Value& value
 // {"error": message}, for requests a route cannot answer.
 void replyError(httplib::Response& res, int status, const std::string& message);
 
-} // namespace devserver
+}  // namespace devserver

@@ -23,7 +23,7 @@ std::string errorReply(const JsonSettings& settings, int code, const std::string
     return toJson(doc);
 }
 
-} // namespace
+}  // namespace
 
 JsonRoutes::JsonRoutes(const JsonSettings& settings) : _settings(settings) {}
 
@@ -65,4 +65,4 @@ void JsonRoutes::answer(const httplib::Request& req, httplib::Response& res) {
     replyJson(res, 200, doc);
 }
 
-} // namespace devserver
+}  // namespace devserver

@@ -38,4 +38,4 @@ private:
     JsonSettings _settings;
 };
 
-} // namespace devserver
+}  // namespace devserver

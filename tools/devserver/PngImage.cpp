@@ -17,15 +17,15 @@ void putChunk(std::string& out, const char* type, const std::string& data) {
     putBigEndian(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
 }
 
-} // namespace
+}  // namespace
 
 std::string encodePng(int width, int height, const std::vector<uint8_t>& rgb) {
     if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3) return std::string();
     std::string header;
     putBigEndian(header, uint32_t(width));
     putBigEndian(header, uint32_t(height));
-    header += char(8);  // bit depth
-    header += char(2);  // colour type: RGB
+    header += char(8);               // bit depth
+    header += char(2);               // colour type: RGB
     header += std::string(3, '\0');  // deflate, adaptive filtering, no interlace
 
     std::string raw;
@@ -48,4 +48,4 @@ std::string encodePng(int width, int height, const std::vector<uint8_t>& rgb) {
     return png;
 }
 
-} // namespace devserver
+}  // namespace devserver

@@ -10,4 +10,4 @@ namespace devserver {
 // rgb holds width * height * 3 bytes, rows top to bottom; "" when the sizes do not match.
 std::string encodePng(int width, int height, const std::vector<uint8_t>& rgb);
 
-} // namespace devserver
+}  // namespace devserver

@@ -25,7 +25,7 @@ bool hasParentSegment(const std::string& relative) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 std::string resolveServedPath(const std::string& root, const std::string& relative) {
     if (root.empty() || relative.empty() || relative[0] == '/' || relative.find('\0') != std::string::npos ||
@@ -41,4 +41,4 @@ std::string resolveServedPath(const std::string& root, const std::string& relati
     return full;
 }
 
-} // namespace devserver
+}  // namespace devserver

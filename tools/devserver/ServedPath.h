@@ -9,4 +9,4 @@ namespace devserver {
 // The real path of the file, or "" when the request must not be served.
 std::string resolveServedPath(const std::string& root, const std::string& relative);
 
-} // namespace devserver
+}  // namespace devserver

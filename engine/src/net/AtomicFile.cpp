@@ -75,4 +75,4 @@ void AtomicFile::discard() {
     }
 }
 
-} // namespace eng
+}  // namespace eng

@@ -28,4 +28,4 @@ private:
     int _fd = -1;
 };
 
-} // namespace eng
+}  // namespace eng

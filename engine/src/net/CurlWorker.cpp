@@ -24,7 +24,7 @@ std::string trim(const std::string& text) {
     return text.substr(begin, end - begin + 1);
 }
 
-} // namespace
+}  // namespace
 
 struct CurlWorker::Transfer {
     uint64_t id = 0;
@@ -243,4 +243,4 @@ void CurlWorker::run() {
     for (auto& entry : active) curl_multi_remove_handle(_multi, entry.second->easy);
 }
 
-} // namespace eng
+}  // namespace eng

@@ -65,4 +65,4 @@ private:
     std::thread _thread;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -131,4 +131,4 @@ size_t Downloader::getPendingCount() const {
     return _state->entries.size();
 }
 
-} // namespace eng
+}  // namespace eng

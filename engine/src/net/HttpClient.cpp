@@ -102,4 +102,4 @@ size_t HttpClient::getPendingCount() const {
     return _state->inFlight.size();
 }
 
-} // namespace eng
+}  // namespace eng

@@ -8,4 +8,4 @@ HttpRequest* HttpRequest::create() {
     return request;
 }
 
-} // namespace eng
+}  // namespace eng

@@ -14,4 +14,4 @@ std::string HttpResponse::getHeader(const std::string& name) const {
     return std::string();
 }
 
-} // namespace eng
+}  // namespace eng

@@ -132,7 +132,8 @@ TEST_F(DownloaderTest, AFailedFileTaskLeavesNothingBehind) {
         {"cut short", truncated.url() + "cut.pack", 200},
     };
     writeFile(_target.path() + "/kept", "old version");
-    for (const Case& c : cases) downloader.createDownloadFileTask(c.url, _target.path() + "/" + c.identifier, c.identifier);
+    for (const Case& c : cases)
+        downloader.createDownloadFileTask(c.url, _target.path() + "/" + c.identifier, c.identifier);
     downloader.createDownloadFileTask(fileUrl("missing.pack"), _target.path() + "/kept", "kept");
     ASSERT_TRUE(pumpFrames([&] { return record.finished() == 4; }, 10));
     EXPECT_TRUE(record.succeeded.empty());
@@ -180,4 +181,4 @@ TEST_F(DownloaderTest, DestroyingADownloaderMidTransferRemovesItsTemporaryFile) 
     EXPECT_TRUE(_target.list().empty());
 }
 
-} // namespace
+}  // namespace

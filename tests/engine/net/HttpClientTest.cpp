@@ -84,9 +84,8 @@ protected:
         routes.Get("/to-http", [this](const httplib::Request&, httplib::Response& res) {
             res.set_redirect(_server.url() + "echo?n=redirected");
         });
-        routes.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect("file:///etc/passwd");
-        });
+        routes.Get("/to-file",
+                   [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
         routes.Get("/big-with-length", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string((16u << 20) + 1, 'b'), "application/octet-stream");
         });
@@ -127,7 +126,9 @@ TEST_F(HttpClientTest, PostBodyBytesArriveUnchangedAndComeBackWithHeaders) {
     eng::HttpClient client(nettest::shortLimits());
     Outcome out;
     eng::HttpRequest* request = makeRequest(eng::HttpRequest::Type::POST, _server.url() + "echo", &out);
-    request->setRequestData(body.data(), body.size())->setHeaders({"X-Test: zero bytes", "Content-Type: application/octet-stream"})->setTag("echo");
+    request->setRequestData(body.data(), body.size())
+        ->setHeaders({"X-Test: zero bytes", "Content-Type: application/octet-stream"})
+        ->setTag("echo");
     client.send(request);
     // The pool lets go of the request at once; the client's reference keeps it alive until the callback.
     eng::AutoreleasePool::getInstance()->clear();
@@ -186,7 +187,8 @@ TEST_F(HttpClientTest, MisbehavingServersFailWithinTheLimits) {
     std::string cert = folder.path() + "/cert.pem", key = folder.path() + "/key.pem";
     ASSERT_TRUE(nettest::writeSelfSignedCertificate(cert, key));
     nettest::LocalHttpServer tls(std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str()));
-    tls.routes().Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("secret", "text/plain"); });
+    tls.routes().Get("/",
+                     [](const httplib::Request&, httplib::Response& res) { res.set_content("secret", "text/plain"); });
     tls.start();
 
     struct Case {
@@ -238,7 +240,8 @@ TEST_F(HttpClientTest, CompletionsArriveInFinishingOrderOnlyDuringTheFrameLoop) 
     });
     client.send(slowRequest);
     for (size_t i = 0; i < quick.size(); ++i) {
-        auto* request = makeRequest(eng::HttpRequest::Type::GET, _server.url() + "echo?n=" + std::to_string(i), &quick[i]);
+        auto* request =
+            makeRequest(eng::HttpRequest::Type::GET, _server.url() + "echo?n=" + std::to_string(i), &quick[i]);
         auto callback = request->getResponseCallback();
         request->setResponseCallback([&, callback](eng::HttpClient* c, eng::HttpResponse* r) {
             order.push_back("quick");
@@ -303,4 +306,4 @@ TEST_F(HttpClientTest, DestroyingAClientWithTransfersInFlightNeitherHangsNorCall
     for (const Outcome& out : outs) EXPECT_EQ(out.calls, 0);
 }
 
-} // namespace
+}  // namespace

@@ -95,19 +95,19 @@ void RawServer::serve(int fd) {
         return send(fd, data.data(), data.size(), MSG_NOSIGNAL) == ssize_t(data.size());
     };
     switch (_behaviour) {
-    case Behaviour::Silent:
-        while (!_stopping) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return;
-    case Behaviour::Trickle:
-        if (!sendAll("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n")) return;
-        for (int tick = 0; !_stopping; ++tick) {
-            if (tick % 50 == 0 && !sendAll("x")) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return;
-    case Behaviour::Truncated:
-        sendAll("HTTP/1.1 200 OK\r\nContent-Length: 1048576\r\n\r\n" + std::string(100 * 1024, 'y'));
-        return;
+        case Behaviour::Silent:
+            while (!_stopping) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return;
+        case Behaviour::Trickle:
+            if (!sendAll("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n")) return;
+            for (int tick = 0; !_stopping; ++tick) {
+                if (tick % 50 == 0 && !sendAll("x")) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return;
+        case Behaviour::Truncated:
+            sendAll("HTTP/1.1 200 OK\r\nContent-Length: 1048576\r\n\r\n" + std::string(100 * 1024, 'y'));
+            return;
     }
 }
 
@@ -170,4 +170,4 @@ bool writeSelfSignedCertificate(const std::string& certPath, const std::string& 
     return ok;
 }
 
-} // namespace nettest
+}  // namespace nettest

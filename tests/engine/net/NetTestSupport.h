@@ -19,7 +19,8 @@ namespace nettest {
 // Short limits so that failures by time-out take seconds, not half a minute.
 eng::HttpLimits shortLimits();
 
-// Runs 5 ms frames (drain the main-thread queue, clear the autorelease pool) until done() or maxSeconds; true when done.
+// Runs 5 ms frames (drain the main-thread queue, clear the autorelease pool) until done() or maxSeconds; true when
+// done.
 bool pumpFrames(const std::function<bool()>& done, double maxSeconds);
 double secondsSince(std::chrono::steady_clock::time_point start);
 
@@ -80,4 +81,4 @@ private:
 // Writes a fresh self-signed certificate for 127.0.0.1 and its key as PEM files into folder.
 bool writeSelfSignedCertificate(const std::string& certPath, const std::string& keyPath);
 
-} // namespace nettest
+}  // namespace nettest

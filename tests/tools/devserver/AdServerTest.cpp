@@ -24,7 +24,7 @@ TEST(AdServer, AvailabilityFollowsTheSwitches) {
     noGold.sendGold = false;
     rich.gold = 750;
     const Case cases[] = {
-        {"defaults", AdSettings(), 1, 1, true, 300},       {"videos off", off, 0, 1, true, 300},
+        {"defaults", AdSettings(), 1, 1, true, 300},        {"videos off", off, 0, 1, true, 300},
         {"none to hand out", unavailable, 1, 1, true, 300}, {"banners off", noBanner, 1, 0, true, 300},
         {"gold left out", noGold, 1, 1, false, 0},          {"gold set", rich, 1, 1, true, 750},
     };
@@ -110,4 +110,4 @@ TEST(AdServer, FormBodiesAreDecoded) {
     EXPECT_TRUE(devserver::AdServer::parseForm("").empty());
 }
 
-} // namespace
+}  // namespace

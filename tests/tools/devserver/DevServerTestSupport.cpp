@@ -18,7 +18,7 @@ void parseJson(Answer& answer) {
     if (answer.json.HasParseError()) answer.json.SetNull();
 }
 
-} // namespace
+}  // namespace
 
 RunningServer::RunningServer(const devserver::DevServerOptions& options)
     : _server(std::make_unique<devserver::HttpDevServer>(options)) {
@@ -84,4 +84,4 @@ void TempFolder::write(const std::string& name, const std::string& content) cons
     std::ofstream(path, std::ios::binary) << content;
 }
 
-} // namespace devtest
+}  // namespace devtest

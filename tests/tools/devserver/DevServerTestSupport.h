@@ -46,4 +46,4 @@ private:
     std::string _path;
 };
 
-} // namespace devtest
+}  // namespace devtest

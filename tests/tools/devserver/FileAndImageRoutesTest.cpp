@@ -104,4 +104,4 @@ TEST(ImageRoutes, AnImageFolderServesItsFilesByIdOnly) {
     EXPECT_EQ(running.get("/images/1/1/42").status, 404);
 }
 
-} // namespace
+}  // namespace

@@ -70,4 +70,4 @@ TEST(DynamicConfig, ServesTheThreeKeysAndLeavesEmptyOnesOut) {
     EXPECT_STREQ(answer.json["fanpageId"].GetString(), devserver::DynamicSettings().fanpageId.c_str());
 }
 
-} // namespace
+}  // namespace

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "DevServerTestSupport.h"
 #include "DevServerOptions.h"
+#include "DevServerTestSupport.h"
 
 namespace {
 
@@ -106,9 +106,9 @@ TEST(DevServerProgram, RefusesUnknownOrMalformedOptions) {
 }
 
 TEST(DevServerOptions, ParsesEachServiceSwitch) {
-    const char* argv[] = {"devserver",    "--port",       "8123",   "--video",     "fail", "--banner",
-                          "off",          "--ads-gold",   "none",   "--mark-gold", "75",   "--json-status",
-                          "500",          "--error-attr", "ec",     "--moregame",  "",     "--files",
+    const char* argv[] = {"devserver", "--port",       "8123", "--video",     "fail", "--banner",
+                          "off",       "--ads-gold",   "none", "--mark-gold", "75",   "--json-status",
+                          "500",       "--error-attr", "ec",   "--moregame",  "",     "--files",
                           "/srv/packs"};
     devserver::DevServerOptions options;
     std::string error;
@@ -124,4 +124,4 @@ TEST(DevServerOptions, ParsesEachServiceSwitch) {
     EXPECT_EQ(options.filesFolder, "/srv/packs");
 }
 
-} // namespace
+}  // namespace

@@ -37,10 +37,22 @@ public:
     Downloader(const Downloader&) = delete;
     Downloader& operator=(const Downloader&) = delete;
 
-    Downloader* setOnDataSuccess(DataSuccess callback) { _onDataSuccess = std::move(callback); return this; }
-    Downloader* setOnFileSuccess(FileSuccess callback) { _onFileSuccess = std::move(callback); return this; }
-    Downloader* setOnProgress(Progress callback) { _onProgress = std::move(callback); return this; }
-    Downloader* setOnError(Error callback) { _onError = std::move(callback); return this; }
+    Downloader* setOnDataSuccess(DataSuccess callback) {
+        _onDataSuccess = std::move(callback);
+        return this;
+    }
+    Downloader* setOnFileSuccess(FileSuccess callback) {
+        _onFileSuccess = std::move(callback);
+        return this;
+    }
+    Downloader* setOnProgress(Progress callback) {
+        _onProgress = std::move(callback);
+        return this;
+    }
+    Downloader* setOnError(Error callback) {
+        _onError = std::move(callback);
+        return this;
+    }
 
     const HttpLimits& getLimits() const { return _limits; }
 
@@ -63,4 +75,4 @@ private:
     std::unique_ptr<CurlWorker> _worker;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -41,4 +41,4 @@ private:
     std::unique_ptr<CurlWorker> _worker;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -17,4 +17,4 @@ struct HttpLimits {
     size_t maxFileBytes = size_t(256) << 20;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -21,22 +21,46 @@ public:
 
     static HttpRequest* create();
 
-    HttpRequest* setRequestType(Type type) { _type = type; return this; }
+    HttpRequest* setRequestType(Type type) {
+        _type = type;
+        return this;
+    }
     Type getRequestType() const { return _type; }
-    HttpRequest* setUrl(const std::string& url) { _url = url; return this; }
+    HttpRequest* setUrl(const std::string& url) {
+        _url = url;
+        return this;
+    }
     const std::string& getUrl() const { return _url; }
     // Whole header lines, "Name: value".
-    HttpRequest* setHeaders(const std::vector<std::string>& headers) { _headers = headers; return this; }
+    HttpRequest* setHeaders(const std::vector<std::string>& headers) {
+        _headers = headers;
+        return this;
+    }
     const std::vector<std::string>& getHeaders() const { return _headers; }
     // Sent byte for byte with a POST; zero bytes included.
-    HttpRequest* setRequestData(const char* data, size_t length) { _data.assign(data, length); return this; }
-    HttpRequest* setRequestData(const std::string& data) { _data = data; return this; }
+    HttpRequest* setRequestData(const char* data, size_t length) {
+        _data.assign(data, length);
+        return this;
+    }
+    HttpRequest* setRequestData(const std::string& data) {
+        _data = data;
+        return this;
+    }
     const std::string& getRequestData() const { return _data; }
-    HttpRequest* setTag(const std::string& tag) { _tag = tag; return this; }
+    HttpRequest* setTag(const std::string& tag) {
+        _tag = tag;
+        return this;
+    }
     const std::string& getTag() const { return _tag; }
-    HttpRequest* setUserData(void* userData) { _userData = userData; return this; }
+    HttpRequest* setUserData(void* userData) {
+        _userData = userData;
+        return this;
+    }
     void* getUserData() const { return _userData; }
-    HttpRequest* setResponseCallback(Callback callback) { _callback = std::move(callback); return this; }
+    HttpRequest* setResponseCallback(Callback callback) {
+        _callback = std::move(callback);
+        return this;
+    }
     const Callback& getResponseCallback() const { return _callback; }
 
 private:
@@ -49,4 +73,4 @@ private:
     Callback _callback;
 };
 
-} // namespace eng
+}  // namespace eng

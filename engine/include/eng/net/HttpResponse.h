@@ -31,11 +31,26 @@ public:
     // Why the transfer failed; "" on success.
     const std::string& getErrorBuffer() const { return _error; }
 
-    HttpResponse* setSucceed(bool succeeded) { _succeeded = succeeded; return this; }
-    HttpResponse* setResponseCode(long code) { _responseCode = code; return this; }
-    HttpResponse* setResponseData(std::string data) { _data = std::move(data); return this; }
-    HttpResponse* setResponseHeaders(std::vector<Header> headers) { _headers = std::move(headers); return this; }
-    HttpResponse* setErrorBuffer(std::string error) { _error = std::move(error); return this; }
+    HttpResponse* setSucceed(bool succeeded) {
+        _succeeded = succeeded;
+        return this;
+    }
+    HttpResponse* setResponseCode(long code) {
+        _responseCode = code;
+        return this;
+    }
+    HttpResponse* setResponseData(std::string data) {
+        _data = std::move(data);
+        return this;
+    }
+    HttpResponse* setResponseHeaders(std::vector<Header> headers) {
+        _headers = std::move(headers);
+        return this;
+    }
+    HttpResponse* setErrorBuffer(std::string error) {
+        _error = std::move(error);
+        return this;
+    }
 
 private:
     RefPtr<HttpRequest> _request;
@@ -46,4 +61,4 @@ private:
     std::string _error;
 };
 
-} // namespace eng
+}  // namespace eng
