@@ -6,7 +6,9 @@ namespace eng::assetpath {
 
 std::string resolve(const std::string& name) {
     if (name.empty()) return {};
-    return FileUtils::getInstance()->fullPathForFilename(name);
+    FileUtils* files = FileUtils::getInstance();
+    std::string path = files->fullPathForFilename(name);  // absolute names come back unchecked
+    return !path.empty() && files->isFileExist(path) ? path : std::string();
 }
 
 std::string folderOf(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "eng/base/FileUtils.h"
+#include "render/AssetPath.h"
 
 namespace eng {
 
@@ -30,13 +31,12 @@ bool FontAliases::loadFile(const std::string& path) {
 }
 
 std::string FontAliases::resolve(const std::string& name) const {
-    FileUtils* files = FileUtils::getInstance();
     if (!name.empty()) {
-        std::string direct = files->fullPathForFilename(name);
+        std::string direct = assetpath::resolve(name);
         if (!direct.empty()) return direct;
         auto it = _aliases.find(name);
         if (it != _aliases.end()) {
-            std::string aliased = files->fullPathForFilename(it->second);
+            std::string aliased = assetpath::resolve(it->second);
             if (!aliased.empty()) return aliased;
         }
     }

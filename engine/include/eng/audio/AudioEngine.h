@@ -1,0 +1,75 @@
+// One music track and any number of sound effects, with the state the game asks about (what plays, what is
+// paused, volumes). Uses SDL_mixer when a device opens, else the null backend (CI has no device). Names are
+// resolved through FileUtils; a missing file plays nothing. Main thread only.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "eng/audio/AudioBackend.h"
+
+namespace eng {
+
+class AudioEngine {
+public:
+    enum class MusicState { Stopped, Playing, Paused };
+
+    static AudioEngine* getInstance();
+    // Closes the device (at shutdown; the next getInstance opens it again).
+    static void end();
+
+    explicit AudioEngine(std::unique_ptr<AudioBackend> backend);
+    ~AudioEngine();
+
+    void preloadBackgroundMusic(const std::string& file);
+    // False when the file is missing or cannot be played.
+    bool playBackgroundMusic(const std::string& file, bool loop = true);
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    void stopBackgroundMusic();
+    bool isBackgroundMusicPlaying() const;
+    MusicState getMusicState() const;
+    const std::string& getBackgroundMusicFile() const { return _musicFile; }
+    void setBackgroundMusicVolume(float volume);
+    float getBackgroundMusicVolume() const { return _musicVolume; }
+
+    // An id for the sound (never 0), or 0 when nothing plays.
+    unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.f, float pan = 0.f,
+                        float gain = 1.f);
+    void pauseEffect(unsigned id);
+    void resumeEffect(unsigned id);
+    void stopEffect(unsigned id);
+    void pauseAllEffects();
+    void resumeAllEffects();
+    void stopAllEffects();
+    void preloadEffect(const std::string& file);
+    void unloadEffect(const std::string& file);
+    void setEffectsVolume(float volume);
+    float getEffectsVolume() const { return _effectsVolume; }
+
+    bool isEffectPlaying(unsigned id) const;
+    bool isEffectPaused(unsigned id) const;
+    // Sounds started and not yet ended or stopped, paused ones included.
+    size_t getActiveEffectCount() const;
+    bool isEffectPreloaded(const std::string& file) const;
+
+private:
+    struct Effect {
+        int handle;
+        std::string path;
+        bool paused;
+    };
+    void pruneEnded();
+
+    std::unique_ptr<AudioBackend> _backend;
+    std::string _musicFile;
+    MusicState _musicState = MusicState::Stopped;
+    float _musicVolume = 1.f, _effectsVolume = 1.f;
+    unsigned _nextEffectId = 1;
+    mutable std::map<unsigned, Effect> _effects;
+    std::set<std::string> _preloaded;
+};
+
+}  // namespace eng
