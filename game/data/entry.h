@@ -83,4 +83,9 @@ void jsonToByte(rapidjson::Value& value, char*& out, int& length);
 // Parses the bytes as JSON into `document`; false (document untouched) without bytes, false on a parse error.
 bool byteToJson(rapidjson::Document& document, const char* data, int length);
 
+// The client text `id` of the current language (the central manager's getClientString).
+std::string getString(int id);
+// A server-sent text in the current language (the central manager's getServerString).
+std::string getString(Obj* value);
+
 } // namespace entry

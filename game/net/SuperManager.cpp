@@ -1,0 +1,176 @@
+#include "net/SuperManager.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "data/NvBuffer.h"
+#include "data/entry.h"
+#include "eng/base/Director.h"
+#include "eng/base/UserDefault.h"
+#include "screens/EventReceiver.h"
+#include "screens/NvEvent.h"
+
+namespace {
+
+SuperManager* s_instance = nullptr;
+const std::string kNoText;
+// Server text arrays carry a format and at most this many arguments.
+constexpr int kMaxFormatArguments = 4;
+
+// Each "%s" takes the next argument; every other character, "%" included, stays as it is.
+std::string fillFormat(const std::string& format, const std::vector<std::string>& arguments) {
+    std::string out;
+    out.reserve(format.size());
+    size_t next = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && next < arguments.size()) {
+            out += arguments[next++];
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+SuperManager* SuperManager::getInstance() { return s_instance; }
+
+SuperManager::SuperManager() : ImageDownloader(static_cast<Storage&>(*this)) { s_instance = this; }
+
+SuperManager::~SuperManager() {
+    clearEvents();
+    if (s_instance == this) s_instance = nullptr;
+}
+
+void SuperManager::setScale(float scale) { entry::_scale = scale; }
+
+float& SuperManager::getScale() { return entry::_scale; }
+
+void SuperManager::pushEvent(int type, const std::string& text) { pushEvent(type, 0, text); }
+
+void SuperManager::pushEvent(int type, int value, const std::string& text) {
+    NvEvent* event = new NvEvent(type, value, text, nullptr);
+    std::lock_guard<std::mutex> guard(_eventLock);
+    _events.push_back(event);
+}
+
+void SuperManager::pushEvent(int type, Obj* object) {
+    NvEvent* event = new NvEvent(type, 0, "", object);
+    std::lock_guard<std::mutex> guard(_eventLock);
+    _events.push_back(event);
+}
+
+void SuperManager::clearEvents() {
+    std::deque<NvEvent*> dropped;
+    {
+        std::lock_guard<std::mutex> guard(_eventLock);
+        dropped.swap(_events);
+    }
+    for (NvEvent* event : dropped) event->release();
+}
+
+size_t SuperManager::getEventCount() const {
+    std::lock_guard<std::mutex> guard(_eventLock);
+    return _events.size();
+}
+
+void SuperManager::step(float dt) {
+    entry::_currentTime += dt;
+    EventReceiver* screen = getScreen();
+    if (!screen) return;
+    NvEvent* event = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(_eventLock);
+        if (_events.empty()) return;
+        event = _events.front();
+        _events.pop_front();
+    }
+    // Delivered outside the lock, so the screen may push further events while it handles this one.
+    screen->processEvent(event);
+    event->release();
+}
+
+bool SuperManager::loadLang(const std::string& path, Obj& target) {
+    char* bytes = nullptr;
+    int length = entry::readFile(path, bytes);
+    if (length == 0) return false;
+    NvBuffer buffer(reinterpret_cast<unsigned char*>(bytes), length, false);
+    int keyLength = 0;
+    unsigned char* key = buffer.getBuff(keyLength);
+    int start = buffer.getPosition();
+    if (key && keyLength > 0)
+        entry::xorDecrypt(buffer.getData() + start, length - start,
+                          std::string(reinterpret_cast<char*>(key), static_cast<size_t>(keyLength)));
+    buffer.readObj(&target);
+    return !buffer.isOverrun();
+}
+
+void SuperManager::loadConfig(const std::string& name) {
+    entry::_screenSize = eng::Director::getInstance()->getVisibleSize();
+    loadLang(name, _clientData);
+    eng::UserDefault* settings = eng::UserDefault::getInstance();
+    _languageIndex = settings->getIntegerForKey("language", _clientData.getInt("version", 0));
+    onLanguageDownloaded(nullptr);
+    loadLanguage(_languageIndex);
+    _texts = arrayOrNull(_clientData.at("text"));
+    _attrs = arrayOrNull(_clientData.at("attrs"));
+    _music = settings->getBoolForKey("Music", true);
+    _sound = settings->getBoolForKey("Sound", true);
+    _vibrate = settings->getBoolForKey("Vibrate", true);
+}
+
+void SuperManager::loadLanguage(int index) {
+    Obj* order = arrayOrNull(_clientData.at("order"));
+    if (!order || order->size() == 0) return;
+    int count = order->size();
+    _languageIndex = (index % count + count) % count;
+    _languageName = order->getString(_languageIndex);
+    eng::UserDefault::getInstance()->setIntegerForKey("language", _languageIndex);
+    _clientTexts = arrayOrNull(_clientData.at(_languageName));
+    _serverTexts = arrayOrNull(_serverLanguageData.at(_languageName));
+}
+
+void SuperManager::nextLanguage() { loadLanguage(_languageIndex + 1); }
+
+void SuperManager::onLanguageDownloaded(Obj* serverTexts) {
+    if (serverTexts) serverTexts->saveTo(kServerLanguageFile, "");
+    _serverTexts = nullptr;
+    _serverLanguageData.loadFrom(kServerLanguageFile, "");
+    _serverTexts = arrayOrNull(_serverLanguageData.at(_languageName));
+}
+
+std::string SuperManager::getText(int id) const { return _texts ? _texts->getString(id) : ""; }
+
+std::string SuperManager::getClientString(int id) const { return _clientTexts ? _clientTexts->getString(id) : ""; }
+
+const std::string& SuperManager::getAttr(int id) const { return _attrs ? _attrs->getStringRef(id) : kNoText; }
+
+Obj* SuperManager::getClientData(const std::string& key) const { return _clientData.at(key); }
+
+std::string SuperManager::getServerString(Obj* value) const {
+    if (!value) return "";
+    if (value->is(Obj::String)) return value->getStringRef();
+    if (value->is(Obj::Map)) return value->getString(_languageName, "");
+    if (!_serverTexts) return "";
+    if (value->is(Obj::Int64)) {
+        long long id = value->getInt64();
+        return id >= 0 && id < _serverTexts->size() ? _serverTexts->getString(static_cast<int>(id)) : "";
+    }
+    if (!value->is(Obj::Array) || value->size() == 0) return "";
+    std::string format = getServerString(value->at(0));
+    if (format.empty()) return "";
+    int count = value->size() - 1;
+    if (count < 1 || count > kMaxFormatArguments) return format;
+    std::vector<std::string> arguments;
+    for (int i = 1; i <= count; ++i) arguments.push_back(getServerString(value->at(i)));
+    return fillFormat(format, arguments);
+}
+
+void SuperManager::stop() {
+    saveMap();
+    eng::Director::getInstance()->end();
+}
+
+Obj* SuperManager::arrayOrNull(Obj* table) { return table && table->is(Obj::Array) ? table : nullptr; }

@@ -1,0 +1,126 @@
+// The central manager: a value tree holding the configuration, the file cache and the image downloader in one
+// object. It queues events from any thread and delivers one per frame to the current screen, serves the texts
+// of the current language, keeps the connection and user settings, and offers a second, public lock.
+// pushEvent and clearEvents are thread-safe; everything else belongs to the main thread.
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include "data/Obj.h"
+#include "data/Storage.h"
+#include "net/ImageDownloader.h"
+
+class EventReceiver;
+class NvEvent;
+
+class SuperManager : public Obj, public Storage, public ImageDownloader {
+public:
+    static constexpr const char* kServerLanguageFile = "ServerLanguage.json";
+
+    // The one manager; set by its construction.
+    static SuperManager* getInstance();
+
+    SuperManager();
+    ~SuperManager() override;
+
+    void publicLock() { _publicLock.lock(); }
+    void publicUnLock() { _publicLock.unlock(); }
+
+    void setScale(float scale);
+    float& getScale();
+
+    // Any thread. An event with a text and no value object.
+    void pushEvent(int type, const std::string& text);
+    void pushEvent(int type, int value, const std::string& text);
+    // The event takes over the caller's reference of `object` (which must not be autoreleased).
+    void pushEvent(int type, Obj* object);
+    void clearEvents();
+    size_t getEventCount() const;
+    // Advances the game clock by `dt` and hands the oldest queued event to the current screen. Without a
+    // screen the events wait.
+    void step(float dt);
+
+    // Reads a scrambled file into `target`: false when it has no bytes (target unchanged) or is cut short.
+    bool loadLang(const std::string& path, Obj& target);
+    void loadLanguage(int index);
+    void nextLanguage();
+    // Saves `serverTexts` (when given) as the server language file, then reloads the server texts from it.
+    void onLanguageDownloaded(Obj* serverTexts);
+    int getLanguageIndex() const { return _languageIndex; }
+    const std::string& getLanguageName() const { return _languageName; }
+
+    // "" when the id is out of range or the table is absent.
+    std::string getText(int id) const;
+    std::string getClientString(int id) const;
+    const std::string& getAttr(int id) const;
+    Obj* getClientData(const std::string& key) const;
+    // A text the server sent: a text, a map by language, a server text id, or an array of a format and up
+    // to four arguments whose "%s" are replaced in order (nothing else in the format is interpreted).
+    std::string getServerString(Obj* value) const;
+
+    bool isSound() const { return _sound; }
+    void setSound(bool on) { _sound = on; }
+    bool isMusic() const { return _music; }
+    void setMusic(bool on) { _music = on; }
+    bool isVibrate() const { return _vibrate; }
+    void setVibrate(bool on) { _vibrate = on; }
+
+    virtual EventReceiver* getScreen() { return _screen; }
+    virtual void setScreen(EventReceiver* screen) { _screen = screen; }
+    virtual int getProductID() { return _productID; }
+    virtual void setProductID(int id) { _productID = id; }
+    // getVersion(id) is the file cache's.
+    using Storage::getVersion;
+    virtual std::string getVersion() { return _version; }
+    virtual void setVersion(const std::string& value) { _version = value; }
+    virtual std::string getSessionKey() { return _sessionKey; }
+    virtual void setSessionKey(const std::string& value) { _sessionKey = value; }
+    virtual std::string getProxyKey() { return _proxyKey; }
+    virtual void setProxyKey(const std::string& value) { _proxyKey = value; }
+    virtual std::string getIp() { return _ip; }
+    virtual void setIp(const std::string& value) { _ip = value; }
+    virtual std::string getPort() { return _port; }
+    virtual void setPort(const std::string& value) { _port = value; }
+    virtual std::string getProxyIp() { return _proxyIp; }
+    virtual void setProxyIp(const std::string& value) { _proxyIp = value; }
+    virtual std::string getProxyPort() { return _proxyPort; }
+    virtual void setProxyPort(const std::string& value) { _proxyPort = value; }
+    virtual std::string getSessionID() { return _sessionID; }
+    virtual void setSessionID(const std::string& value) { _sessionID = value; }
+    virtual const std::string& getUID() { return _uid; }
+    virtual void setUID(const std::string& value) { _uid = value; }
+    virtual const std::string& getSecret() { return _secret; }
+    virtual void setSecret(const std::string& value) { _secret = value; }
+    // Screen size, configuration, language, server texts and the sound, music and vibrate switches.
+    virtual void loadConfig(const std::string& name);
+    virtual void start() {}
+    virtual void pause() {}
+    virtual void resume() {}
+    // Writes the cache index and ends the engine's main loop.
+    virtual void stop();
+
+private:
+    // `table` when it is an array, else null: texts are read by index only from arrays.
+    static Obj* arrayOrNull(Obj* table);
+
+    std::deque<NvEvent*> _events;
+    mutable std::mutex _eventLock;
+    std::mutex _publicLock;
+    // Point into _clientData and _serverLanguageData; refreshed whenever those are reloaded.
+    Obj* _texts = nullptr;
+    Obj* _attrs = nullptr;
+    Obj* _clientTexts = nullptr;
+    Obj* _serverTexts = nullptr;
+    Obj _clientData;
+    Obj _serverLanguageData;
+    int _languageIndex = 0;
+    std::string _languageName;
+    bool _sound = true;
+    bool _music = true;
+    bool _vibrate = true;
+    EventReceiver* _screen = nullptr;
+    int _productID = 0;
+    std::string _version, _sessionKey, _proxyKey, _ip, _port, _proxyIp, _proxyPort, _sessionID, _uid, _secret;
+};
