@@ -24,6 +24,7 @@ std::string escapeXml(const std::string& text) {
 }
 
 bool renderPicture(const ArtEntry& entry, const std::string& artRoot, assetgen::Image& out, std::string& error) {
+    out = assetgen::Image();
     std::string path = artRoot + "/" + entry.source;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
