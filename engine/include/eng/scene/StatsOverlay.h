@@ -1,0 +1,33 @@
+// The frame-statistics overlay: frames per second (averaged over half a second), draw calls and vertices of
+// the previous frame, read from the Director's render backend. Add it on top of a scene. Main thread only.
+#pragma once
+
+#include "eng/scene/Label.h"
+#include "eng/scene/LayerColor.h"
+#include "eng/scene/Node.h"
+
+namespace eng {
+
+class StatsOverlay : public Node {
+public:
+    static StatsOverlay* create();
+
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+
+    float getFramesPerSecond() const { return _fps; }
+    const std::string& getText() const { return _label->getString(); }
+
+protected:
+    StatsOverlay() = default;
+
+private:
+    Label* _label = nullptr;
+    LayerColor* _panel = nullptr;
+    float _accumulated = 0.f;
+    int _frames = 0;
+    float _fps = 0.f;
+};
+
+}  // namespace eng

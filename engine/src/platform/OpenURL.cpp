@@ -1,0 +1,34 @@
+#include "eng/platform/OpenURL.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <thread>
+
+extern char** environ;
+
+namespace eng {
+
+bool isOpenableURL(const std::string& url) {
+    if (url.empty() || url.size() > 8192) return false;
+    // Control characters never belong in an address; a leading '-' would read as an option.
+    if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; })) return false;
+    std::string lower(url.substr(0, 8));
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0 || lower.rfind("mailto:", 0) == 0;
+}
+
+bool openURL(const std::string& url) {
+    if (!isOpenableURL(url)) return false;
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    // Reap the handler when it exits so that it leaves no zombie behind.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    return true;
+}
+
+}  // namespace eng
