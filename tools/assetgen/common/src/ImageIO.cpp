@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -95,7 +96,12 @@ bool writeFileIfChanged(const std::string& path, const std::vector<unsigned char
         std::ifstream old(path, std::ios::binary);
         if (old) {
             std::vector<unsigned char> existing((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-            if (existing == bytes) return true;
+            if (existing == bytes) {
+                // Same bytes: keep the file but mark it fresh so build steps see it as up to date.
+                std::error_code ec;
+                std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), ec);
+                return true;
+            }
         }
     }
     std::string tmp = path + ".tmp";

@@ -17,8 +17,8 @@ bool writeJpeg(const Image& img, const std::string& path, int quality, std::stri
                unsigned background = 0x000000);
 bool readImage(const std::string& path, Image& out, std::string& error);
 
-// Writes bytes to path via a temporary file; leaves an existing file untouched when the
-// bytes are the same, so build steps that depend on it do not run again.
+// Writes bytes to path via a temporary file. When the file already holds the same bytes it
+// is not rewritten, only its time is refreshed, so the build sees it as up to date.
 bool writeFileIfChanged(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error);
 
 }  // namespace assetgen
