@@ -257,6 +257,15 @@ void NvBuffer::readChildren(Obj* target, bool map, int depth) {
         canRead(-1);
         return;
     }
+    // Every child takes at least one byte (an entry three), so the data bounds what may be reserved.
+    int left = _capacity - _position;
+    int room = map ? left / 3 : left;
+    if (count > 0) {
+        if (map)
+            target->getMap().reserve(target->getMap().size() + static_cast<size_t>(count < room ? count : room));
+        else
+            target->getArray().reserve(target->getArray().size() + static_cast<size_t>(count < room ? count : room));
+    }
     for (int i = 0; i < count && !_overrun; ++i) {
         std::string key;
         if (map) key = getString();
@@ -277,7 +286,7 @@ void NvBuffer::readChildren(Obj* target, bool map, int depth) {
         // A value cut off by the end of the data is not stored.
         if (!_overrun) {
             if (map)
-                target->add(key, child);
+                target->add(std::move(key), child);
             else
                 target->add(child);
         }

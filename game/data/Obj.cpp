@@ -1,8 +1,11 @@
 #include "data/Obj.h"
 
+#include <rapidjson/writer.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "data/entry.h"
@@ -46,11 +49,16 @@ Obj::Obj(double value) : _number(value), _kind(Double) {}
 
 Obj::Obj(const std::string& value) : _text(value), _kind(String) {}
 
+Obj::Obj(std::string&& value) : _text(std::move(value)), _kind(String) {}
+
 Obj::Obj(Obj* source) { source->copyTo(*this); }
 
 Obj::Obj(rapidjson::Value& json) { parseMsgPack(json); }
 
-Obj::~Obj() { clear(); }
+Obj::~Obj() {
+    for (auto& entry : _map) entry.second->release();
+    for (Obj* child : _list) child->release();
+}
 
 Obj* Obj::create(ObjType kind) {
     Obj* value = new Obj(kind);
@@ -198,10 +206,10 @@ const char* Obj::getChar(const std::string& key, const char* fallback) const {
     return child && child->_kind == String ? child->_text.c_str() : fallback;
 }
 
-Obj* Obj::add(const std::string& key, Obj* child) {
+Obj* Obj::add(std::string key, Obj* child) {
     if (!child) return this;
     child->retain();
-    put(key, child);
+    put(std::move(key), child);
     return this;
 }
 
@@ -213,8 +221,8 @@ Obj* Obj::add(const std::string& key, double value) { return put(key, new Obj(va
 
 Obj* Obj::add(const std::string& key, const std::string& value) { return put(key, new Obj(value)); }
 
-Obj* Obj::put(const std::string& key, Obj* child) {
-    auto [it, inserted] = _map.try_emplace(key, child);
+Obj* Obj::put(std::string key, Obj* child) {
+    auto [it, inserted] = _map.try_emplace(std::move(key), child);
     if (!inserted) {
         Obj* old = it->second;
         it->second = child;
@@ -235,12 +243,10 @@ Obj* Obj::remove(const std::string& key) {
 }
 
 void Obj::clear() {
-    std::unordered_map<std::string, Obj*> map;
-    std::vector<Obj*> list;
-    map.swap(_map);
-    list.swap(_list);
-    for (auto& entry : map) entry.second->release();
-    for (Obj* child : list) child->release();
+    for (auto& entry : _map) entry.second->release();
+    for (Obj* child : _list) child->release();
+    _map.clear();
+    _list.clear();
 }
 
 void Obj::copyTo(Obj& target) const {
@@ -310,31 +316,82 @@ void Obj::write(rapidjson::Value& target, rapidjson::Document& document) const {
     }
 }
 
-void Obj::writeDocument(rapidjson::Document& document) const {
-    if (_kind == Map)
-        document.SetObject();
-    else
-        document.SetArray();
-    write(document, document);
-}
-
 std::string Obj::toString() const {
-    char* bytes = nullptr;
-    int length = 0;
-    rapidjson::Document document;
-    writeDocument(document);
-    entry::jsonToByte(document, bytes, length);
-    std::string text(bytes, static_cast<size_t>(length));
-    std::free(bytes);
-    return text;
+    rapidjson::StringBuffer text;
+    writeCompact(text);
+    return std::string(text.GetString(), text.GetSize());
 }
 
 char* Obj::toByteArray(int& length) const {
-    char* bytes = nullptr;
-    rapidjson::Document document;
-    writeDocument(document);
-    entry::jsonToByte(document, bytes, length);
+    rapidjson::StringBuffer text;
+    writeCompact(text);
+    length = static_cast<int>(text.GetSize());
+    char* bytes = static_cast<char*>(std::malloc(text.GetSize() > 0 ? text.GetSize() : 1));
+    if (!bytes) std::abort();
+    std::memcpy(bytes, text.GetString(), text.GetSize());
     return bytes;
+}
+
+// The same text as building a document with `write` and serialising it, without the document in between.
+void Obj::writeCompact(rapidjson::StringBuffer& text) const {
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    if (_kind == Map) {
+        writer.StartObject();
+        writeChildren(writer);
+        writer.EndObject();
+    } else {
+        writer.StartArray();
+        if (_kind == Array) writeChildren(writer);
+        writer.EndArray();
+    }
+}
+
+namespace {
+
+bool writable(const Obj* child) {
+    switch (child->getObjType()) {
+        case Obj::String:
+        case Obj::Int:
+        case Obj::Int64:
+        case Obj::Array:
+        case Obj::Map: return true;
+        case Obj::Double: return std::isfinite(child->getDouble());
+        default: return false;
+    }
+}
+
+} // namespace
+
+void Obj::writeChildren(rapidjson::Writer<rapidjson::StringBuffer>& writer) const {
+    auto value = [&writer](const Obj* child) {
+        switch (child->_kind) {
+            case String: writer.String(child->_text.data(), static_cast<rapidjson::SizeType>(child->_text.size())); break;
+            case Int: writer.Int(child->getInt()); break;
+            case Double: writer.Double(child->_number); break;
+            case Int64: writer.Int64(child->getInt64()); break;
+            case Array:
+                writer.StartArray();
+                child->writeChildren(writer);
+                writer.EndArray();
+                break;
+            case Map:
+                writer.StartObject();
+                child->writeChildren(writer);
+                writer.EndObject();
+                break;
+            default: break;
+        }
+    };
+    if (_kind == Map) {
+        for (const auto& entry : _map) {
+            if (!writable(entry.second)) continue;
+            writer.Key(entry.first.data(), static_cast<rapidjson::SizeType>(entry.first.size()));
+            value(entry.second);
+        }
+    } else if (_kind == Array) {
+        for (const Obj* child : _list)
+            if (writable(child)) value(child);
+    }
 }
 
 void Obj::saveTo(const std::string& path, const std::string& key) const {

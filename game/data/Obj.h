@@ -4,11 +4,14 @@
 #pragma once
 
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "data/ObjMap.h"
+#include "data/ObjPool.h"
 #include "eng/base/Ref.h"
 
 class Obj : public eng::Ref {
@@ -25,10 +28,14 @@ public:
     explicit Obj(long long value);
     explicit Obj(double value);
     explicit Obj(const std::string& value);
+    explicit Obj(std::string&& value);
     // Deep copy of `source` (not null).
     explicit Obj(Obj* source);
     explicit Obj(rapidjson::Value& json);
     ~Obj() override;
+    // Values live in fixed-size pooled blocks: large trees cost no malloc per value.
+    static void* operator new(size_t size) { return ObjPool::allocate(size); }
+    static void operator delete(void* block, size_t size) { ObjPool::release(block, size); }
 
     // A new empty value of that kind, already autoreleased.
     static Obj* create(ObjType kind);
@@ -73,13 +80,13 @@ public:
     double getDouble(const std::string& key, double fallback) const;
     std::string getString(const std::string& key, const std::string& fallback) const;
     const char* getChar(const std::string& key, const char* fallback) const;
-    Obj* add(const std::string& key, Obj* child);
+    Obj* add(std::string key, Obj* child);
     Obj* add(const std::string& key, int value);
     Obj* add(const std::string& key, long long value);
     Obj* add(const std::string& key, double value);
     Obj* add(const std::string& key, const std::string& value);
     Obj* remove(const std::string& key);
-    std::unordered_map<std::string, Obj*>& getMap() { return _map; }
+    ObjMap& getMap() { return _map; }
 
     // Empties both containers; kind, text and number stay.
     void clear();
@@ -105,13 +112,14 @@ public:
 
 private:
     // Stores `child` under `key`, taking over one reference the caller holds.
-    Obj* put(const std::string& key, Obj* child);
+    Obj* put(std::string key, Obj* child);
     void parseJson(const rapidjson::Value& json, int depth);
-    void writeDocument(rapidjson::Document& document) const;
+    void writeCompact(rapidjson::StringBuffer& text) const;
+    void writeChildren(rapidjson::Writer<rapidjson::StringBuffer>& writer) const;
 
     std::string _text;
     double _number = 0;
     std::vector<Obj*> _list;
-    std::unordered_map<std::string, Obj*> _map;
+    ObjMap _map;
     ObjType _kind = Map;
 };

@@ -1,0 +1,50 @@
+// The entries of an Obj map: a flat list of (key, child) pairs, with a hash index once it holds more than a
+// few entries. Entry order is arbitrary and changes on erase; inserting may move entries (iterators go stale).
+// Holds the children's pointers only: Obj does the counting. One thread at a time, like its Obj.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Obj;
+
+class ObjMap {
+public:
+    struct Entry {
+        std::string first;
+        Obj* second;
+    };
+    using iterator = Entry*;
+    using const_iterator = const Entry*;
+
+    ObjMap() = default;
+    ObjMap(const ObjMap&) = delete;
+    ObjMap& operator=(const ObjMap&) = delete;
+
+    iterator begin() { return _entries.data(); }
+    iterator end() { return _entries.data() + _entries.size(); }
+    const_iterator begin() const { return _entries.data(); }
+    const_iterator end() const { return _entries.data() + _entries.size(); }
+    size_t size() const { return _entries.size(); }
+    bool empty() const { return _entries.empty(); }
+
+    iterator find(const std::string& key);
+    const_iterator find(const std::string& key) const;
+    // Adds (key, value) unless the key is there; returns the entry under the key and whether it is new.
+    std::pair<iterator, bool> try_emplace(std::string key, Obj* value);
+    void erase(iterator at);
+    void reserve(size_t n) { _entries.reserve(n); }
+    void clear();
+    void swap(ObjMap& other);
+
+private:
+    int lookup(const std::string& key) const;
+    void rebuildIndex();
+
+    std::vector<Entry> _entries;
+    // Open addressing over entry positions (-1 = free slot); absent while the map is small.
+    std::unique_ptr<std::vector<int32_t>> _index;
+};
