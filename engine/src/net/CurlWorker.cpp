@@ -240,7 +240,11 @@ void CurlWorker::run() {
         }
         curl_multi_poll(_multi, nullptr, 0, 1000, nullptr);
     }
-    for (auto& entry : active) curl_multi_remove_handle(_multi, entry.second->easy);
+    for (auto& entry : active) {
+        curl_multi_remove_handle(_multi, entry.second->easy);
+        // Do not wait for a name lookup still running on curl's resolver thread; it is left to end by itself.
+        curl_easy_setopt(entry.second->easy, CURLOPT_QUICK_EXIT, 1L);
+    }
 }
 
 }  // namespace eng

@@ -181,6 +181,7 @@ TEST_F(HttpClientTest, NonHttpUrlsAreRefused) {
 
 // Every way a server can misbehave ends in one failed callback on the main thread, within the limits.
 TEST_F(HttpClientTest, MisbehavingServersFailWithinTheLimits) {
+    nettest::RawServer backlogged(nettest::RawServer::Behaviour::Backlogged);
     nettest::RawServer silent(nettest::RawServer::Behaviour::Silent);
     nettest::RawServer trickle(nettest::RawServer::Behaviour::Trickle);
     nettest::TempFolder folder;
@@ -195,16 +196,22 @@ TEST_F(HttpClientTest, MisbehavingServersFailWithinTheLimits) {
         const char* name;
         std::string url;
         const char* errorHas;
+        double withinSeconds;
         Outcome out;
     };
+    const eng::HttpLimits limits = nettest::shortLimits();
+    const double slack = 1.0;
+    const double connectLimit = double(limits.connectTimeoutSeconds) + slack;
+    const double totalLimit = double(limits.totalTimeoutSeconds) + slack;
     Case cases[] = {
-        {"accepts and never answers", silent.url(), "", {}},
-        {"a byte a second", trickle.url(), "", {}},
-        {"body over the cap with a length", _server.url() + "big-with-length", "larger than", {}},
-        {"body over the cap in chunks", _server.url() + "big-chunked", "larger than", {}},
-        {"self-signed certificate", tls.url("https"), "certificate", {}},
+        {"never completes the connection", backlogged.url(), "Timeout", connectLimit, {}},
+        {"accepts and never answers", silent.url(), "", totalLimit, {}},
+        {"a byte a second", trickle.url(), "", totalLimit, {}},
+        {"body over the cap with a length", _server.url() + "big-with-length", "larger than", totalLimit, {}},
+        {"body over the cap in chunks", _server.url() + "big-chunked", "larger than", totalLimit, {}},
+        {"self-signed certificate", tls.url("https"), "certificate", totalLimit, {}},
     };
-    eng::HttpClient client(nettest::shortLimits());
+    eng::HttpClient client(limits);
     for (Case& c : cases) client.send(makeRequest(eng::HttpRequest::Type::GET, c.url, &c.out));
     ASSERT_TRUE(pump(
         [&] {
@@ -221,7 +228,7 @@ TEST_F(HttpClientTest, MisbehavingServersFailWithinTheLimits) {
         EXPECT_NE(c.out.error.find(c.errorHas), std::string::npos) << c.out.error;
         EXPECT_TRUE(c.out.onMainThread);
         EXPECT_TRUE(c.out.duringDrain);
-        EXPECT_LT(c.out.seconds, 3.0 + 1.5);
+        EXPECT_LT(c.out.seconds, c.withinSeconds);
     }
     pump([] { return false; }, 0.2);
     for (Case& c : cases) EXPECT_EQ(c.out.calls, 1) << c.name;

@@ -50,16 +50,26 @@ RawServer::RawServer(Behaviour behaviour) : _behaviour(behaviour) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     bind(_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    listen(_listenFd, 16);
+    listen(_listenFd, behaviour == Behaviour::Backlogged ? 0 : 16);
     socklen_t length = sizeof(address);
     getsockname(_listenFd, reinterpret_cast<sockaddr*>(&address), &length);
     _port = ntohs(address.sin_port);
+    if (behaviour == Behaviour::Backlogged) {
+        // Connections of our own fill the accept queue; later handshakes are dropped by the kernel.
+        for (int i = 0; i < 3; ++i) {
+            int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+            _queued.push_back(fd);
+        }
+        return;
+    }
     _acceptThread = std::thread([this] { acceptLoop(); });
 }
 
 RawServer::~RawServer() {
     _stopping = true;
-    _acceptThread.join();
+    if (_acceptThread.joinable()) _acceptThread.join();
+    for (int fd : _queued) close(fd);
     for (std::thread& t : _connections) t.join();
     close(_listenFd);
 }
@@ -95,6 +105,7 @@ void RawServer::serve(int fd) {
         return send(fd, data.data(), data.size(), MSG_NOSIGNAL) == ssize_t(data.size());
     };
     switch (_behaviour) {
+        case Behaviour::Backlogged:  // never accepted, so never served
         case Behaviour::Silent:
             while (!_stopping) std::this_thread::sleep_for(std::chrono::milliseconds(20));
             return;

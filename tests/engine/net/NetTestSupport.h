@@ -28,9 +28,10 @@ double secondsSince(std::chrono::steady_clock::time_point start);
 class RawServer {
 public:
     enum class Behaviour {
-        Silent,     // accepts, never answers
-        Trickle,    // answers headers, then one body byte a second
-        Truncated,  // promises 1 MB, sends 100 KB, closes
+        Backlogged,  // never accepts and its queue is full, so connecting never completes
+        Silent,      // accepts, never answers
+        Trickle,     // answers headers, then one body byte a second
+        Truncated,   // promises 1 MB, sends 100 KB, closes
     };
     explicit RawServer(Behaviour behaviour);
     ~RawServer();
@@ -47,6 +48,7 @@ private:
     std::atomic<bool> _stopping{false};
     std::mutex _lock;
     std::vector<std::thread> _connections;
+    std::vector<int> _queued;
     std::thread _acceptThread;
 };
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <regex>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -83,9 +83,10 @@ TEST(DevServerProgram, PrintsItsPortFirstServesAndExitsAfterTheTimeOut) {
     auto start = std::chrono::steady_clock::now();
     Child child({"--exit-after", "1", "--fanpage", "from-the-command-line"});
     std::string line = child.firstLine(5);
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(line, match, std::regex(R"(listening 127\.0\.0\.1:(\d+))"))) << line;
-    int port = std::stoi(match[1]);
+    int port = 0;
+    char rest = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "listening 127.0.0.1:%d%c", &port, &rest), 1) << line;
+    ASSERT_GT(port, 0);
 
     httplib::Client client("127.0.0.1", port);
     auto res = client.Get("/brkdynamic.json");
