@@ -47,7 +47,7 @@ TEST(ArtContactSheet, ShowsEveryPictureAndNoneIsBlank) {
     auto dir = std::filesystem::path(BRK_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(dir);
 
-    for (const art::SheetSpec& s : m.sheets) {
+    for (const art::SheetSettings& s : m.sheets) {
         assetgen::Image texture;
         PlistSheet plist;
         ASSERT_TRUE(assetgen::readImage(kAssets + "/" + s.texture, texture, error)) << error;

@@ -111,7 +111,7 @@ TEST(ArtManifest, EveryRequiredNameIsDrawn) {
     ASSERT_FALSE(m.required.empty());
     for (const std::string& name : m.required) {
         bool isSheetFile = false;
-        for (const art::SheetSpec& s : m.sheets) isSheetFile = isSheetFile || name == s.texture || name == s.plist;
+        for (const art::SheetSettings& s : m.sheets) isSheetFile = isSheetFile || name == s.texture || name == s.plist;
         EXPECT_TRUE(isSheetFile || m.findEntry(name)) << name << " is not in the manifest";
     }
 }
@@ -119,7 +119,7 @@ TEST(ArtManifest, EveryRequiredNameIsDrawn) {
 TEST(ArtManifest, EveryPictureIsInItsBuiltSheetOrFile) {
     art::Manifest m = loadReal();
     std::map<std::string, PlistSheet> sheets;
-    for (const art::SheetSpec& s : m.sheets) {
+    for (const art::SheetSettings& s : m.sheets) {
         ASSERT_TRUE(readPlist(kAssets + "/" + s.plist, sheets[s.name])) << s.plist;
         EXPECT_EQ(sheets[s.name].texture, s.texture);
         EXPECT_LE(sheets[s.name].width, 2048);

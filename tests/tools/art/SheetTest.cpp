@@ -20,17 +20,17 @@ assetgen::Image solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t
 }
 
 TEST(SpriteSheet, WrittenSheetReadsBackToTheSameFramesAndPixels) {
-    art::SheetSpec spec{"t", "t.png", "t.plist", 2, 1};
+    art::SheetSettings settings{"t", "t.png", "t.plist", 2, 1};
     // Names as the glyph sets make them, including characters XML must escape.
     std::vector<std::string> names = {"brk_0.png", "brk_%.png", "brk_/.png", "a&b<c>.png", "wide.png"};
     std::vector<assetgen::Image> pics = {solid(20, 26, 255, 0, 0), solid(23, 26, 0, 255, 0), solid(11, 26, 0, 0, 255),
                                          solid(5, 5, 10, 20, 30, 128), solid(300, 40, 200, 100, 50)};
     art::BuiltSheet sheet;
     std::string error;
-    ASSERT_TRUE(art::packSheet(spec, names, pics, sheet, error)) << error;
+    ASSERT_TRUE(art::packSheet(settings, names, pics, sheet, error)) << error;
     auto dir = std::filesystem::path(BRK_BINARY_DIR) / "test_tools_art_sheet";
     std::filesystem::create_directories(dir);
-    ASSERT_TRUE(art::writeSheet(spec, sheet, dir.string(), error)) << error;
+    ASSERT_TRUE(art::writeSheet(settings, sheet, dir.string(), error)) << error;
 
     PlistSheet read;
     ASSERT_TRUE(readPlist((dir / "t.plist").string(), read));
@@ -63,11 +63,11 @@ TEST(SpriteSheet, WrittenSheetReadsBackToTheSameFramesAndPixels) {
 }
 
 TEST(SpriteSheet, RefusesPicturesThatDoNotFitOnePage) {
-    art::SheetSpec spec{"t", "t.png", "t.plist", 2, 1};
+    art::SheetSettings settings{"t", "t.png", "t.plist", 2, 1};
     std::vector<assetgen::Image> pics(5, assetgen::Image(1500, 1500));
     art::BuiltSheet sheet;
     std::string error;
-    EXPECT_FALSE(art::packSheet(spec, std::vector<std::string>(5, "x.png"), pics, sheet, error));
+    EXPECT_FALSE(art::packSheet(settings, std::vector<std::string>(5, "x.png"), pics, sheet, error));
     EXPECT_NE(error.find("2048"), std::string::npos);
 }
 

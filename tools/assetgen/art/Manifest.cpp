@@ -51,8 +51,8 @@ bool expandPattern(const Value& obj, const std::string& pattern, std::vector<std
 
 }  // namespace
 
-const SheetSpec* Manifest::findSheet(const std::string& name) const {
-    for (const SheetSpec& s : sheets)
+const SheetSettings* Manifest::findSheet(const std::string& name) const {
+    for (const SheetSettings& s : sheets)
         if (s.name == name) return &s;
     return nullptr;
 }
@@ -89,13 +89,13 @@ bool parseManifest(const std::string& json, Manifest& out, std::string& error) {
             error = "a sheet must be an object";
             return false;
         }
-        SheetSpec spec{str(s, "name"), str(s, "texture"), str(s, "plist"), integer(s, "padding", 2),
+        SheetSettings settings{str(s, "name"), str(s, "texture"), str(s, "plist"), integer(s, "padding", 2),
                        integer(s, "extrude", 1)};
-        if (spec.name.empty() || spec.texture.empty() || spec.plist.empty() || out.findSheet(spec.name)) {
-            error = "sheet \"" + spec.name + "\" needs a unique name, a texture and a plist";
+        if (settings.name.empty() || settings.texture.empty() || settings.plist.empty() || out.findSheet(settings.name)) {
+            error = "sheet \"" + settings.name + "\" needs a unique name, a texture and a plist";
             return false;
         }
-        out.sheets.push_back(spec);
+        out.sheets.push_back(settings);
     }
     std::set<std::string> names;
     for (const Value& p : doc["pictures"].GetArray()) {

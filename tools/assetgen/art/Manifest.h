@@ -10,7 +10,7 @@ namespace art {
 
 enum class Trim { None, X, XY };  // crop transparent margins: none, left/right only, all sides
 
-struct SheetSpec {
+struct SheetSettings {
     std::string name;     // "brk"
     std::string texture;  // "brk.png"
     std::string plist;    // "brk.plist"
@@ -31,11 +31,11 @@ struct ArtEntry {
 };
 
 struct Manifest {
-    std::vector<SheetSpec> sheets;
+    std::vector<SheetSettings> sheets;
     std::vector<ArtEntry> entries;
     std::vector<std::string> required;  // expanded names the game asks for
 
-    const SheetSpec* findSheet(const std::string& name) const;
+    const SheetSettings* findSheet(const std::string& name) const;
     const ArtEntry* findEntry(const std::string& name) const;
     std::vector<const ArtEntry*> entriesOf(const std::string& sheet) const;
 };

@@ -24,11 +24,11 @@ struct BuiltSheet {
 };
 
 // Packs `pictures` (parallel to `names`) at most 2048 x 2048; false when they do not fit one page.
-bool packSheet(const SheetSpec& spec, const std::vector<std::string>& names,
+bool packSheet(const SheetSettings& settings, const std::vector<std::string>& names,
                const std::vector<assetgen::Image>& pictures, BuiltSheet& out, std::string& error);
 
-std::string plistText(const SheetSpec& spec, const BuiltSheet& sheet);
+std::string plistText(const SheetSettings& settings, const BuiltSheet& sheet);
 
-bool writeSheet(const SheetSpec& spec, const BuiltSheet& sheet, const std::string& outDir, std::string& error);
+bool writeSheet(const SheetSettings& settings, const BuiltSheet& sheet, const std::string& outDir, std::string& error);
 
 }  // namespace art

@@ -19,18 +19,18 @@ bool endsWith(const std::string& s, const char* tail) {
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-bool buildSheet(const art::Manifest& manifest, const art::SheetSpec& spec, const std::string& artRoot,
+bool buildSheet(const art::Manifest& manifest, const art::SheetSettings& settings, const std::string& artRoot,
                 const std::string& outDir, std::string& error) {
     std::vector<std::string> names;
     std::vector<assetgen::Image> pictures;
-    for (const art::ArtEntry* e : manifest.entriesOf(spec.name)) {
+    for (const art::ArtEntry* e : manifest.entriesOf(settings.name)) {
         assetgen::Image img;
         if (!art::renderPicture(*e, artRoot, img, error)) return false;
         names.push_back(e->name);
         pictures.push_back(std::move(img));
     }
     art::BuiltSheet sheet;
-    return art::packSheet(spec, names, pictures, sheet, error) && art::writeSheet(spec, sheet, outDir, error);
+    return art::packSheet(settings, names, pictures, sheet, error) && art::writeSheet(settings, sheet, outDir, error);
 }
 
 bool buildFile(const art::ArtEntry& entry, const std::string& artRoot, const std::string& outDir, std::string& error) {
@@ -72,13 +72,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (sheets.empty() && files.empty()) {
-        for (const art::SheetSpec& s : manifest.sheets) sheets.push_back(s.name);
+        for (const art::SheetSettings& s : manifest.sheets) sheets.push_back(s.name);
         for (const art::ArtEntry* e : manifest.entriesOf("")) files.push_back(e->name);
     }
     for (const std::string& name : sheets) {
-        const art::SheetSpec* spec = manifest.findSheet(name);
-        if (!spec) error = "no sheet named " + name;
-        if (!spec || !buildSheet(manifest, *spec, artRoot, outDir, error)) {
+        const art::SheetSettings* settings = manifest.findSheet(name);
+        if (!settings) error = "no sheet named " + name;
+        if (!settings || !buildSheet(manifest, *settings, artRoot, outDir, error)) {
             std::fprintf(stderr, "assetgen_art: %s\n", error.c_str());
             return 1;
         }
