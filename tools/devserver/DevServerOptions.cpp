@@ -57,7 +57,8 @@ const char* usageText() {
            "  --message-attr NAME    error-message attribute of JSON replies (default message)\n"
            "  --moregame URL         brkdynamic.json moregameAndroid (empty leaves it out)\n"
            "  --fanpage ID           brkdynamic.json fanpageId (empty leaves it out)\n"
-           "  --share-link URL       brkdynamic.json shareLink (empty leaves it out)\n";
+           "  --share-link URL       brkdynamic.json shareLink (empty leaves it out)\n"
+           "  --help                 this text\n";
 }
 
 bool parseOptions(int argc, const char* const* argv, DevServerOptions& options, std::string& error) {

@@ -11,6 +11,10 @@
 #include "HttpDevServer.h"
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::fputs(devserver::usageText(), stdout);
+        return 0;
+    }
     devserver::DevServerOptions options;
     std::string error;
     if (!devserver::parseOptions(argc, argv, options, error)) {

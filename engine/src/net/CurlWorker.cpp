@@ -1,5 +1,7 @@
 #include "net/CurlWorker.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
@@ -123,7 +125,7 @@ struct CurlWorker::Transfer {
         bool hasExpect = false;
         for (const std::string& header : spec.headers) {
             headerList = curl_slist_append(headerList, header.c_str());
-            if (header.compare(0, 7, "Expect:") == 0) hasExpect = true;
+            if (strncasecmp(header.c_str(), "Expect:", 7) == 0) hasExpect = true;
         }
         // curl waits for "100 Continue" before larger bodies; game servers do not send it.
         if (spec.post && !hasExpect) headerList = curl_slist_append(headerList, "Expect:");
