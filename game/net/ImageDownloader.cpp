@@ -114,7 +114,8 @@ void ImageDownloader::onImageDownloaded(eng::HttpClient*, eng::HttpResponse* res
         _inFlight.erase(flight);
     }
     const std::string& body = response->getResponseData();
-    if (!response->isSucceed() || body.size() <= kMinImageBytes) return;
+    // The engine's success only says a whole answer came; an error page is no picture.
+    if (!response->isSucceed() || response->getResponseCode() != 200 || body.size() <= kMinImageBytes) return;
     // Our own tags: the id in decimal.
     long long id = std::strtoll(response->getHttpRequest()->getTag().c_str(), nullptr, 10);
     onDownloaded(id, body.data(), static_cast<int>(body.size()));

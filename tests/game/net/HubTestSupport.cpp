@@ -27,6 +27,15 @@ std::string writableFolder() {
     return folder;
 }
 
+devserver::HttpDevServer& sharedServer() {
+    static devserver::HttpDevServer* server = [] {
+        auto* started = new devserver::HttpDevServer(devserver::DevServerOptions());
+        if (started->start() < 0) std::abort();
+        return started;
+    }();
+    return *server;
+}
+
 std::string writeConfig(const std::string& name, const std::string& json) {
     Obj value;
     value.loadFrom(json.data(), static_cast<int>(json.size()));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HeadlessDirector.h"
+#include "HttpDevServer.h"
 #include "net/JsonClient.h"
 #include "net/SuperManager.h"
 #include "screens/EventReceiver.h"
@@ -42,6 +43,12 @@ public:
 
 // A private writable folder for the whole test program, set before anything reads settings.
 std::string writableFolder();
+
+// One development server for the whole program, left running to its end: the HTTP client keeps its
+// connections alive, so stopping a server would wait out their time-out in every test.
+devserver::HttpDevServer& sharedServer();
+// An address where nothing listens.
+constexpr const char* kRefusedUrl = "http://127.0.0.1:1/";
 
 // Writes `json` as a scrambled configuration file in the writable folder; returns its path.
 std::string writeConfig(const std::string& name, const std::string& json);
