@@ -12,8 +12,8 @@ namespace devserver {
 
 struct JsonSettings {
     // The names the configuration's "attrs" 0 and 1 give the error code and message of a reply.
-    std::string errorAttr = "code";
-    std::string messageAttr = "message";
+    std::string errorAttr = "ec";
+    std::string messageAttr = "msg";
     // Answered as it stands when not empty.
     std::string fixedAnswer;
     // Anything other than 200 is answered with that status and an error reply.

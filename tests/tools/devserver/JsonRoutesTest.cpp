@@ -6,23 +6,23 @@ namespace {
 
 TEST(JsonRoutes, EchoesTheObjectWithTheConfiguredErrorAttributes) {
     devserver::DevServerOptions options;
-    options.json.errorAttr = "ec";
-    options.json.messageAttr = "msg";
+    options.json.errorAttr = "error";
+    options.json.messageAttr = "text";
     devtest::RunningServer running(options);
 
-    devtest::Answer answer =
-        running.post("/json/score?uid=7", R"({"score":120,"ec":9,"name":"k\u00f6nig"})", "text/plain; charset=utf-8");
+    devtest::Answer answer = running.post("/json/score?uid=7", R"({"score":120,"error":9,"name":"k\u00f6nig"})",
+                                          "text/plain; charset=utf-8");
     ASSERT_EQ(answer.status, 200);
     ASSERT_TRUE(answer.json.IsObject()) << answer.body;
     EXPECT_EQ(answer.json["score"].GetInt(), 120);
     EXPECT_STREQ(answer.json["name"].GetString(), "k\xc3\xb6nig");
-    EXPECT_EQ(answer.json["ec"].GetInt(), 0);
-    EXPECT_STREQ(answer.json["msg"].GetString(), "");
+    EXPECT_EQ(answer.json["error"].GetInt(), 0);
+    EXPECT_STREQ(answer.json["text"].GetString(), "");
     EXPECT_NE(answer.contentType.find("application/json"), std::string::npos);
 
     devtest::Answer fetched = running.get("/json/login");
     ASSERT_EQ(fetched.status, 200);
-    EXPECT_EQ(fetched.json["ec"].GetInt(), 0);
+    EXPECT_EQ(fetched.json["error"].GetInt(), 0);
 }
 
 TEST(JsonRoutes, ABodyThatIsNoObjectGetsAnErrorReply) {
@@ -31,15 +31,15 @@ TEST(JsonRoutes, ABodyThatIsNoObjectGetsAnErrorReply) {
         SCOPED_TRACE(body);
         devtest::Answer answer = running.post("/json/score", body, "text/plain");
         ASSERT_EQ(answer.status, 200);
-        EXPECT_EQ(answer.json["code"].GetInt(), devserver::kBadRequestCode);
-        EXPECT_STRNE(answer.json["message"].GetString(), "");
+        EXPECT_EQ(answer.json["ec"].GetInt(), devserver::kBadRequestCode);
+        EXPECT_STRNE(answer.json["msg"].GetString(), "");
     }
 }
 
 TEST(JsonRoutes, SwitchesGiveAFixedAnswerOrAStatus) {
     devtest::RunningServer running;
     devserver::JsonSettings settings;
-    settings.fixedAnswer = R"({"code":3,"message":"banned"})";
+    settings.fixedAnswer = R"({"ec":3,"msg":"banned"})";
     running.server().getJsonRoutes().setSettings(settings);
     devtest::Answer fixed = running.post("/json/login", "{}", "text/plain");
     EXPECT_EQ(fixed.status, 200);

@@ -109,7 +109,7 @@ TEST(DevServerProgram, RefusesUnknownOrMalformedOptions) {
 TEST(DevServerOptions, ParsesEachServiceSwitch) {
     const char* argv[] = {"devserver", "--port",       "8123", "--video",     "fail", "--banner",
                           "off",       "--ads-gold",   "none", "--mark-gold", "75",   "--json-status",
-                          "500",       "--error-attr", "ec",   "--moregame",  "",     "--files",
+                          "500",       "--error-attr", "err",  "--moregame",  "",     "--files",
                           "/srv/packs"};
     devserver::DevServerOptions options;
     std::string error;
@@ -120,7 +120,7 @@ TEST(DevServerOptions, ParsesEachServiceSwitch) {
     EXPECT_FALSE(options.ads.sendGold);
     EXPECT_EQ(options.ads.markGold, 75);
     EXPECT_EQ(options.json.status, 500);
-    EXPECT_EQ(options.json.errorAttr, "ec");
+    EXPECT_EQ(options.json.errorAttr, "err");
     EXPECT_EQ(options.dynamic.moregameAndroid, "");
     EXPECT_EQ(options.filesFolder, "/srv/packs");
 }
