@@ -83,6 +83,13 @@ void place(SkeletonAnimation* node, const Rect& fitBounds, const Rect& cell) {
     node->setPosition(cell.getMidX() - fitBounds.getMidX() * fit, cell.getMidY() - fitBounds.getMidY() * fit);
 }
 
+Rect unite(const Rect& a, const Rect& b) {
+    if (a.size.width <= 0 && a.size.height <= 0) return b;
+    if (b.size.width <= 0 && b.size.height <= 0) return a;
+    float x0 = std::min(a.getMinX(), b.getMinX()), y0 = std::min(a.getMinY(), b.getMinY());
+    return Rect(x0, y0, std::max(a.getMaxX(), b.getMaxX()) - x0, std::max(a.getMaxY(), b.getMaxY()) - y0);
+}
+
 bool anyPixel(const OffscreenRenderBackend& backend, const Rect& cell, const Color4B& background) {
     int h = static_cast<int>(backend.getTargetSize().height);
     for (int y = static_cast<int>(cell.getMinY()); y < static_cast<int>(cell.getMaxY()); y += 2)
@@ -160,10 +167,8 @@ TEST(SkeletonAssetsTest, ContactSheetsMidAttack) {
         const int small = 160, moments = 5;
         OffscreenRenderBackend strip(small * moments, small * static_cast<int>(e.animations.size()));
         RefPtr<Node> stripRoot(Node::create());
-        SkeletonAnimation* reference = posed(data, e.animations[0], 0.f, skin);
-        reference->setToSetupPose();
-        Rect fit = reference->getSkeletonBounds();
-        fit = Rect(fit.origin - Vec2(fit.size.width, fit.size.height) * 0.2f, fit.size * 1.4f);
+        std::vector<std::pair<SkeletonAnimation*, Rect>> frames;
+        Rect fit;
         for (size_t a = 0; a < e.animations.size(); ++a) {
             const Animation& anim = *data->findAnimation(e.animations[a]);
             for (int m = 0; m < moments; ++m) {
@@ -171,10 +176,12 @@ TEST(SkeletonAssetsTest, ContactSheetsMidAttack) {
                 Rect fr(static_cast<float>(m * small),
                         static_cast<float>((e.animations.size() - 1 - a) * small), static_cast<float>(small),
                         static_cast<float>(small));
-                place(frame, fit, fr);
+                frames.emplace_back(frame, fr);
+                fit = unite(fit, frame->getSkeletonBounds());
                 stripRoot->addChild(frame);
             }
         }
+        for (auto& [frame, fr] : frames) place(frame, fit, fr);
         Renderer renderer;
         stripRoot->visit(&renderer, AffineTransform::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
         renderer.render(strip, kBackground);
