@@ -14,7 +14,7 @@ namespace {
 constexpr int kHeaderBytes = 8;
 constexpr int kEntryBytes = 28;
 
-} // namespace
+}  // namespace
 
 void Storage::createStorage(const std::string& name) {
     _folder = eng::FileUtils::getInstance()->getWritablePath() + name + "/";
@@ -33,8 +33,8 @@ void Storage::loadIndex() {
     int format = index.getInt();
     int count = index.getInt();
     // Only an index of exactly the size its count announces is read; anything else is not ours to trust.
-    bool whole = !index.isOverrun() && count >= 0 &&
-                 kHeaderBytes + static_cast<long long>(count) * kEntryBytes == length;
+    bool whole =
+        !index.isOverrun() && count >= 0 && kHeaderBytes + static_cast<long long>(count) * kEntryBytes == length;
     if (format != kIndexFormat || !whole) {
         entry::removeFolder(_folder);
         return;

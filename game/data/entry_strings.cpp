@@ -14,4 +14,4 @@ std::string getString(Obj* value) {
     return manager ? manager->getServerString(value) : "";
 }
 
-} // namespace entry
+}  // namespace entry

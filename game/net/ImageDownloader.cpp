@@ -126,8 +126,7 @@ void ImageDownloader::onDownloaded(long long id, const char* data, int length) {
     if (found == _pending.end()) return;
     ImageInfo* info = found->second;
     _pending.erase(found);
-    std::string path =
-        _storage.saveFile(id, reinterpret_cast<const unsigned char*>(data), length, info->getVersion());
+    std::string path = _storage.saveFile(id, reinterpret_cast<const unsigned char*>(data), length, info->getVersion());
     if (!path.empty()) {
         eng::TextureCache::getInstance()->removeTextureForKey(path);
         for (ImageSprite* sprite : info->getSprites()) onRecvResource(sprite, id, path);

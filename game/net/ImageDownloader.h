@@ -14,7 +14,7 @@ namespace eng {
 class HttpClient;
 class HttpRequest;
 class HttpResponse;
-} // namespace eng
+}  // namespace eng
 
 class ImageSprite;
 class Obj;

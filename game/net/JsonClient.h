@@ -11,7 +11,7 @@ namespace eng {
 class HttpClient;
 class HttpRequest;
 class HttpResponse;
-} // namespace eng
+}  // namespace eng
 
 class Obj;
 

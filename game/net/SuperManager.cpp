@@ -33,7 +33,7 @@ std::string fillFormat(const std::string& format, const std::vector<std::string>
     return out;
 }
 
-} // namespace
+}  // namespace
 
 SuperManager* SuperManager::getInstance() { return s_instance; }
 

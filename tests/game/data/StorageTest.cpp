@@ -27,7 +27,9 @@ protected:
         files()->setWritablePath("");
     }
     static eng::FileUtils* files() { return eng::FileUtils::getInstance(); }
-    static std::vector<unsigned char> bytes(size_t n, unsigned char fill) { return std::vector<unsigned char>(n, fill); }
+    static std::vector<unsigned char> bytes(size_t n, unsigned char fill) {
+        return std::vector<unsigned char>(n, fill);
+    }
     std::string save(Storage& storage, long long id, size_t n, long long version) {
         std::vector<unsigned char> data = bytes(n, static_cast<unsigned char>(id));
         return storage.saveFile(id, data.data(), static_cast<int>(data.size()), version);
@@ -161,11 +163,7 @@ TEST_F(StorageTest, ShortDamagedOrForeignIndexesStartAnEmptyCache) {
     std::vector<unsigned char> negativeCount = good;
     negativeCount[7] = 0xff;
     const std::vector<std::vector<unsigned char>> indexes = {
-        {1, 0, 0},
-        std::vector<unsigned char>(good.begin(), good.end() - 5),
-        foreign,
-        hugeCount,
-        negativeCount,
+        {1, 0, 0}, std::vector<unsigned char>(good.begin(), good.end() - 5), foreign, hugeCount, negativeCount,
     };
     for (size_t i = 0; i < indexes.size(); ++i) {
         writeIndex(2);
@@ -221,4 +219,4 @@ TEST_F(StorageTest, CleanCacheEmptiesTheFolderAndStaysUsable) {
     EXPECT_FALSE(save(storage, 8, 10, 1).empty());
 }
 
-} // namespace
+}  // namespace

@@ -118,5 +118,5 @@ TEST_F(EventQueue, PublicLockIsIndependentOfTheEventLock) {
     EXPECT_EQ(manager->getEventCount(), 1u);
 }
 
-} // namespace
-} // namespace hubtest
+}  // namespace
+}  // namespace hubtest

@@ -77,5 +77,5 @@ TEST_F(HeadlessHub, RealConfigurationJsonRequestAndImageDownload) {
     EXPECT_TRUE(eng::Director::getInstance()->isEnded());
 }
 
-} // namespace
-} // namespace hubtest
+}  // namespace
+}  // namespace hubtest

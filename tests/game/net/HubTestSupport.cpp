@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "data/Obj.h"
@@ -21,6 +23,9 @@ std::string writableFolder() {
         char name[] = "/tmp/brk-hub-XXXXXX";
         if (!mkdtemp(name)) std::abort();
         std::string path = std::string(name) + "/";
+        // Registered before the settings store exists, so it runs after the store's last flush.
+        static std::string removeAtExit = path;
+        std::atexit([] { std::filesystem::remove_all(removeAtExit); });
         eng::FileUtils::getInstance()->setWritablePath(path);
         return path;
     }();
@@ -75,4 +80,4 @@ bool HubTest::pumpUntil(const std::function<bool()>& done) {
     return true;
 }
 
-} // namespace hubtest
+}  // namespace hubtest

@@ -67,4 +67,4 @@ protected:
     RecordingScreen screen;
 };
 
-} // namespace hubtest
+}  // namespace hubtest

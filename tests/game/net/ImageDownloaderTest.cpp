@@ -91,8 +91,7 @@ protected:
     }
     // Waits until the server has answered and the client has delivered (or dropped) every reply.
     bool answered(int hits) {
-        return pumpUntil(
-            [&] { return images.hits == hits && eng::HttpClient::getInstance()->getPendingCount() == 0; });
+        return pumpUntil([&] { return images.hits == hits && eng::HttpClient::getInstance()->getPendingCount() == 0; });
     }
 
     ImageServer& images = ImageServer::get();
@@ -209,5 +208,5 @@ TEST_F(ImageDownloads, ASpriteReusedOrDroppedMeanwhileIsLeftAlone) {
     EXPECT_EQ(manager->Storage::getVersion(40), 3);
 }
 
-} // namespace
-} // namespace hubtest
+}  // namespace
+}  // namespace hubtest

@@ -126,5 +126,5 @@ TEST_F(JsonRequests, AbortDropsRepliesOfEveryPendingRequest) {
     EXPECT_EQ(screen.seen.size(), 1u);
 }
 
-} // namespace
-} // namespace hubtest
+}  // namespace
+}  // namespace hubtest

@@ -46,7 +46,9 @@ TEST_F(Texts, StoredLanguageIsReducedModuloTheOrderAndNextLanguageCycles) {
         const char* text0;
     };
     const Case cases[] = {
-        {0, 0, "en", "Hello"}, {4, 1, "vi", "Xin chao"}, {-1, 2, "fr", ""},  // fr has no text array
+        {0, 0, "en", "Hello"},
+        {4, 1, "vi", "Xin chao"},
+        {-1, 2, "fr", ""},  // fr has no text array
         {2, 2, "fr", ""},
     };
     for (const Case& c : cases) {
@@ -89,8 +91,7 @@ TEST_F(Texts, LookupsOutOfRangeOrAbsentGiveEmptyTexts) {
 }
 
 TEST_F(Texts, MissingOrMisshapenConfigurationsGiveEmptyTexts) {
-    const std::string odd =
-        writeConfig("ODD", R"({"order":"en","text":{"0":"x"},"attrs":{"a":"b"},"en":{"0":"y"}})");
+    const std::string odd = writeConfig("ODD", R"({"order":"en","text":{"0":"x"},"attrs":{"a":"b"},"en":{"0":"y"}})");
     for (const std::string& name : {std::string("NOSUCHFILE"), odd}) {
         TestManager fresh;
         fresh.loadConfig(name);
@@ -104,8 +105,7 @@ TEST_F(Texts, MissingOrMisshapenConfigurationsGiveEmptyTexts) {
 }
 
 TEST_F(Texts, ACutConfigurationKeepsWhatWasReadBeforeTheCut) {
-    std::vector<unsigned char> bytes =
-        eng::FileUtils::getInstance()->getDataFromFile(writeConfig("WHOLE", kConfig));
+    std::vector<unsigned char> bytes = eng::FileUtils::getInstance()->getDataFromFile(writeConfig("WHOLE", kConfig));
     for (size_t keep : {size_t(1), size_t(3), bytes.size() / 3, bytes.size() / 2, bytes.size() - 1}) {
         std::string cut = writableFolder() + "CUT";
         eng::FileUtils::getInstance()->writeDataToFile(bytes.data(), keep, cut);
@@ -198,5 +198,5 @@ TEST_F(Texts, ADamagedServerLanguageFileLoadsAsNoServerTexts) {
     EXPECT_EQ(server(R"("plain")"), "plain");
 }
 
-} // namespace
-} // namespace hubtest
+}  // namespace
+}  // namespace hubtest
