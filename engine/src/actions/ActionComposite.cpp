@@ -12,19 +12,7 @@ T* autoreleased(T* action) {
     return action;
 }
 
-std::vector<FiniteTimeAction*> retainAll(const std::vector<FiniteTimeAction*>& actions) {
-    std::vector<FiniteTimeAction*> kept;
-    for (FiniteTimeAction* action : actions)
-        if (action) {
-            action->retain();
-            kept.push_back(action);
-        }
-    return kept;
-}
-
-void releaseAll(const std::vector<FiniteTimeAction*>& actions) {
-    for (FiniteTimeAction* action : actions) action->release();
-}
+double inverse(double duration) { return duration > 0.0 ? 1.0 / duration : 0.0; }
 
 }  // namespace
 
@@ -34,16 +22,21 @@ Sequence* Sequence::createWithActions(const std::vector<FiniteTimeAction*>& acti
     return autoreleased(new Sequence(actions));
 }
 
-Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions) : ActionInterval(0.f), _actions(retainAll(actions)) {
+Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions) : ActionInterval(0.f) {
     double end = 0.0;
-    for (FiniteTimeAction* action : _actions) {
+    for (FiniteTimeAction* action : actions) {
+        if (!action) continue;
+        action->retain();
+        double begin = end;
         end += action->getDuration();
-        _ends.push_back(end);
+        _parts.push_back({action, begin, end, inverse(action->getDuration())});
     }
-    _duration = static_cast<float>(end);
+    setDuration(static_cast<float>(end));
 }
 
-Sequence::~Sequence() { releaseAll(_actions); }
+Sequence::~Sequence() {
+    for (Part& part : _parts) part.action->release();
+}
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -53,9 +46,9 @@ void Sequence::startWithTarget(Node* target) {
 
 void Sequence::stop() {
     ActionInterval::stop();
-    if (_currentStarted && _current < _actions.size()) {
+    if (_currentStarted && _current < _parts.size()) {
         _currentStarted = false;
-        _actions[_current]->stop();
+        _parts[_current].action->stop();
     }
 }
 
@@ -63,21 +56,20 @@ void Sequence::update(float t) {
     if (!_target) return;
     bool atEnd = t >= 1.f;
     double now = atEnd ? _duration : static_cast<double>(t) * _duration;
-    while (_current < _actions.size()) {
-        FiniteTimeAction* part = _actions[_current];
+    while (_current < _parts.size()) {
+        const Part& part = _parts[_current];
         if (!_currentStarted) {
-            part->startWithTarget(_target);
+            part.action->startWithTarget(_target);
             _currentStarted = true;
         }
-        if (!atEnd && now + TIME_TOLERANCE < _ends[_current]) {
-            double begin = _ends[_current] - part->getDuration();
-            part->update(static_cast<float>((now - begin) / part->getDuration()));
+        if (!atEnd && now + TIME_TOLERANCE < part.end) {
+            part.action->update(static_cast<float>((now - part.begin) * part.inverseDuration));
             return;
         }
-        part->update(1.f);
+        part.action->update(1.f);
         if (!_target) return;  // the part stopped the sequence, and stop() has stopped the part
         _currentStarted = false;
-        part->stop();
+        part.action->stop();
         ++_current;
     }
 }
@@ -88,27 +80,35 @@ Spawn* Spawn::createWithActions(const std::vector<FiniteTimeAction*>& actions) {
     return autoreleased(new Spawn(actions));
 }
 
-Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions) : ActionInterval(0.f), _actions(retainAll(actions)) {
-    for (FiniteTimeAction* action : _actions) _duration = std::max(_duration, action->getDuration());
-    _finished.assign(_actions.size(), true);
+Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions) : ActionInterval(0.f) {
+    float longest = 0.f;
+    for (FiniteTimeAction* action : actions) {
+        if (!action) continue;
+        action->retain();
+        _parts.push_back({action, inverse(action->getDuration()), true});
+        longest = std::max(longest, action->getDuration());
+    }
+    setDuration(longest);
 }
 
-Spawn::~Spawn() { releaseAll(_actions); }
+Spawn::~Spawn() {
+    for (Part& part : _parts) part.action->release();
+}
 
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    for (size_t i = 0; i < _actions.size(); ++i) {
-        _finished[i] = false;
-        _actions[i]->startWithTarget(target);
+    for (Part& part : _parts) {
+        part.finished = false;
+        part.action->startWithTarget(target);
     }
 }
 
 void Spawn::stop() {
     ActionInterval::stop();
-    for (size_t i = 0; i < _actions.size(); ++i)
-        if (!_finished[i]) {
-            _finished[i] = true;
-            _actions[i]->stop();
+    for (Part& part : _parts)
+        if (!part.finished) {
+            part.finished = true;
+            part.action->stop();
         }
 }
 
@@ -116,16 +116,15 @@ void Spawn::update(float t) {
     if (!_target) return;
     bool atEnd = t >= 1.f;
     double now = atEnd ? _duration : static_cast<double>(t) * _duration;
-    for (size_t i = 0; i < _actions.size(); ++i) {
-        if (_finished[i]) continue;
-        FiniteTimeAction* part = _actions[i];
-        if (!atEnd && now + TIME_TOLERANCE < part->getDuration()) {
-            part->update(static_cast<float>(now / part->getDuration()));
+    for (Part& part : _parts) {
+        if (part.finished) continue;
+        if (!atEnd && now + TIME_TOLERANCE < part.action->getDuration()) {
+            part.action->update(static_cast<float>(now * part.inverseDuration));
         } else {
-            part->update(1.f);
+            part.action->update(1.f);
             if (!_target) return;
-            _finished[i] = true;
-            part->stop();
+            part.finished = true;
+            part.action->stop();
         }
         if (!_target) return;
     }

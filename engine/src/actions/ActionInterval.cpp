@@ -18,14 +18,19 @@ T* autoreleased(T* action) {
 // Exact at both ends: t = 1 gives `to` without rounding error.
 float lerp(float from, float to, float t) { return from * (1.f - t) + to * t; }
 
+// Easings may overshoot, so the value is clamped before rounding.
 uint8_t lerpByte(uint8_t from, uint8_t to, float t) {
-    float v = std::round(lerp(from, to, t));
-    return static_cast<uint8_t>(std::clamp(v, 0.f, 255.f));
+    return static_cast<uint8_t>(std::clamp(lerp(from, to, t), 0.f, 255.f) + 0.5f);
 }
 
 }  // namespace
 
-ActionInterval::ActionInterval(float duration) { _duration = std::max(0.f, duration); }
+ActionInterval::ActionInterval(float duration) { setDuration(duration); }
+
+void ActionInterval::setDuration(float duration) {
+    _duration = std::max(0.f, duration);
+    _inverseDuration = _duration > 0.f ? 1.0 / _duration : 0.0;
+}
 
 void ActionInterval::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
@@ -35,10 +40,8 @@ void ActionInterval::startWithTarget(Node* target) {
 void ActionInterval::step(float dt) {
     if (!_target) return;
     _elapsed += dt;
-    update(isDone() || _duration <= 0.f ? 1.f : static_cast<float>(_elapsed / _duration));
+    update(reachedEnd() ? 1.f : static_cast<float>(_elapsed * _inverseDuration));
 }
-
-bool ActionInterval::isDone() const { return _elapsed + TIME_TOLERANCE >= _duration; }
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) { return autoreleased(new MoveTo(duration, position)); }
 

@@ -35,7 +35,6 @@ void ActionManager::removeAction(Action* action) {
             removeSlot(*element, i);
             break;
         }
-    sweep();
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -48,7 +47,6 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
             break;
         }
     }
-    sweep();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
@@ -56,7 +54,6 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (!element) return;
     for (size_t i = 0; i < element->slots.size(); ++i)
         if (element->slots[i].action) removeSlot(*element, i);
-    sweep();
 }
 
 void ActionManager::removeAllActions() {
@@ -98,11 +95,16 @@ void ActionManager::update(float dt) {
             if (slot.fresh) hadFresh = true;
             if (element->paused || !slot.action || slot.fresh) continue;
             Action* action = slot.action;
-            // The step may remove the action, its siblings or the node; the extra reference keeps it alive.
-            action->retain();
+            // The step may remove this action, its siblings or the node; removeSlot then leaves the
+            // release of this one to us.
+            _stepping = action;
+            _steppingRemoved = false;
             action->step(dt);
-            if (element->slots[i].action == action && action->isDone()) removeSlot(*element, i);
-            action->release();
+            _stepping = nullptr;
+            if (_steppingRemoved)
+                action->release();
+            else if (action->isDone())
+                removeSlot(*element, i);
         }
     }
     if (hadFresh)
@@ -125,7 +127,10 @@ void ActionManager::removeSlot(Element& element, size_t index) {
     --element.live;
     _needsSweep = true;
     action->stop();
-    action->release();
+    if (action == _stepping)
+        _steppingRemoved = true;
+    else
+        action->release();
 }
 
 void ActionManager::sweep() {

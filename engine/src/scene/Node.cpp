@@ -13,6 +13,7 @@ namespace eng {
 namespace {
 
 unsigned g_orderOfArrival = 0;
+constexpr size_t kPrefetchAhead = 4;
 
 uint8_t multiply(uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); }
 
@@ -382,25 +383,24 @@ void Node::cleanup() {
 
 // --- drawing --------------------------------------------------------------------------------------------
 
-uint32_t Node::processParentFlags(const AffineTransform& parentTransform, uint32_t parentFlags) {
-    uint32_t flags = parentFlags;
-    if (_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
-    if (_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
-    if (flags & FLAGS_TRANSFORM_DIRTY) _worldTransform = parentTransform.concat(getNodeToParentTransform());
-    _transformUpdated = false;
-    _contentSizeDirty = false;
-    return flags;
-}
-
 void Node::visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
     uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    if (_children.empty()) {
+        draw(renderer, _worldTransform, flags);
+        return;
+    }
     sortAllChildren();
     size_t i = 0;
-    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i)
-        _children[i]->visit(renderer, _worldTransform, flags);
+    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) visitChild(i, renderer, flags);
     draw(renderer, _worldTransform, flags);
-    for (; i < _children.size(); ++i) _children[i]->visit(renderer, _worldTransform, flags);
+    for (; i < _children.size(); ++i) visitChild(i, renderer, flags);
+}
+
+void Node::visitChild(size_t index, Renderer* renderer, uint32_t flags) {
+    // Children live apart on the heap; fetching the next ones early hides most of the memory latency.
+    if (index + kPrefetchAhead < _children.size()) __builtin_prefetch(_children[index + kPrefetchAhead]);
+    _children[index]->visit(renderer, _worldTransform, flags);
 }
 
 // --- scheduling -----------------------------------------------------------------------------------------

@@ -25,8 +25,12 @@ private:
     explicit Sequence(const std::vector<FiniteTimeAction*>& actions);
     ~Sequence() override;
 
-    std::vector<FiniteTimeAction*> _actions;
-    std::vector<double> _ends;  // end time of each part, from the sequence's start
+    struct Part {
+        FiniteTimeAction* action;
+        double begin, end;  // seconds from the sequence's start
+        double inverseDuration;
+    };
+    std::vector<Part> _parts;
     size_t _current = 0;
     bool _currentStarted = false;
 };
@@ -46,8 +50,12 @@ private:
     explicit Spawn(const std::vector<FiniteTimeAction*>& actions);
     ~Spawn() override;
 
-    std::vector<FiniteTimeAction*> _actions;
-    std::vector<bool> _finished;
+    struct Part {
+        FiniteTimeAction* action;
+        double inverseDuration;
+        bool finished;
+    };
+    std::vector<Part> _parts;
 };
 
 class Repeat : public ActionInterval {

@@ -11,8 +11,8 @@ namespace eng {
 class ActionInterval : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
-    void step(float dt) override;
-    bool isDone() const override;
+    void step(float dt) final;
+    bool isDone() const final { return reachedEnd(); }
     // Seconds run since the start; may pass the duration by part of the last frame.
     double getElapsed() const { return _elapsed; }
 
@@ -21,7 +21,13 @@ public:
 
 protected:
     explicit ActionInterval(float duration);
+    // For composites, whose length is known only once their parts are in.
+    void setDuration(float duration);
+    bool reachedEnd() const { return _elapsed + TIME_TOLERANCE >= _duration; }
     double _elapsed = 0.0;
+
+private:
+    double _inverseDuration = 0.0;
 };
 
 class MoveTo : public ActionInterval {

@@ -1,6 +1,7 @@
 // Runs the actions of every node: one entry per target in order of first use, its actions in order of
 // arrival. Actions and callbacks may add, stop or remove anything mid-step (their own node included):
-// removals take effect at once, actions added during a step first run in the next frame. Main thread only.
+// removals take effect at once, actions added during a step first run in the next frame. A target whose
+// last action ends is released at the end of the next update. Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,7 @@ public:
     void removeAction(Action* action);
     void removeActionByTag(int tag, Node* target);
     void removeAllActionsFromTarget(Node* target);
+    // Also releases at once every target whose actions have all ended.
     void removeAllActions();
     Action* getActionByTag(int tag, const Node* target) const;
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
@@ -50,6 +52,8 @@ private:
 
     std::vector<Element*> _elements;
     std::unordered_map<const Node*, Element*> _byTarget;
+    Action* _stepping = nullptr;  // the action inside step(), released by update() if removed meanwhile
+    bool _steppingRemoved = false;
     bool _updating = false;
     bool _frameOpen = false;
     bool _needsSweep = false;

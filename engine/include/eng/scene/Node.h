@@ -198,7 +198,35 @@ protected:
     void updateCascadeColor();
     void updateCascadeOpacity();
 
+private:
+    void insertChild(Node* child, int localZOrder);
+    void visitChild(size_t index, Renderer* renderer, uint32_t flags);
+    void detachChild(size_t index, bool cleanup);
+    void markTransformDirty();
+    void updateAnchorPointInPoints();
+
+    // What visit reads of a clean node comes first, to share cache lines.
+    bool _transformUpdated = true;  // changed since the last visit
+    bool _contentSizeDirty = true;
+    mutable bool _transformDirty = true;  // _transform needs recomputing
+    mutable bool _childrenUnsorted = false;
+
+protected:
+    bool _visible = true;
+    bool _running = false;
+    bool _transitionFinished = false;
+    bool _cascadeColorEnabled = false;
+    bool _cascadeOpacityEnabled = false;
+    uint8_t _realOpacity = 255, _displayedOpacity = 255;
     std::vector<Node*> _children;
+
+private:
+    int _localZOrder = 0;
+    float _globalZOrder = 0.f;
+    AffineTransform _worldTransform;
+    mutable AffineTransform _transform;
+
+protected:
     Node* _parent = nullptr;
     Vec2 _position;
     Vec2 _anchorPoint;
@@ -206,38 +234,28 @@ protected:
     Size _contentSize;
     float _scaleX = 1.f, _scaleY = 1.f;
     float _rotation = 0.f;
-    bool _visible = true;
-    bool _running = false;
-    bool _transitionFinished = false;
     Color3B _realColor, _displayedColor;
-    uint8_t _realOpacity = 255, _displayedOpacity = 255;
-    bool _cascadeColorEnabled = false;
-    bool _cascadeOpacityEnabled = false;
 
 private:
-    void insertChild(Node* child, int localZOrder);
-    void detachChild(size_t index, bool cleanup);
-    void markTransformDirty();
-    void updateAnchorPointInPoints();
-
-    int _localZOrder = 0;
-    float _globalZOrder = 0.f;
     unsigned _orderOfArrival = 0;
     int _tag = INVALID_TAG;
+    bool _ignoreAnchorPointForPosition = false;
     std::string _name;
     Ref* _userObject = nullptr;
     void* _userData = nullptr;
-    bool _ignoreAnchorPointForPosition = false;
-    mutable bool _childrenUnsorted = false;
-    mutable bool _transformDirty = true;   // _transform needs recomputing
-    bool _transformUpdated = true;         // changed since the last visit
-    bool _contentSizeDirty = true;
-    mutable AffineTransform _transform;
-    AffineTransform _worldTransform;
-
     Scheduler* _scheduler;
     ActionManager* _actionManager;
     EventDispatcher* _eventDispatcher;
 };
+
+inline uint32_t Node::processParentFlags(const AffineTransform& parentTransform, uint32_t parentFlags) {
+    uint32_t flags = parentFlags;
+    if (_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
+    if (_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
+    if (flags & FLAGS_TRANSFORM_DIRTY) _worldTransform = parentTransform.concat(getNodeToParentTransform());
+    _transformUpdated = false;
+    _contentSizeDirty = false;
+    return flags;
+}
 
 } // namespace eng
