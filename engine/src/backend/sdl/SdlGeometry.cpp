@@ -119,7 +119,7 @@ void SdlGeometry::draw(Texture2D* texture, const BlendFunc& blend, GrayMode gray
                 c.b = static_cast<uint8_t>(std::min(255, c.b * 255 / c.a));
             }
         }
-        if (!texture && gray == GrayMode::On) {
+        if (gray == GrayMode::On) {  // grey of texture times tint: both go grey
             auto l = static_cast<uint8_t>((c.r * 77 + c.g * 150 + c.b * 29) >> 8);
             c.r = c.g = c.b = l;
         }

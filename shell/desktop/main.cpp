@@ -1,0 +1,120 @@
+// brick-rampart: the desktop program. --demo opens the window on the engine demo scene; --screenshot FILE
+// --frames N runs offscreen for N frames of 1/60 s and writes the last one as a picture; --stats shows the
+// frame statistics. Without a mode it tells that the game is not built yet.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "DemoScene.h"
+#include "eng/base/Director.h"
+#include "eng/base/FileUtils.h"
+#include "eng/base/GLView.h"
+#include "eng/platform/DesktopWindow.h"
+#include "eng/render/FontAliases.h"
+#include "eng/render/OffscreenRenderBackend.h"
+#include "eng/scene/Scene.h"
+#include "eng/scene/StatsOverlay.h"
+
+namespace {
+
+constexpr float kDesignWidth = 640.f, kDesignHeight = 1136.f;
+
+struct Options {
+    bool demo = false, stats = false;
+    std::string screenshot;
+    int frames = 60;
+};
+
+std::string executableFolder() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "./";
+    path[n] = '\0';
+    std::string s(path);
+    return s.substr(0, s.find_last_of('/') + 1);
+}
+
+void setUpAssets() {
+    std::string assets = executableFolder() + "assets/";
+    eng::FileUtils::getInstance()->addSearchPath(assets);
+    eng::FontAliases::getInstance()->loadFile(assets + "fonts.json");
+}
+
+std::string scratchFolder() {
+    char pattern[] = "/tmp/brick-rampart-demo-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return made ? std::string(made) + "/" : std::string("/tmp/");
+}
+
+eng::Scene* demoScene(const Options& options) {
+    eng::Scene* scene = demo::createDemoScene(scratchFolder());
+    if (options.stats) scene->addChild(eng::StatsOverlay::create(), 100);
+    return scene;
+}
+
+int runScreenshot(const Options& options) {
+    const int width = 540, height = 960;
+    auto* director = eng::Director::getInstance();
+    eng::GLView* view = eng::GLView::createWithFrameSize({width, height});
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::SHOW_ALL);
+    director->setOpenGLView(view);
+    eng::OffscreenRenderBackend backend(width, height);
+    if (!backend.isValid()) {
+        std::fprintf(stderr, "brick-rampart: cannot make an offscreen surface\n");
+        return 1;
+    }
+    backend.setViewTransform(eng::RenderBackend::designView(view->getViewportRect(), view->getScaleX()));
+    director->setRenderBackend(&backend);
+    director->runWithScene(demoScene(options));
+    for (int i = 0; i < options.frames && !director->isEnded(); ++i) director->mainLoop(1.f / 60.f);
+    bool saved = backend.saveToFile(options.screenshot);
+    director->setRenderBackend(nullptr);
+    if (!saved) {
+        std::fprintf(stderr, "brick-rampart: cannot write %s\n", options.screenshot.c_str());
+        return 1;
+    }
+    std::printf("wrote %s after %d frames\n", options.screenshot.c_str(), options.frames);
+    return 0;
+}
+
+int runWindow(const Options& options) {
+    auto window = eng::DesktopWindow::open({});
+    if (!window) {
+        std::fprintf(stderr, "brick-rampart: no display (try --screenshot out.png --frames 60)\n");
+        return 1;
+    }
+    auto* director = eng::Director::getInstance();
+    director->getOpenGLView()->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::SHOW_ALL);
+    director->runWithScene(demoScene(options));
+    return window->run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--demo") {
+            options.demo = true;
+        } else if (arg == "--stats") {
+            options.stats = true;
+        } else if (arg == "--screenshot" && i + 1 < argc) {
+            options.screenshot = argv[++i];
+        } else if (arg == "--frames" && i + 1 < argc) {
+            options.frames = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "usage: brick-rampart [--demo] [--stats] [--screenshot FILE [--frames N]]\n");
+            return 2;
+        }
+    }
+    setUpAssets();
+    if (!options.screenshot.empty()) return runScreenshot(options);
+    if (options.demo) return runWindow(options);
+    std::printf("Brick Rampart: the game is not built yet; run with --demo for the engine demo.\n");
+    return 0;
+}
