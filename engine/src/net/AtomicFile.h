@@ -20,8 +20,6 @@ public:
     bool commit(std::string& error);
     void discard();
 
-    const std::string& getTempPath() const { return _tempPath; }
-
 private:
     std::string _target;
     std::string _tempPath;

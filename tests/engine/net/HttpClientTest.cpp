@@ -9,6 +9,7 @@
 #include "NetTestSupport.h"
 #include "eng/base/AutoreleasePool.h"
 #include "eng/base/MainThreadQueue.h"
+#include "eng/net/Downloader.h"
 #include "eng/net/HttpClient.h"
 #include "eng/net/HttpRequest.h"
 #include "eng/net/HttpResponse.h"
@@ -106,7 +107,7 @@ protected:
     nettest::LocalHttpServer _server;
 };
 
-TEST(HttpClientDefaults, TheSharedClientCarriesTheProductionLimits) {
+TEST(HttpClientDefaults, TheSharedClientAndADownloaderCarryTheProductionLimits) {
     const eng::HttpLimits& limits = eng::HttpClient::getInstance()->getLimits();
     EXPECT_EQ(limits.connectTimeoutSeconds, 10);
     EXPECT_EQ(limits.totalTimeoutSeconds, 30);
@@ -114,6 +115,9 @@ TEST(HttpClientDefaults, TheSharedClientCarriesTheProductionLimits) {
     EXPECT_EQ(limits.lowSpeedSeconds, 15);
     EXPECT_EQ(limits.maxBodyBytes, size_t(16) << 20);
     EXPECT_EQ(limits.maxFileBytes, size_t(256) << 20);
+    eng::Downloader downloader;
+    EXPECT_EQ(downloader.getLimits().totalTimeoutSeconds, 30);
+    EXPECT_EQ(downloader.getLimits().maxFileBytes, size_t(256) << 20);
 }
 
 TEST_F(HttpClientTest, PostBodyBytesArriveUnchangedAndComeBackWithHeaders) {
