@@ -55,7 +55,6 @@ void Director::mainLoop(float dt) {
     _actionManager->update(dt * _scheduler->getTimeScale());
     if (_nextScene) switchScene();
     if (_runningScene) _runningScene->visit(&_renderer, AffineTransform::IDENTITY, 0);
-    if (_view) _backend->setViewTransform(RenderBackend::designView(_view->getViewportRect(), _view->getScaleX()));
     _renderer.render(*_backend, _clearColor);
     ++_totalFrames;
     AutoreleasePool::getInstance()->clear();
