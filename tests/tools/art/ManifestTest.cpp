@@ -100,6 +100,12 @@ TEST(ArtPicture, ChecksTheDeclaredSizeAndTheCanvas) {
     EXPECT_FALSE(art::renderPicture(e, dir.string(), img, error));
     EXPECT_NE(error.find("manifest says"), std::string::npos) << error;
 
+    std::ofstream(dir / "broken.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\"><rect";
+    e.source = "broken.svg";
+    e.width = 40;
+    EXPECT_FALSE(art::renderPicture(e, dir.string(), img, error));
+    EXPECT_NE(error.find("box.png"), std::string::npos) << error;
+
     e.source = "missing.svg";
     EXPECT_FALSE(art::renderPicture(e, dir.string(), img, error));
     EXPECT_TRUE(img.empty());
