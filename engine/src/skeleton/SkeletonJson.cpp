@@ -424,7 +424,8 @@ bool Reader::readEventKeys(std::vector<Event>& events, const Value& keys, float&
 SkeletonData* SkeletonJson::readSkeletonData(const std::string& json) {
     _error.clear();
     rapidjson::Document document;
-    document.Parse(json.c_str(), json.size());
+    // Iterative: hostile nesting cannot exhaust the stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
     if (document.HasParseError()) {
         _error = "JSON parse error at offset " + std::to_string(document.GetErrorOffset());
         return nullptr;

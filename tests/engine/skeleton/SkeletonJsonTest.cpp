@@ -114,6 +114,7 @@ TEST(SkeletonJsonTest, IllFormedFilesGiveNoData) {
         {"short curve", replaced("[0.25, 0, 0.75, 1]", "[0.25, 0]")},
         {"unknown event key", replaced("{ \"time\": 0.5, \"name\": \"fire\" }", "{ \"time\": 0.5, \"name\": \"boom\" }")},
         {"key not an object", replaced("{ \"time\": 0.5, \"name\": \"fire\" }", "7")},
+        {"nested past any stack", std::string(200000, '[')},
     };
     RefPtr<Atlas> atlas(skeltest::makeAtlas());
     atlas->release();
