@@ -163,19 +163,24 @@ TEST(SkeletonAssetsTest, ContactSheetsMidAttack) {
         root->addChild(node);
         cells.push_back(r);
 
-        // One picture per skeleton: a row per animation, five moments each.
+        // One picture per skeleton: a row per animation (in the last skin), then the first animation in each
+        // other skin; five moments each.
+        std::vector<std::pair<std::string, std::string>> rowsShown;
+        for (const std::string& a : e.animations) rowsShown.emplace_back(a, skin);
+        for (size_t s = 0; s + 1 < e.skins.size(); ++s) rowsShown.emplace_back(e.animations[0], e.skins[s]);
         const int small = 160, moments = 5;
-        OffscreenRenderBackend strip(small * moments, small * static_cast<int>(e.animations.size()));
+        const int stripRows = static_cast<int>(rowsShown.size());
+        OffscreenRenderBackend strip(small * moments, small * stripRows);
         RefPtr<Node> stripRoot(Node::create());
         std::vector<std::pair<SkeletonAnimation*, Rect>> frames;
         Rect fit;
-        for (size_t a = 0; a < e.animations.size(); ++a) {
-            const Animation& anim = *data->findAnimation(e.animations[a]);
+        for (int row = 0; row < stripRows; ++row) {
+            const Animation& anim = *data->findAnimation(rowsShown[row].first);
             for (int m = 0; m < moments; ++m) {
-                SkeletonAnimation* frame = posed(data, e.animations[a], anim.getDuration() * (m + 0.5f) / moments, skin);
-                Rect fr(static_cast<float>(m * small),
-                        static_cast<float>((e.animations.size() - 1 - a) * small), static_cast<float>(small),
-                        static_cast<float>(small));
+                SkeletonAnimation* frame =
+                    posed(data, anim.getName(), anim.getDuration() * (m + 0.5f) / moments, rowsShown[row].second);
+                Rect fr(static_cast<float>(m * small), static_cast<float>((stripRows - 1 - row) * small),
+                        static_cast<float>(small), static_cast<float>(small));
                 frames.emplace_back(frame, fr);
                 fit = unite(fit, frame->getSkeletonBounds());
                 stripRoot->addChild(frame);
