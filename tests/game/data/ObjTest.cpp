@@ -49,7 +49,9 @@ TEST(Obj, RootsAndNonFiniteNumbersStillWriteValidJson) {
     EXPECT_EQ(Obj(Obj::Array).toString(), "[]");
     EXPECT_EQ(Obj(std::string("text")).toString(), "[]");
     Obj list(Obj::Array);
-    list.add(1)->add(std::nan(""))->add(new Obj(Obj::Null))->add(2.5);
+    Obj* null = new Obj(Obj::Null);
+    list.add(1)->add(std::nan(""))->add(null)->add(2.5);
+    null->minusOne();
     EXPECT_EQ(list.toString(), "[1,2.5]");
     int length = 0;
     char* bytes = list.toByteArray(length);
