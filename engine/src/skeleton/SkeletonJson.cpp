@@ -155,7 +155,6 @@ bool Reader::read(const Value& root) {
     if (!root.IsObject()) return fail("not a JSON object");
     if (const Value* skeleton = object(root, "skeleton")) {
         _data.hash = string(*skeleton, "hash");
-        _data.version = string(*skeleton, "spine");
         _data.width = number(*skeleton, "width", 0.f) * _scale;
         _data.height = number(*skeleton, "height", 0.f) * _scale;
     }

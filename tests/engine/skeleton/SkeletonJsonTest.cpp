@@ -9,7 +9,8 @@ using namespace eng;
 TEST(SkeletonJsonTest, ReadsBonesSlotsSkinsEventsAndAnimations) {
     RefPtr<SkeletonData> data = skeltest::makeData();
     ASSERT_TRUE(data);
-    EXPECT_EQ(data->version, "3.8.99");
+    EXPECT_EQ(data->hash, "t");
+    EXPECT_FLOAT_EQ(data->width, 40.f);
     ASSERT_EQ(data->bones.size(), 3u);
     EXPECT_EQ(data->bones[2].name, "arm");
     EXPECT_EQ(data->bones[2].parent, 1);

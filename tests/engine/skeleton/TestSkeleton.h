@@ -57,7 +57,7 @@ inline std::string skeletonJson(bool arraySkins = false) {
     { "name": "red", "attachments": { "body": { "body": { "path": "red/body", "width": 16, "height": 32, "y": 16 } } } }
   ],)";
     return std::string(R"({
-  "skeleton": { "hash": "t", "spine": "3.8.99", "width": 40, "height": 40 },
+  "skeleton": { "hash": "t", "width": 40, "height": 40 },
   "bones": [
     { "name": "root" },
     { "name": "body", "parent": "root", "y": 10, "length": 30 },

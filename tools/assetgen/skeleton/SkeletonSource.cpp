@@ -54,7 +54,6 @@ bool SkeletonSource::expand(const PartSheet& sheet, const std::string& name, std
     auto& a = _out.GetAllocator();
     Value skeleton(rapidjson::kObjectType);
     skeleton.AddMember("hash", Value(name.c_str(), a), a);
-    skeleton.AddMember("spine", "3.8.99", a);
     _out.AddMember("skeleton", skeleton, a);
     for (const char* key : {"bones", "slots", "events"}) {
         auto it = _source.FindMember(key);

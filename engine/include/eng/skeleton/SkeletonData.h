@@ -43,7 +43,7 @@ struct EventData {
 
 class SkeletonData : public Ref {
 public:
-    std::string name, version, hash;
+    std::string name, hash;
     float width = 0.f, height = 0.f;
     std::vector<BoneData> bones;
     std::vector<SlotData> slots;
