@@ -8,9 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "DemoScene.h"
 #include "eng/base/Director.h"
+#include "eng/base/EventDispatcher.h"
+#include "eng/base/EventListenerKeyboard.h"
+#include "eng/base/EventListenerTouchAllAtOnce.h"
+#include "eng/base/Touch.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/GLView.h"
 #include "eng/platform/DesktopWindow.h"
@@ -81,6 +86,32 @@ int runScreenshot(const Options& options) {
     return 0;
 }
 
+// The demo reports what it is given, so that a run under a virtual display can check the input path; the back
+// key ends it.
+void listenToInput() {
+    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    auto* touches = eng::EventListenerTouchAllAtOnce::create();
+    auto report = [](const char* phase) {
+        return [phase](const std::vector<eng::Touch*>& list, eng::Event*) {
+            for (eng::Touch* t : list)
+                std::printf("touch %d %s at (%.0f, %.0f)\n", t->getId(), phase, static_cast<double>(t->getLocation().x),
+                            static_cast<double>(t->getLocation().y));
+            std::fflush(stdout);
+        };
+    };
+    touches->onTouchesBegan = report("began");
+    touches->onTouchesEnded = report("ended");
+    dispatcher->addEventListenerWithFixedPriority(touches, 10);
+    auto* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyPressed = [](eng::EventKeyboard::KeyCode code, eng::Event*) {
+        if (code != eng::EventKeyboard::KeyCode::KEY_BACK) return;
+        std::printf("back key: quitting\n");
+        std::fflush(stdout);
+        eng::Director::getInstance()->end();
+    };
+    dispatcher->addEventListenerWithFixedPriority(keys, 10);
+}
+
 int runWindow(const Options& options) {
     auto window = eng::DesktopWindow::open({});
     if (!window) {
@@ -90,6 +121,7 @@ int runWindow(const Options& options) {
     auto* director = eng::Director::getInstance();
     director->getOpenGLView()->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::SHOW_ALL);
     director->runWithScene(demoScene(options));
+    listenToInput();
     return window->run();
 }
 

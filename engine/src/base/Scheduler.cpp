@@ -53,15 +53,24 @@ void Scheduler::unscheduleUpdate(void* target) {
 
 void Scheduler::unscheduleAllForTarget(void* target) {
     if (_liveEntries.find(target) == _liveEntries.end()) return;
+    // kill() compacts the lists when not updating, which would pull them from under this walk: compact after.
+    bool updating = _updating;
+    _updating = true;
     for (auto* list : {&_updates, &_timers, &_pending})
         for (auto& entry : *list)
             if (entry->target == target && !entry->dead) kill(entry.get());
+    _updating = updating;
+    if (!_updating) collectDead();
 }
 
 void Scheduler::unscheduleAll() {
+    bool updating = _updating;
+    _updating = true;
     for (auto* list : {&_updates, &_timers, &_pending})
         for (auto& entry : *list)
             if (!entry->dead) kill(entry.get());
+    _updating = updating;
+    if (!_updating) collectDead();
 }
 
 void Scheduler::pauseTarget(void* target) {
