@@ -31,6 +31,8 @@ TEST(ArtManifest, RejectsMalformedManifests) {
         {"not json", "not JSON"},
         {R"({"pictures":[]})", "sheets"},
         {R"({"sheets":[{"name":"s","texture":"s.png"}],"pictures":[]})", "plist"},
+        {R"({"sheets":[{"name":"s","texture":"../s.png","plist":"s.plist"}],"pictures":[]})", "plain file names"},
+        {R"({"sheets":[],"pictures":[{"name":"..","source":"a.svg","size":[4,4]}]})", "plain file name"},
         {R"({"sheets":[],"pictures":[{"name":"a.png","source":"a.svg","size":[0,4]}]})", "size"},
         {R"({"sheets":[],"pictures":[{"name":"a.png","source":"a.svg","size":[4,4],"sheet":"x"}]})", "unknown sheet"},
         {R"({"sheets":[],"pictures":[{"name":"a.png","source":"../a.svg","size":[4,4]}]})", "inside the art folder"},

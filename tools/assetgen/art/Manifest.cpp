@@ -17,6 +17,12 @@ std::string str(const Value& obj, const char* key) {
     return it != obj.MemberEnd() && it->value.IsString() ? it->value.GetString() : std::string();
 }
 
+// Output files land in one folder: a name must not lead out of it.
+bool plainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos;
+}
+
 int integer(const Value& obj, const char* key, int fallback) {
     auto it = obj.FindMember(key);
     return it != obj.MemberEnd() && it->value.IsInt() ? it->value.GetInt() : fallback;
@@ -91,8 +97,9 @@ bool parseManifest(const std::string& json, Manifest& out, std::string& error) {
         }
         SheetSettings settings{str(s, "name"), str(s, "texture"), str(s, "plist"), integer(s, "padding", 2),
                        integer(s, "extrude", 1)};
-        if (settings.name.empty() || settings.texture.empty() || settings.plist.empty() || out.findSheet(settings.name)) {
-            error = "sheet \"" + settings.name + "\" needs a unique name, a texture and a plist";
+        if (settings.name.empty() || !plainFileName(settings.texture) || !plainFileName(settings.plist) ||
+            out.findSheet(settings.name)) {
+            error = "sheet \"" + settings.name + "\" needs a unique name and plain file names for its texture and plist";
             return false;
         }
         out.sheets.push_back(settings);
@@ -132,7 +139,7 @@ bool parseManifest(const std::string& json, Manifest& out, std::string& error) {
         std::vector<std::pair<std::string, std::string>> expanded;
         if (!expandPattern(p, pattern, expanded, error)) return false;
         for (auto& [name, text] : expanded) {
-            if (name.find('/') != std::string::npos && base.sheet.empty()) {
+            if (base.sheet.empty() && !plainFileName(name)) {
                 error = "loose file \"" + name + "\" must be a plain file name";
                 return false;
             }
