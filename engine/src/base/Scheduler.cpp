@@ -53,24 +53,15 @@ void Scheduler::unscheduleUpdate(void* target) {
 
 void Scheduler::unscheduleAllForTarget(void* target) {
     if (_liveEntries.find(target) == _liveEntries.end()) return;
-    // kill() compacts the lists when not updating, which would pull them from under this walk: compact after.
-    bool updating = _updating;
-    _updating = true;
     for (auto* list : {&_updates, &_timers, &_pending})
         for (auto& entry : *list)
             if (entry->target == target && !entry->dead) kill(entry.get());
-    _updating = updating;
-    if (!_updating) collectDead();
 }
 
 void Scheduler::unscheduleAll() {
-    bool updating = _updating;
-    _updating = true;
     for (auto* list : {&_updates, &_timers, &_pending})
         for (auto& entry : *list)
             if (!entry->dead) kill(entry.get());
-    _updating = updating;
-    if (!_updating) collectDead();
 }
 
 void Scheduler::pauseTarget(void* target) {
@@ -97,6 +88,7 @@ bool Scheduler::isTargetPaused(void* target) const {
 
 void Scheduler::update(float dt) {
     dt *= _timeScale;
+    collectDead();
     _updating = true;
     for (size_t i = 0; i < _updates.size(); ++i) {
         Entry& entry = *_updates[i];
@@ -164,12 +156,14 @@ void Scheduler::add(std::unique_ptr<Entry> entry) {
     }
 }
 
+// Dead entries stay in their lists (skipped by every walk) until the next update sweeps them, so a kill never
+// moves a list that someone is walking. Outside update no callback runs, so its closure can go at once.
 void Scheduler::kill(Entry* entry) {
     entry->dead = true;
     _hasDead = true;
     auto it = _liveEntries.find(entry->target);
     if (it != _liveEntries.end() && --it->second == 0) _liveEntries.erase(it);
-    if (!_updating) collectDead();
+    if (!_updating) entry->callback = nullptr;
 }
 
 void Scheduler::collectDead() {

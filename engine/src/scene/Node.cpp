@@ -304,9 +304,12 @@ void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
 const AffineTransform& Node::getNodeToParentTransform() const {
     if (!_transformDirty) return _transform;
     // Translate(position) * Rotate(clockwise) * Scale * Translate(-anchor).
-    float radians = -_rotation * 3.14159265358979f / 180.f;
-    float cosR = std::cos(radians), sinR = std::sin(radians);
-    if (_rotation == 0.f) cosR = 1.f, sinR = 0.f;
+    float cosR = 1.f, sinR = 0.f;
+    if (_rotation != 0.f) {
+        float radians = -_rotation * 3.14159265358979f / 180.f;
+        cosR = std::cos(radians);
+        sinR = std::sin(radians);
+    }
     AffineTransform t;
     t.a = cosR * _scaleX;
     t.b = sinR * _scaleX;

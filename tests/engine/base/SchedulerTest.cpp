@@ -156,3 +156,35 @@ TEST_F(SchedulerTest, RemovingANodeWithCleanupStopsItsCallbacks) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
+
+TEST_F(SchedulerTest, UnschedulingAllOfOneTargetAmongOthersKeepsTheRest) {
+    Scheduler scheduler;
+    int a, b;
+    std::vector<std::string> log;
+    for (const char* key : {"a1", "a2", "a3"})
+        scheduler.schedule([&log, key](float) { log.push_back(key); }, &a, 0.f, false, key);
+    scheduler.schedule([&](float) { log.push_back("b"); }, &b, 0.f, false, "b");
+    scheduler.scheduleUpdate(&a, 0, false, [&](float) { log.push_back("a update"); });
+    scheduler.scheduleUpdate(&b, 1, false, [&](float) { log.push_back("b update"); });
+    scheduler.unscheduleAllForTarget(&a);
+    scheduler.update(0.1f);
+    EXPECT_THAT(log, ElementsAre("b update", "b"));
+    scheduler.unscheduleAll();
+    log.clear();
+    scheduler.update(0.1f);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(SchedulerTest, DroppingASceneFullOfTimersStopsThemAll) {
+    int calls = 0;
+    for (int i = 0; i < 20; ++i) {
+        Node* n = Node::create();
+        scene->addChild(n);
+        n->scheduleUpdate();
+        n->schedule([&](float) { ++calls; }, "a");
+        n->schedule([&](float) { ++calls; }, 0.5f, "b");
+    }
+    director->replaceScene(Scene::create());
+    step(3);
+    EXPECT_EQ(calls, 20);  // the frame that switched scenes ran them once before the switch
+}
