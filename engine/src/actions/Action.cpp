@@ -9,4 +9,4 @@ void Action::startWithTarget(Node* target) {
 
 void Action::stop() { _target = nullptr; }
 
-} // namespace eng
+}  // namespace eng

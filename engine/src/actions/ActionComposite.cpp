@@ -213,4 +213,4 @@ void RepeatForever::step(float dt) {
     }
 }
 
-} // namespace eng
+}  // namespace eng

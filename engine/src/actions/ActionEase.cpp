@@ -69,4 +69,4 @@ EaseOut* EaseOut::create(ActionInterval* action, float rate) {
 
 float EaseOut::ease(float t) const { return _rate != 0.f ? std::pow(t, 1.f / _rate) : 1.f; }
 
-} // namespace eng
+}  // namespace eng

@@ -47,4 +47,4 @@ void RemoveSelf::update(float t) {
     if (_target) _target->removeFromParentAndCleanup(_cleanup);
 }
 
-} // namespace eng
+}  // namespace eng

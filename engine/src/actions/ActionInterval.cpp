@@ -142,10 +142,10 @@ void TintTo::startWithTarget(Node* target) {
 
 void TintTo::update(float t) {
     if (_target)
-        _target->setColor(Color3B(lerpByte(_start.r, _end.r, t), lerpByte(_start.g, _end.g, t),
-                                  lerpByte(_start.b, _end.b, t)));
+        _target->setColor(
+            Color3B(lerpByte(_start.r, _end.r, t), lerpByte(_start.g, _end.g, t), lerpByte(_start.b, _end.b, t)));
 }
 
 DelayTime* DelayTime::create(float duration) { return autoreleased(new DelayTime(duration)); }
 
-} // namespace eng
+}  // namespace eng

@@ -156,4 +156,4 @@ void ActionManager::sweep() {
     for (Node* target : released) target->release();
 }
 
-} // namespace eng
+}  // namespace eng

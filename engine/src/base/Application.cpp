@@ -14,4 +14,4 @@ Application::~Application() {
     if (g_instance == this) g_instance = nullptr;
 }
 
-} // namespace eng
+}  // namespace eng

@@ -128,4 +128,4 @@ void Director::reset() {
     _displayStats = false;
 }
 
-} // namespace eng
+}  // namespace eng

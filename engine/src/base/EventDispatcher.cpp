@@ -97,8 +97,8 @@ void EventDispatcher::dispatchOneByOne(EventTouch& event, std::vector<EventListe
                     case Code::ENDED:
                     case Code::CANCELLED: {
                         claimed.erase(std::find(claimed.begin(), claimed.end(), touch));
-                        auto& handler = event.getEventCode() == Code::ENDED ? listener->onTouchEnded
-                                                                              : listener->onTouchCancelled;
+                        auto& handler =
+                            event.getEventCode() == Code::ENDED ? listener->onTouchEnded : listener->onTouchCancelled;
                         call(handler, touch, &event);
                         break;
                     }
@@ -121,10 +121,18 @@ void EventDispatcher::dispatchAllAtOnce(EventTouch& event, std::vector<EventList
         auto* listener = static_cast<EventListenerTouchAllAtOnce*>(base);
         const EventListenerTouchAllAtOnce::Handler* handler = nullptr;
         switch (event.getEventCode()) {
-            case EventTouch::EventCode::BEGAN: handler = &listener->onTouchesBegan; break;
-            case EventTouch::EventCode::MOVED: handler = &listener->onTouchesMoved; break;
-            case EventTouch::EventCode::ENDED: handler = &listener->onTouchesEnded; break;
-            case EventTouch::EventCode::CANCELLED: handler = &listener->onTouchesCancelled; break;
+            case EventTouch::EventCode::BEGAN:
+                handler = &listener->onTouchesBegan;
+                break;
+            case EventTouch::EventCode::MOVED:
+                handler = &listener->onTouchesMoved;
+                break;
+            case EventTouch::EventCode::ENDED:
+                handler = &listener->onTouchesEnded;
+                break;
+            case EventTouch::EventCode::CANCELLED:
+                handler = &listener->onTouchesCancelled;
+                break;
         }
         call(*handler, remaining, &event);
     }

@@ -22,4 +22,4 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
     return listener;
 }
 
-} // namespace eng
+}  // namespace eng

@@ -24,4 +24,4 @@ void HeadlessDriver::enterBackground() { _app.applicationDidEnterBackground(); }
 
 void HeadlessDriver::enterForeground() { _app.applicationWillEnterForeground(); }
 
-} // namespace eng
+}  // namespace eng

@@ -21,4 +21,4 @@ bool Scene::init() {
     return true;
 }
 
-} // namespace eng
+}  // namespace eng

@@ -90,8 +90,9 @@ TEST_F(ActionsTest, ZeroDurationActionsCompleteInOneStep) {
 
 TEST_F(ActionsTest, OneBigStepRunsEveryPartOfASequenceInOrder) {
     node->runAction(Sequence::create(
-        MoveTo::create(0.1f, Vec2(10.f, 0.f)), CallFunc::create([&] { log.push_back("a " + std::to_string(node->getPositionX())); }),
-        DelayTime::create(0.2f), MoveBy::create(0.1f, Vec2(5.f, 0.f)),
+        MoveTo::create(0.1f, Vec2(10.f, 0.f)),
+        CallFunc::create([&] { log.push_back("a " + std::to_string(node->getPositionX())); }), DelayTime::create(0.2f),
+        MoveBy::create(0.1f, Vec2(5.f, 0.f)),
         CallFunc::create([&] { log.push_back("b " + std::to_string(node->getPositionX())); }),
         Repeat::create(Sequence::create(CallFunc::create([&] { log.push_back("r"); }), DelayTime::create(0.1f)), 3)));
     step(1, 10.f);
@@ -131,8 +132,8 @@ TEST_F(ActionsTest, RemoveSelfFreesTheNode) {
     Node* child = Node::create();
     node->addChild(child);
     bool moved = false;
-    child->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(),
-                                      CallFunc::create([&] { moved = true; })));
+    child->runAction(
+        Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { moved = true; })));
     step(10);
     EXPECT_EQ(node->getChildrenCount(), 0u);
     EXPECT_FALSE(moved);
@@ -144,10 +145,10 @@ TEST_F(ActionsTest, ActionsStoppingThemselvesOrOthersMidStep) {
     other->runAction(MoveBy::create(1.f, Vec2(50.f, 0.f)));
     Action* self = nullptr;
     self = node->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] {
-        log.push_back("tick");
-        node->stopAction(self);
-        other->stopAllActions();
-    }))));
+                                                                      log.push_back("tick");
+                                                                      node->stopAction(self);
+                                                                      other->stopAllActions();
+                                                                  }))));
     step(30);
     EXPECT_THAT(log, ElementsAre("tick"));
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
@@ -166,8 +167,8 @@ TEST_F(ActionsTest, ActionsAddedDuringAFrameStartWithTheNextFrame) {
 }
 
 TEST_F(ActionsTest, RepeatForeverCarriesTimeOverAndStopsByTag) {
-    Action* loop = RepeatForever::create(Sequence::create(MoveBy::create(0.1f, Vec2(10.f, 0.f)),
-                                                          CallFunc::create([&] { log.push_back("lap"); })));
+    Action* loop = RepeatForever::create(
+        Sequence::create(MoveBy::create(0.1f, Vec2(10.f, 0.f)), CallFunc::create([&] { log.push_back("lap"); })));
     loop->setTag(7);
     node->runAction(loop);
     step(1, 0.25f);

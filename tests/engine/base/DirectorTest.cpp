@@ -1,5 +1,3 @@
-#include "eng/base/Director.h"
-
 #include <gmock/gmock.h>
 
 #include <string>
@@ -8,6 +6,7 @@
 
 #include "HeadlessDirector.h"
 #include "eng/actions/Actions.h"
+#include "eng/base/Director.h"
 #include "eng/base/Scheduler.h"
 #include "eng/render/Renderer.h"
 

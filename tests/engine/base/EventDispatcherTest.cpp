@@ -1,11 +1,10 @@
-#include "eng/base/EventDispatcher.h"
-
 #include <gmock/gmock.h>
 
 #include <string>
 #include <vector>
 
 #include "HeadlessDirector.h"
+#include "eng/base/EventDispatcher.h"
 #include "eng/base/EventListenerKeyboard.h"
 #include "eng/base/EventListenerTouchAllAtOnce.h"
 #include "eng/base/EventListenerTouchOneByOne.h"
@@ -27,8 +26,12 @@ protected:
             log.push_back(name + " began " + std::to_string(t->getId()));
             return accept;
         };
-        l->onTouchMoved = [this, name](Touch* t, Event*) { log.push_back(name + " moved " + std::to_string(t->getId())); };
-        l->onTouchEnded = [this, name](Touch* t, Event*) { log.push_back(name + " ended " + std::to_string(t->getId())); };
+        l->onTouchMoved = [this, name](Touch* t, Event*) {
+            log.push_back(name + " moved " + std::to_string(t->getId()));
+        };
+        l->onTouchEnded = [this, name](Touch* t, Event*) {
+            log.push_back(name + " ended " + std::to_string(t->getId()));
+        };
         l->onTouchCancelled = [this, name](Touch* t, Event*) {
             log.push_back(name + " cancelled " + std::to_string(t->getId()));
         };

@@ -1,10 +1,9 @@
-#include "eng/base/GLView.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "HeadlessDirector.h"
+#include "eng/base/GLView.h"
 
 using namespace eng;
 

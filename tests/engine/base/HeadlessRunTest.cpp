@@ -1,7 +1,5 @@
 // A whole headless run: an application starts, builds a small scene, and a few seconds of frames with
 // actions, taps and a background pause go by.
-#include "eng/base/HeadlessDriver.h"
-
 #include <gtest/gtest.h>
 
 #include "eng/actions/Actions.h"
@@ -10,6 +8,7 @@
 #include "eng/base/EventDispatcher.h"
 #include "eng/base/EventListenerTouchOneByOne.h"
 #include "eng/base/GLView.h"
+#include "eng/base/HeadlessDriver.h"
 #include "eng/base/Touch.h"
 #include "eng/scene/Scene.h"
 
@@ -86,8 +85,8 @@ TEST(HeadlessRunTest, ActionsTouchesAndBackgroundOverAFewSeconds) {
 
     // The first frame steps zero: 61 frames make one second.
     EXPECT_EQ(driver.runFrames(61, 1.f / 60.f), 61);
-    tap(view, 1, 330.f, 470.f);     // on the button
-    tap(view, 2, 100.f, 100.f);     // beside it
+    tap(view, 1, 330.f, 470.f);  // on the button
+    tap(view, 2, 100.f, 100.f);  // beside it
     EXPECT_EQ(driver.runFrames(6, 1.f / 60.f), 6);
     EXPECT_GT(app.button->getScale(), 1.f);
     EXPECT_EQ(driver.runFrames(54, 1.f / 60.f), 54);

@@ -1,11 +1,10 @@
-#include "eng/base/Scheduler.h"
-
 #include <gmock/gmock.h>
 
 #include <string>
 #include <vector>
 
 #include "HeadlessDirector.h"
+#include "eng/base/Scheduler.h"
 #include "eng/scene/Node.h"
 
 using namespace eng;

@@ -1,5 +1,3 @@
-#include "eng/scene/Node.h"
-
 #include <gmock/gmock.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "HeadlessDirector.h"
 #include "eng/base/Touch.h"
+#include "eng/scene/Node.h"
 
 using namespace eng;
 using ::testing::ElementsAre;

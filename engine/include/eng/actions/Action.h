@@ -45,4 +45,4 @@ protected:
     float _duration = 0.f;
 };
 
-} // namespace eng
+}  // namespace eng

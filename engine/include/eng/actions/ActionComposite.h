@@ -91,4 +91,4 @@ private:
     ActionInterval* _inner;
 };
 
-} // namespace eng
+}  // namespace eng

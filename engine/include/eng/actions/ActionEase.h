@@ -71,4 +71,4 @@ private:
     float _rate;
 };
 
-} // namespace eng
+}  // namespace eng

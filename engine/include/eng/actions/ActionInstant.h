@@ -52,4 +52,4 @@ private:
     bool _cleanup;
 };
 
-} // namespace eng
+}  // namespace eng

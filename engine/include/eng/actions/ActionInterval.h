@@ -73,7 +73,8 @@ public:
     void startWithTarget(Node* target) override;
 
 private:
-    ScaleBy(float duration, float scaleX, float scaleY) : ScaleTo(duration, scaleX, scaleY), _byX(scaleX), _byY(scaleY) {}
+    ScaleBy(float duration, float scaleX, float scaleY)
+        : ScaleTo(duration, scaleX, scaleY), _byX(scaleX), _byY(scaleY) {}
     float _byX, _byY;
 };
 
@@ -130,7 +131,9 @@ private:
 class TintTo : public ActionInterval {
 public:
     static TintTo* create(float duration, const Color3B& color);
-    static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b) { return create(duration, Color3B(r, g, b)); }
+    static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b) {
+        return create(duration, Color3B(r, g, b));
+    }
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -147,4 +150,4 @@ private:
     explicit DelayTime(float duration) : ActionInterval(duration) {}
 };
 
-} // namespace eng
+}  // namespace eng

@@ -60,4 +60,4 @@ private:
     bool _sweeping = false;
 };
 
-} // namespace eng
+}  // namespace eng

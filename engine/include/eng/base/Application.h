@@ -26,4 +26,4 @@ protected:
     Application();
 };
 
-} // namespace eng
+}  // namespace eng

@@ -103,4 +103,4 @@ private:
     bool _displayStats = false;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -18,4 +18,4 @@ private:
     Type _type;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -34,4 +34,4 @@ private:
     std::vector<EventListener*> _listeners;  // sorted by priority, stable
 };
 
-} // namespace eng
+}  // namespace eng

@@ -33,4 +33,4 @@ private:
     bool _pressed;
 };
 
-} // namespace eng
+}  // namespace eng

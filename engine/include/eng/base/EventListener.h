@@ -28,4 +28,4 @@ private:
     int _priority = 0;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -20,4 +20,4 @@ private:
     EventListenerKeyboard() : EventListener(Type::Keyboard) {}
 };
 
-} // namespace eng
+}  // namespace eng

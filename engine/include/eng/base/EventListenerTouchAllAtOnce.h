@@ -26,4 +26,4 @@ private:
     EventListenerTouchAllAtOnce() : EventListener(Type::TouchAllAtOnce) {}
 };
 
-} // namespace eng
+}  // namespace eng

@@ -32,4 +32,4 @@ private:
     std::vector<Touch*> _claimedTouches;
 };
 
-} // namespace eng
+}  // namespace eng

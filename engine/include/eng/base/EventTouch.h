@@ -24,4 +24,4 @@ private:
     std::vector<Touch*> _touches;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -82,4 +82,4 @@ private:
     std::vector<Touch*> _touches;
 };
 
-} // namespace eng
+}  // namespace eng

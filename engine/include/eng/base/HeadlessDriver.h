@@ -26,4 +26,4 @@ private:
     Size _frameSize;
 };
 
-} // namespace eng
+}  // namespace eng

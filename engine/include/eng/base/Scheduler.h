@@ -47,7 +47,7 @@ public:
 private:
     struct Entry {
         void* target = nullptr;
-        std::string key;      // empty for the update entry
+        std::string key;  // empty for the update entry
         bool isUpdate = false;
         int priority = 0;
         Callback callback;
@@ -71,11 +71,11 @@ private:
     // Entries live behind pointers so a running callback never moves while others are added.
     std::vector<std::unique_ptr<Entry>> _updates;  // sorted by priority, stable
     std::vector<std::unique_ptr<Entry>> _timers;
-    std::vector<std::unique_ptr<Entry>> _pending;  // added while updating; joins after the frame's pass
+    std::vector<std::unique_ptr<Entry>> _pending;      // added while updating; joins after the frame's pass
     std::unordered_map<void*, unsigned> _liveEntries;  // count per target, for cheap misses
     float _timeScale = 1.f;
     bool _updating = false;
     bool _hasDead = false;
 };
 
-} // namespace eng
+}  // namespace eng

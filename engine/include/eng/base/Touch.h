@@ -28,4 +28,4 @@ private:
     Vec2 _start, _previous, _current;
 };
 
-} // namespace eng
+}  // namespace eng

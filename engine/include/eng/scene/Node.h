@@ -258,4 +258,4 @@ inline uint32_t Node::processParentFlags(const AffineTransform& parentTransform,
     return flags;
 }
 
-} // namespace eng
+}  // namespace eng

@@ -15,4 +15,4 @@ protected:
     Scene() = default;
 };
 
-} // namespace eng
+}  // namespace eng
