@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TestSkeleton.h"
+#include "eng/base/AutoreleasePool.h"
 #include "eng/render/Renderer.h"
 #include "eng/scene/Texture2D.h"
 
@@ -43,6 +44,7 @@ protected:
         RefPtr<Texture2D> page(Texture2D::createWithPixels(pixels.data(), 64, 32, true));
         ASSERT_TRUE(page->saveToFile((_dir / "test.png").string()));
     }
+    void TearDown() override { AutoreleasePool::getInstance()->clear(); }
 
     RefPtr<SkeletonData> dataIn(const std::string& dir) {
         RefPtr<Atlas> atlas(Atlas::create(skeltest::kAtlas, dir));
@@ -118,6 +120,8 @@ TEST_F(SkeletonAnimationTest, ListenerMayRemoveTheNode) {
     RefPtr<Node> parent(Node::create());
     SkeletonAnimation* node = SkeletonAnimation::createWithData(dataIn(_dir.string()));
     parent->addChild(node);
+    AutoreleasePool::getInstance()->clear();   // the parent holds the only reference now
+    ASSERT_EQ(node->getReferenceCount(), 1u);
     node->setAnimation(0, "attack", false);
     bool removed = false;
     node->setCompleteListener([&](TrackEntry*) {

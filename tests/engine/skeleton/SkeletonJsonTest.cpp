@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "eng/skeleton/AnimationState.h"
+
 #include "TestSkeleton.h"
 
 using namespace eng;
@@ -131,4 +135,43 @@ TEST(SkeletonJsonTest, IllFormedFilesGiveNoData) {
     SkeletonJson json(atlas, 1.f);
     EXPECT_EQ(json.readSkeletonDataFile("/nonexistent/x.json"), nullptr);
     EXPECT_FALSE(json.getError().empty());
+}
+
+// Damaged copies of a good file: every outcome is either no data or data that plays without fault.
+TEST(SkeletonJsonTest, DamagedFilesNeverBreakTheReaderOrThePlayer) {
+    const std::string good = skeltest::skeletonJson();
+    RefPtr<Atlas> atlas(skeltest::makeAtlas());
+    atlas->release();
+    srand48(7);
+    int loaded = 0;
+    for (int round = 0; round < 600; ++round) {
+        std::string text = good;
+        if (round % 3 == 0) {
+            text.resize(static_cast<size_t>(drand48() * good.size()));
+        } else {
+            for (int k = 0; k < 1 + round % 4; ++k)
+                text[static_cast<size_t>(drand48() * text.size())] = "0123456789-.e\"{}[],:tn "[lrand48() % 24];
+        }
+        SkeletonJson json(atlas, 1.f);
+        RefPtr<SkeletonData> data(json.readSkeletonData(text));
+        if (!data) {
+            EXPECT_FALSE(json.getError().empty());
+            continue;
+        }
+        data->release();
+        ++loaded;
+        Skeleton skeleton(data);
+        AnimationState state(data);
+        for (const auto& animation : data->animations) {
+            state.setAnimation(0, animation->getName(), true);
+            for (int f = 0; f < 5; ++f) {
+                state.update(0.37f);
+                state.apply(skeleton);
+                skeleton.updateWorldTransform();
+                state.dispatchEvents();
+            }
+        }
+        for (const auto& skin : data->skins) skeleton.setSkin(skin->getName());
+    }
+    EXPECT_GT(loaded, 0);   // some damage lands in numbers and still reads
 }
