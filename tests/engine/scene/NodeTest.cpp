@@ -246,6 +246,26 @@ TEST_F(NodeTest, VisitHandsDownWorldTransformAndDirtyFlags) {
     expectNear(child->lastTransform.apply(Vec2::ZERO), Vec2(31.f, 22.f));
 }
 
+TEST_F(NodeTest, DrawingANodeElsewhereLeavesItsPlaceInTheTree) {
+    Node* parent = Node::create();
+    Probe* child = probe("child");
+    Probe* grandchild = probe("grandchild");
+    parent->setPosition(100.f, 0.f);
+    child->setPosition(10.f, 0.f);
+    grandchild->setPosition(1.f, 0.f);
+    parent->addChild(child);
+    child->addChild(grandchild);
+    scene->addChild(parent);
+    step();
+    // As a render texture or a capture would: the child alone, from the origin.
+    child->visit(director->getRenderer(), AffineTransform::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+    expectNear(grandchild->lastTransform.apply(Vec2::ZERO), Vec2(11.f, 0.f));
+    director->getRenderer()->clear();
+    step();
+    expectNear(child->lastTransform.apply(Vec2::ZERO), Vec2(110.f, 0.f));
+    expectNear(grandchild->lastTransform.apply(Vec2::ZERO), Vec2(111.f, 0.f));
+}
+
 TEST_F(NodeTest, ColourAndOpacityCascadeOnlyWhenEnabled) {
     Node* parent = Node::create();
     Probe* child = probe("child");

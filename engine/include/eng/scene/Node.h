@@ -26,7 +26,6 @@ public:
     // Bits of the flags handed down by visit.
     static constexpr uint32_t FLAGS_TRANSFORM_DIRTY = 1u << 0;
     static constexpr uint32_t FLAGS_CONTENT_SIZE_DIRTY = 1u << 1;
-    static constexpr uint32_t FLAGS_DIRTY_MASK = FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY;
 
     static Node* create();
     virtual bool init() { return true; }
@@ -154,7 +153,8 @@ public:
 
     // --- drawing ----------------------------------------------------------------------------------------
     // Skips invisible nodes whole; otherwise children with local z < 0, then draw, then the rest.
-    // Pass FLAGS_TRANSFORM_DIRTY when parentTransform is not the one of the previous visit.
+    // Pass FLAGS_TRANSFORM_DIRTY when parentTransform is not the one of the previous visit. Visits with a
+    // transform other than the parent's own (drawing a node elsewhere) leave the tree's visit unaffected.
     virtual void visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t parentFlags);
     // Records this node's own commands; a plain node records nothing.
     virtual void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) {}
@@ -249,12 +249,15 @@ private:
 };
 
 inline uint32_t Node::processParentFlags(const AffineTransform& parentTransform, uint32_t parentFlags) {
+    // A visit from outside the tree (a render texture, a capture) hands in a transform other than the parent's
+    // own; what it leaves in the cache is redone at the next visit from the tree.
+    bool foreign = _parent && &parentTransform != &_parent->_worldTransform;
     uint32_t flags = parentFlags;
-    if (_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
+    if (_transformUpdated || foreign) flags |= FLAGS_TRANSFORM_DIRTY;
     if (_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
     if (flags & FLAGS_TRANSFORM_DIRTY) _worldTransform = parentTransform.concat(getNodeToParentTransform());
-    _transformUpdated = false;
-    _contentSizeDirty = false;
+    _transformUpdated = foreign;
+    if (!foreign) _contentSizeDirty = false;
     return flags;
 }
 
