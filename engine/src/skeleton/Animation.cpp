@@ -15,4 +15,4 @@ void Animation::collectEvents(float from, float to, std::vector<const Event*>& o
         if (event.time > from && event.time <= to) out.push_back(&event);
 }
 
-} // namespace eng
+}  // namespace eng

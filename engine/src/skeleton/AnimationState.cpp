@@ -9,7 +9,7 @@ namespace {
 constexpr int kMaxTracks = 32;
 // Loops fired in one update at most; a larger jump skips the events of the loops in between.
 constexpr float kMaxLoopsPerUpdate = 1000.f;
-}
+}  // namespace
 
 float TrackEntry::getAnimationTime() const {
     float duration = _animation->getDuration();
@@ -76,7 +76,7 @@ void AnimationState::update(float delta) {
         RefPtr<TrackEntry> current = _tracks[i];
         if (!current) continue;
         float step = delta * current->_timeScale;
-        if (!(step > 0.f)) step = 0.f;   // time never runs backwards (and NaN stops it)
+        if (!(step > 0.f)) step = 0.f;  // time never runs backwards (and NaN stops it)
         if (!current->_started && current->_delay > 0.f) {
             current->_delay -= step;
             if (current->_delay > 0.f) continue;
@@ -162,4 +162,4 @@ void AnimationState::dispatchEvents() {
     }
 }
 
-} // namespace eng
+}  // namespace eng

@@ -45,7 +45,7 @@ bool toInts(const std::string& value, int* out, size_t count) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 Atlas* Atlas::create(const std::string& text, const std::string& directory, std::string* error) {
     Atlas* atlas = new Atlas();
@@ -108,8 +108,8 @@ bool Atlas::parse(const std::string& text, const std::string& directory, std::st
         bool turned = region.degrees == 90;
         int packedW = turned ? region.height : region.width;
         int packedH = turned ? region.width : region.height;
-        if (region.width < 0 || region.height < 0 || region.x < 0 || region.y < 0 ||
-            region.x + packedW > page->width || region.y + packedH > page->height) {
+        if (region.width < 0 || region.height < 0 || region.x < 0 || region.y < 0 || region.x + packedW > page->width ||
+            region.y + packedH > page->height) {
             error = "region " + region.name + " lies outside its page";
             return false;
         }
@@ -176,19 +176,35 @@ bool Atlas::parse(const std::string& text, const std::string& directory, std::st
         }
         int v[4];
         if (key == "rotate") {
-            if (value == "true" || value == "90") region.degrees = 90;
-            else if (value == "false" || value == "0") region.degrees = 0;
-            else return fail("unsupported rotation " + value);
+            if (value == "true" || value == "90")
+                region.degrees = 90;
+            else if (value == "false" || value == "0")
+                region.degrees = 0;
+            else
+                return fail("unsupported rotation " + value);
         } else if (key == "xy" || key == "size" || key == "orig" || key == "offset") {
             if (!toInts(value, v, 2)) return fail("bad " + key);
-            if (key == "xy") { region.x = v[0]; region.y = v[1]; }
-            else if (key == "size") { region.width = v[0]; region.height = v[1]; }
-            else if (key == "orig") { region.originalWidth = v[0]; region.originalHeight = v[1]; }
-            else { region.offsetX = static_cast<float>(v[0]); region.offsetY = static_cast<float>(v[1]); }
+            if (key == "xy") {
+                region.x = v[0];
+                region.y = v[1];
+            } else if (key == "size") {
+                region.width = v[0];
+                region.height = v[1];
+            } else if (key == "orig") {
+                region.originalWidth = v[0];
+                region.originalHeight = v[1];
+            } else {
+                region.offsetX = static_cast<float>(v[0]);
+                region.offsetY = static_cast<float>(v[1]);
+            }
         } else if (key == "bounds" || key == "offsets") {
             if (!toInts(value, v, 4)) return fail("bad " + key);
-            if (key == "bounds") { region.x = v[0]; region.y = v[1]; region.width = v[2]; region.height = v[3]; }
-            else {
+            if (key == "bounds") {
+                region.x = v[0];
+                region.y = v[1];
+                region.width = v[2];
+                region.height = v[3];
+            } else {
                 region.offsetX = static_cast<float>(v[0]);
                 region.offsetY = static_cast<float>(v[1]);
                 region.originalWidth = v[2];
@@ -206,4 +222,4 @@ bool Atlas::parse(const std::string& text, const std::string& directory, std::st
     return true;
 }
 
-} // namespace eng
+}  // namespace eng

@@ -24,7 +24,10 @@ void Bone::updateWorldTransform() {
     float la = std::cos(rx) * scaleX, lb = std::cos(ry) * scaleY;
     float lc = std::sin(rx) * scaleX, ld = std::sin(ry) * scaleY;
     if (!_parent) {
-        _a = la; _b = lb; _c = lc; _d = ld;
+        _a = la;
+        _b = lb;
+        _c = lc;
+        _d = ld;
         _worldX = x;
         _worldY = y;
         return;
@@ -42,4 +45,4 @@ float Bone::getWorldRotationX() const { return std::atan2(_c, _a) / kDegToRad; }
 float Bone::getWorldScaleX() const { return std::sqrt(_a * _a + _c * _c); }
 float Bone::getWorldScaleY() const { return std::sqrt(_b * _b + _d * _d); }
 
-} // namespace eng
+}  // namespace eng

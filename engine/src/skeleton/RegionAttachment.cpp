@@ -45,4 +45,4 @@ void RegionAttachment::computeWorldVertices(const Bone& bone, Vec2 out[4]) const
     for (int i = 0; i < 4; ++i) out[i] = bone.localToWorld(_offsets[i]);
 }
 
-} // namespace eng
+}  // namespace eng

@@ -72,4 +72,4 @@ const RegionAttachment* Skeleton::getAttachment(int slotIndex, const std::string
     return _data->defaultSkin ? _data->defaultSkin->getAttachment(slotIndex, attachmentName) : nullptr;
 }
 
-} // namespace eng
+}  // namespace eng

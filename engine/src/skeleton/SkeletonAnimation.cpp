@@ -12,17 +12,21 @@ namespace {
 BlendFunc blendFor(SkeletonBlend blend) {
     // Colours are premultiplied, so every mode keeps One (or DstColor) as the source factor.
     switch (blend) {
-    case SkeletonBlend::Additive: return {BlendFactor::One, BlendFactor::One};
-    case SkeletonBlend::Multiply: return {BlendFactor::DstColor, BlendFactor::OneMinusSrcAlpha};
-    case SkeletonBlend::Screen: return {BlendFactor::One, BlendFactor::OneMinusSrcColor};
-    case SkeletonBlend::Normal: break;
+        case SkeletonBlend::Additive:
+            return {BlendFactor::One, BlendFactor::One};
+        case SkeletonBlend::Multiply:
+            return {BlendFactor::DstColor, BlendFactor::OneMinusSrcAlpha};
+        case SkeletonBlend::Screen:
+            return {BlendFactor::One, BlendFactor::OneMinusSrcColor};
+        case SkeletonBlend::Normal:
+            break;
     }
     return BlendFunc::ALPHA_PREMULTIPLIED;
 }
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 
-} // namespace
+}  // namespace
 
 SkeletonAnimation* SkeletonAnimation::createWithData(SkeletonData* data) {
     auto* node = new SkeletonAnimation();
@@ -134,13 +138,14 @@ void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& transfor
         const RegionAttachment* attachment = slot->attachment;
         if (!attachment || !attachment->getRegion()) continue;
         Texture2D* texture = Atlas::getTexture(*attachment->getRegion()->page);
-        if (!texture) continue;   // a missing page leaves its parts out
+        if (!texture) continue;  // a missing page leaves its parts out
         const Color4F& c = slot->color;
         const Color4F& ac = attachment->color;
         float a = skin.a * c.a * ac.a * opacity;
         if (a <= 0.f) continue;
         // Premultiplied vertex colour.
-        Color4B color(toByte(skin.r * c.r * ac.r * tint.r / 255.f * a), toByte(skin.g * c.g * ac.g * tint.g / 255.f * a),
+        Color4B color(toByte(skin.r * c.r * ac.r * tint.r / 255.f * a),
+                      toByte(skin.g * c.g * ac.g * tint.g / 255.f * a),
                       toByte(skin.b * c.b * ac.b * tint.b / 255.f * a), toByte(a));
         BlendFunc blend = blendFor(slot->data->blend);
         if (texture != batchTexture || blend != batchBlend || _vertices.size() + 4 > 0xFFFF) {
@@ -157,4 +162,4 @@ void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& transfor
     flush();
 }
 
-} // namespace eng
+}  // namespace eng

@@ -32,4 +32,4 @@ const Animation* SkeletonData::findAnimation(const std::string& animationName) c
     return nullptr;
 }
 
-} // namespace eng
+}  // namespace eng

@@ -85,7 +85,9 @@ Color4F Reader::color(const Value& object, const char* key) {
         fail("bad colour " + hex);
         return Color4F();
     }
-    auto channel = [&](size_t i) { return i + 2 <= hex.size() ? std::stoi(hex.substr(i, 2), nullptr, 16) / 255.f : 1.f; };
+    auto channel = [&](size_t i) {
+        return i + 2 <= hex.size() ? std::stoi(hex.substr(i, 2), nullptr, 16) / 255.f : 1.f;
+    };
     return {channel(0), channel(2), channel(4), channel(6)};
 }
 
@@ -98,8 +100,10 @@ Curve Reader::curve(const Value& key) {
     float p[4] = {0.f, 0.f, 1.f, 1.f};
     if (v.IsString()) {
         std::string kind = v.GetString();
-        if (kind == "stepped") c.kind = Curve::Kind::Stepped;
-        else if (kind != "linear") fail("unknown curve " + kind);
+        if (kind == "stepped")
+            c.kind = Curve::Kind::Stepped;
+        else if (kind != "linear")
+            fail("unknown curve " + kind);
         return c;
     } else if (v.IsArray() && v.Size() == 4) {
         for (rapidjson::SizeType i = 0; i < 4; ++i) {
@@ -214,11 +218,16 @@ bool Reader::readSlots(const Value& slots) {
         slot.color = color(map, "color");
         slot.attachmentName = string(map, "attachment");
         std::string blend = string(map, "blend", "normal");
-        if (blend == "normal") slot.blend = SkeletonBlend::Normal;
-        else if (blend == "additive") slot.blend = SkeletonBlend::Additive;
-        else if (blend == "multiply") slot.blend = SkeletonBlend::Multiply;
-        else if (blend == "screen") slot.blend = SkeletonBlend::Screen;
-        else return fail("unknown blend " + blend);
+        if (blend == "normal")
+            slot.blend = SkeletonBlend::Normal;
+        else if (blend == "additive")
+            slot.blend = SkeletonBlend::Additive;
+        else if (blend == "multiply")
+            slot.blend = SkeletonBlend::Multiply;
+        else if (blend == "screen")
+            slot.blend = SkeletonBlend::Screen;
+        else
+            return fail("unknown blend " + blend);
         if (!_error.empty()) return false;
         _data.slots.push_back(slot);
     }
@@ -334,11 +343,16 @@ bool Reader::readBoneTimelines(Timelines& timelines, const Value& bones, float& 
             using P = BoneTimeline::Property;
             P property;
             float fallback = 0.f, scale = 1.f;
-            if (type == "rotate") property = P::Rotate;
-            else if (type == "translate") property = P::Translate, scale = _scale;
-            else if (type == "scale") property = P::Scale, fallback = 1.f;
-            else if (type == "shear") property = P::Shear;
-            else continue;   // kinds this runtime does not pose
+            if (type == "rotate")
+                property = P::Rotate;
+            else if (type == "translate")
+                property = P::Translate, scale = _scale;
+            else if (type == "scale")
+                property = P::Scale, fallback = 1.f;
+            else if (type == "shear")
+                property = P::Shear;
+            else
+                continue;  // kinds this runtime does not pose
             if (!tl->value.IsArray()) return fail("timeline is not an array");
             auto timeline = std::make_unique<BoneTimeline>(property, boneIndex);
             float last = 0.f;
@@ -346,7 +360,8 @@ bool Reader::readBoneTimelines(Timelines& timelines, const Value& bones, float& 
                 float time;
                 if (!keyTime(key, last, time)) return false;
                 float x, y = 0.f;
-                if (property == P::Rotate) x = number(key, "angle", number(key, "value", 0.f));
+                if (property == P::Rotate)
+                    x = number(key, "angle", number(key, "value", 0.f));
                 else {
                     x = number(key, "x", fallback) * scale;
                     y = number(key, "y", fallback) * scale;
@@ -418,7 +433,7 @@ bool Reader::readEventKeys(std::vector<Event>& events, const Value& keys, float&
     return true;
 }
 
-} // namespace
+}  // namespace
 
 SkeletonData* SkeletonJson::readSkeletonData(const std::string& json) {
     _error.clear();
@@ -456,4 +471,4 @@ SkeletonData* SkeletonJson::readSkeletonDataFile(const std::string& file) {
     return data;
 }
 
-} // namespace eng
+}  // namespace eng

@@ -11,4 +11,4 @@ const RegionAttachment* Skin::getAttachment(int slotIndex, const std::string& na
     return it == _attachments.end() ? nullptr : it->second.get();
 }
 
-} // namespace eng
+}  // namespace eng

@@ -9,9 +9,12 @@ namespace eng {
 
 float Curve::apply(float t) const {
     switch (kind) {
-    case Kind::Linear: return t;
-    case Kind::Stepped: return 0.f;
-    case Kind::Bezier: break;
+        case Kind::Linear:
+            return t;
+        case Kind::Stepped:
+            return 0.f;
+        case Kind::Bezier:
+            break;
     }
     // x(s) rises monotonically for control x in [0, 1]: bisect for the s where x(s) = t, then return y(s).
     auto bezier = [](float s, float p1, float p2) {
@@ -21,8 +24,10 @@ float Curve::apply(float t) const {
     float lo = 0.f, hi = 1.f, s = t;
     for (int i = 0; i < 24; ++i) {
         s = (lo + hi) * 0.5f;
-        if (bezier(s, cx1, cx2) < t) lo = s;
-        else hi = s;
+        if (bezier(s, cx1, cx2) < t)
+            lo = s;
+        else
+            hi = s;
     }
     return bezier(s, cy1, cy2);
 }
@@ -68,10 +73,21 @@ void BoneTimeline::apply(Skeleton& skeleton, float time) const {
     Bone& bone = *skeleton.getBones()[_bone];
     const BoneData& setup = bone.getData();
     switch (_property) {
-    case Property::Rotate: bone.rotation = setup.rotation + value.x; break;
-    case Property::Translate: bone.x = setup.x + value.x; bone.y = setup.y + value.y; break;
-    case Property::Scale: bone.scaleX = setup.scaleX * value.x; bone.scaleY = setup.scaleY * value.y; break;
-    case Property::Shear: bone.shearX = setup.shearX + value.x; bone.shearY = setup.shearY + value.y; break;
+        case Property::Rotate:
+            bone.rotation = setup.rotation + value.x;
+            break;
+        case Property::Translate:
+            bone.x = setup.x + value.x;
+            bone.y = setup.y + value.y;
+            break;
+        case Property::Scale:
+            bone.scaleX = setup.scaleX * value.x;
+            bone.scaleY = setup.scaleY * value.y;
+            break;
+        case Property::Shear:
+            bone.shearX = setup.shearX + value.x;
+            bone.shearY = setup.shearY + value.y;
+            break;
     }
 }
 
@@ -79,10 +95,21 @@ void BoneTimeline::setToSetupPose(Skeleton& skeleton) const {
     Bone& bone = *skeleton.getBones()[_bone];
     const BoneData& setup = bone.getData();
     switch (_property) {
-    case Property::Rotate: bone.rotation = setup.rotation; break;
-    case Property::Translate: bone.x = setup.x; bone.y = setup.y; break;
-    case Property::Scale: bone.scaleX = setup.scaleX; bone.scaleY = setup.scaleY; break;
-    case Property::Shear: bone.shearX = setup.shearX; bone.shearY = setup.shearY; break;
+        case Property::Rotate:
+            bone.rotation = setup.rotation;
+            break;
+        case Property::Translate:
+            bone.x = setup.x;
+            bone.y = setup.y;
+            break;
+        case Property::Scale:
+            bone.scaleX = setup.scaleX;
+            bone.scaleY = setup.scaleY;
+            break;
+        case Property::Shear:
+            bone.shearX = setup.shearX;
+            bone.shearY = setup.shearY;
+            break;
     }
 }
 
@@ -132,4 +159,4 @@ void AttachmentTimeline::setToSetupPose(Skeleton& skeleton) const {
     if (slot.attachmentName != slot.data->attachmentName) skeleton.setAttachment(_slot, slot.data->attachmentName);
 }
 
-} // namespace eng
+}  // namespace eng

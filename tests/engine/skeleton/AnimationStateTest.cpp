@@ -1,5 +1,3 @@
-#include "eng/skeleton/AnimationState.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "TestSkeleton.h"
+#include "eng/skeleton/AnimationState.h"
 
 using namespace eng;
 
@@ -40,7 +39,7 @@ struct Rig {
     Bone& bone(const char* name) { return *skeleton.findBone(name); }
 };
 
-} // namespace
+}  // namespace
 
 // walk: body turns 90 * t degrees; x slides 0 -> 10 by 0.5 s, then holds (stepped) until 1 s; the arm sits at
 // (5, 20) on the body, turned 90.
@@ -48,8 +47,8 @@ TEST(AnimationStateTest, BoneWorldTransformsFollowTheKeys) {
     struct Case {
         float time, rotation, x;
     };
-    const Case cases[] = {{0.f, 0.f, 0.f}, {0.25f, 22.5f, 5.f}, {0.5f, 45.f, 10.f}, {0.75f, 67.5f, 10.f},
-                          {1.25f, 22.5f, 5.f}};   // looped
+    const Case cases[] = {
+        {0.f, 0.f, 0.f}, {0.25f, 22.5f, 5.f}, {0.5f, 45.f, 10.f}, {0.75f, 67.5f, 10.f}, {1.25f, 22.5f, 5.f}};  // looped
     for (const Case& c : cases) {
         Rig rig;
         ASSERT_TRUE(rig.state.setAnimation(0, "walk", true));
@@ -73,9 +72,9 @@ TEST(AnimationStateTest, BezierCurveEasesBetweenKeys) {
     rig.run(0.1f, 0.05f);
     float quarter = rig.bone("arm").rotation - 90.f;
     EXPECT_LT(quarter, 0.f);
-    EXPECT_GT(quarter, -15.f);   // eased in: less than the linear -15
+    EXPECT_GT(quarter, -15.f);  // eased in: less than the linear -15
     rig.run(0.1f, 0.05f);
-    EXPECT_NEAR(rig.bone("arm").rotation - 90.f, -30.f, 0.05f);   // symmetric curve: half way at half time
+    EXPECT_NEAR(rig.bone("arm").rotation - 90.f, -30.f, 0.05f);  // symmetric curve: half way at half time
     EXPECT_NEAR(rig.bone("arm").scaleX, 1.f + 0.2f / 0.6f, 1e-4f);
 }
 
@@ -83,7 +82,7 @@ TEST(AnimationStateTest, EventFiresOncePerLoopWhateverTheStep) {
     for (float dt : {1.f / 60.f, 0.1f, 0.25f, 0.5f, 3.f}) {
         Rig rig;
         rig.state.setAnimation(0, "walk", true);
-        rig.run(3.2f, dt);   // events at 0.5, 1.5, 2.5; loops end at 1, 2, 3
+        rig.run(3.2f, dt);  // events at 0.5, 1.5, 2.5; loops end at 1, 2, 3
         EXPECT_EQ(rig.count("event walk fire 3"), 3) << dt;
         EXPECT_EQ(rig.count("complete walk"), 3) << dt;
     }
@@ -159,7 +158,7 @@ TEST(AnimationStateTest, SetupPoseAndClearedTracks) {
     rig.state.clearTracks();
     EXPECT_EQ(rig.state.getCurrent(0), nullptr);
     rig.step(0.1f);
-    EXPECT_NEAR(rig.bone("body").rotation, 67.5f, 1e-3f);   // clearing leaves the pose
+    EXPECT_NEAR(rig.bone("body").rotation, 67.5f, 1e-3f);  // clearing leaves the pose
     rig.skeleton.setToSetupPose();
     rig.skeleton.updateWorldTransform();
     EXPECT_FLOAT_EQ(rig.bone("body").rotation, 0.f);
@@ -174,7 +173,7 @@ TEST(AnimationStateTest, SkinSwitchChangesAttachmentsByName) {
     EXPECT_EQ(body->attachment->getRegion()->name, "body");
     EXPECT_TRUE(rig.skeleton.setSkin("red"));
     EXPECT_EQ(body->attachment->getRegion()->name, "red/body");
-    EXPECT_EQ(arm->attachment->getRegion()->name, "arm");   // not in the skin: from the default skin
+    EXPECT_EQ(arm->attachment->getRegion()->name, "arm");  // not in the skin: from the default skin
     EXPECT_FALSE(rig.skeleton.setSkin("blue"));
     EXPECT_EQ(rig.skeleton.getSkin()->getName(), "red");
     EXPECT_TRUE(rig.skeleton.setSkin(""));
@@ -191,7 +190,7 @@ TEST(AnimationStateTest, ListenersMayChangeTheTracks) {
         rig.state.setAnimation(0, "walk", true);
         rig.state.setCompleteListener(nullptr);
     });
-    rig.step(0.7f);   // the event and the completion come from one update
+    rig.step(0.7f);  // the event and the completion come from one update
     EXPECT_EQ(rig.log, std::vector<std::string>{"complete"});
     ASSERT_TRUE(rig.state.getCurrent(0));
     EXPECT_EQ(rig.state.getCurrent(0)->getAnimationName(), "walk");
@@ -209,7 +208,7 @@ TEST(AnimationStateTest, TimeScalesMultiply) {
     entry->setTimeScale(2.f);
     rig.run(0.05f, 0.05f);
     EXPECT_NEAR(entry->getTrackTime(), 0.45f, 1e-4f);
-    rig.state.setTimeScale(-1.f);   // never backwards
+    rig.state.setTimeScale(-1.f);  // never backwards
     rig.step(1.f);
     EXPECT_NEAR(entry->getTrackTime(), 0.45f, 1e-4f);
 }

@@ -1,8 +1,7 @@
-#include "eng/skeleton/Atlas.h"
-
 #include <gtest/gtest.h>
 
 #include "TestSkeleton.h"
+#include "eng/skeleton/Atlas.h"
 
 using namespace eng;
 
@@ -37,8 +36,9 @@ TEST(AtlasTest, ReadsPagesAndRegions) {
 }
 
 TEST(AtlasTest, NewerBoundsFormAndSeveralPages) {
-    const char* text = "a.png\nsize: 8,8\nfilter: Nearest,Nearest\none\nbounds: 0,0,4,4\noffsets: 1,1,6,6\n\n"
-                       "b.png\nsize: 4,4\ntwo\nbounds: 0,0,4,4\n";
+    const char* text =
+        "a.png\nsize: 8,8\nfilter: Nearest,Nearest\none\nbounds: 0,0,4,4\noffsets: 1,1,6,6\n\n"
+        "b.png\nsize: 4,4\ntwo\nbounds: 0,0,4,4\n";
     RefPtr<Atlas> atlas(Atlas::create(text, ""));
     ASSERT_TRUE(atlas);
     atlas->release();
@@ -55,12 +55,12 @@ TEST(AtlasTest, IllFormedTextGivesNoAtlas) {
     const char* cases[] = {
         "",
         "\n\n",
-        "p.png\nformat: RGBA8888\nr\n  xy: 0, 0\n  size: 1, 1\n",          // page without a size
-        "p.png\nsize: 0, 16\n",                                             // empty page
+        "p.png\nformat: RGBA8888\nr\n  xy: 0, 0\n  size: 1, 1\n",  // page without a size
+        "p.png\nsize: 0, 16\n",                                    // empty page
         "p.png\nsize: 16, x\n",
-        "p.png\nsize: 16, 16\nr\n  xy: 10, 10\n  size: 8, 8\n",            // past the page's edge
+        "p.png\nsize: 16, 16\nr\n  xy: 10, 10\n  size: 8, 8\n",  // past the page's edge
         "p.png\nsize: 16, 16\nr\n  xy: -1, 0\n  size: 4, 4\n",
-        "p.png\nsize: 16, 16\nr\n  rotate: true\n  xy: 0, 0\n  size: 4, 20\n",   // turned, too wide
+        "p.png\nsize: 16, 16\nr\n  rotate: true\n  xy: 0, 0\n  size: 4, 20\n",  // turned, too wide
         "p.png\nsize: 16, 16\nr\n  xy: 0\n  size: 4, 4\n",
         "p.png\nsize: 16, 16\nr\n  rotate: 45\n  xy: 0, 0\n  size: 4, 4\n",
         "p.png\nsize: 16, 16\nr\n  xy: 0, 0\n  size: 99999999999, 4\n",

@@ -1,5 +1,3 @@
-#include "eng/skeleton/SkeletonAnimation.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include "eng/base/AutoreleasePool.h"
 #include "eng/render/Renderer.h"
 #include "eng/scene/Texture2D.h"
+#include "eng/skeleton/SkeletonAnimation.h"
 
 using namespace eng;
 
@@ -66,7 +65,7 @@ protected:
     std::filesystem::path _dir;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SkeletonAnimationTest, DrawsTintedPremultipliedQuadsInWorldSpace) {
     SkeletonAnimation* node = SkeletonAnimation::createWithData(dataIn(_dir.string()));
@@ -75,7 +74,7 @@ TEST_F(SkeletonAnimationTest, DrawsTintedPremultipliedQuadsInWorldSpace) {
     node->setColor(Color3B(255, 128, 0));
     node->setOpacity(128);
     auto batches = drawn(node);
-    ASSERT_EQ(batches.size(), 1u);   // both slots share page and blend
+    ASSERT_EQ(batches.size(), 1u);  // both slots share page and blend
     ASSERT_EQ(batches[0].vertices.size(), 8u);
     EXPECT_EQ(batches[0].indexCount, 12u);
     EXPECT_NE(batches[0].texture, nullptr);
@@ -96,7 +95,7 @@ TEST_F(SkeletonAnimationTest, UpdateAnimatesAndHiddenSlotsAreSkipped) {
     int completes = 0;
     node->setCompleteListener([&](TrackEntry*) { ++completes; });
     for (int i = 0; i < 3; ++i) node->update(0.1f);
-    EXPECT_EQ(drawn(node)[0].vertices.size(), 4u);   // the arm is hidden from 0.2 s
+    EXPECT_EQ(drawn(node)[0].vertices.size(), 4u);  // the arm is hidden from 0.2 s
     for (int i = 0; i < 10; ++i) node->update(0.1f);
     EXPECT_EQ(completes, 1);
     node->clearTracks();
@@ -120,7 +119,7 @@ TEST_F(SkeletonAnimationTest, ListenerMayRemoveTheNode) {
     RefPtr<Node> parent(Node::create());
     SkeletonAnimation* node = SkeletonAnimation::createWithData(dataIn(_dir.string()));
     parent->addChild(node);
-    AutoreleasePool::getInstance()->clear();   // the parent holds the only reference now
+    AutoreleasePool::getInstance()->clear();  // the parent holds the only reference now
     ASSERT_EQ(node->getReferenceCount(), 1u);
     node->setAnimation(0, "attack", false);
     bool removed = false;

@@ -1,12 +1,10 @@
-#include "eng/skeleton/SkeletonJson.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "eng/skeleton/AnimationState.h"
-
 #include "TestSkeleton.h"
+#include "eng/skeleton/AnimationState.h"
+#include "eng/skeleton/SkeletonJson.h"
 
 using namespace eng;
 
@@ -30,7 +28,7 @@ TEST(SkeletonJsonTest, ReadsBonesSlotsSkinsEventsAndAnimations) {
     EXPECT_EQ(fire->intValue, 3);
     EXPECT_EQ(fire->stringValue, "shot");
     ASSERT_EQ(data->animations.size(), 2u);
-    EXPECT_EQ(data->animations[0]->getName(), "walk");   // file order
+    EXPECT_EQ(data->animations[0]->getName(), "walk");  // file order
     EXPECT_FLOAT_EQ(data->findAnimation("walk")->getDuration(), 1.f);
     EXPECT_FLOAT_EQ(data->findAnimation("attack")->getDuration(), 0.6f);
     ASSERT_EQ(data->findAnimation("attack")->getEvents().size(), 1u);
@@ -113,11 +111,12 @@ TEST(SkeletonJsonTest, IllFormedFilesGiveNoData) {
         {"skins not a container", replaced("\"skins\": {", "\"skins\": 3, \"x\": {")},
         {"animated bone unknown", replaced("\"bones\": {\n        \"body\"", "\"bones\": {\n        \"leg\"")},
         {"keys out of order", replaced("{ \"time\": 1, \"angle\": 90 }", "{ \"time\": -1, \"angle\": 90 }")},
-        {"timeline not an array", replaced("\"rotate\": [ { \"time\": 0, \"angle\": 0 }, { \"time\": 1, \"angle\": 90 } ]",
-                                           "\"rotate\": 5")},
+        {"timeline not an array",
+         replaced("\"rotate\": [ { \"time\": 0, \"angle\": 0 }, { \"time\": 1, \"angle\": 90 } ]", "\"rotate\": 5")},
         {"unknown curve", replaced("\"curve\": \"stepped\"", "\"curve\": \"wobbly\"")},
         {"short curve", replaced("[0.25, 0, 0.75, 1]", "[0.25, 0]")},
-        {"unknown event key", replaced("{ \"time\": 0.5, \"name\": \"fire\" }", "{ \"time\": 0.5, \"name\": \"boom\" }")},
+        {"unknown event key",
+         replaced("{ \"time\": 0.5, \"name\": \"fire\" }", "{ \"time\": 0.5, \"name\": \"boom\" }")},
         {"key not an object", replaced("{ \"time\": 0.5, \"name\": \"fire\" }", "7")},
         {"nested past any stack", std::string(200000, '[')},
     };
@@ -173,5 +172,5 @@ TEST(SkeletonJsonTest, DamagedFilesNeverBreakTheReaderOrThePlayer) {
         }
         for (const auto& skin : data->skins) skeleton.setSkin(skin->getName());
     }
-    EXPECT_GT(loaded, 0);   // some damage lands in numbers and still reads
+    EXPECT_GT(loaded, 0);  // some damage lands in numbers and still reads
 }

@@ -67,7 +67,8 @@ inline std::string skeletonJson(bool arraySkins = false) {
     { "name": "body", "bone": "body", "attachment": "body" },
     { "name": "arm", "bone": "arm", "color": "ffffffff", "attachment": "arm" }
   ],
-  )") + (arraySkins ? arraySkinsText : objectSkins) + R"(
+  )") + (arraySkins ? arraySkinsText : objectSkins) +
+           R"(
   "events": { "fire": { "int": 3, "string": "shot" } },
   "animations": {
     "walk": {
@@ -112,4 +113,4 @@ inline eng::RefPtr<eng::SkeletonData> makeData(float scale = 1.f, bool arraySkin
     return data;
 }
 
-} // namespace skeltest
+}  // namespace skeltest

@@ -25,7 +25,7 @@ struct Expected {
     std::string name;
     float scale = 1.f;
     std::vector<std::string> animations, skins;
-    std::map<std::string, std::set<std::string>> events;   // event -> animations that carry it
+    std::map<std::string, std::set<std::string>> events;  // event -> animations that carry it
 };
 
 std::vector<Expected> readManifest() {
@@ -106,7 +106,7 @@ std::string screenshots() {
 
 const Color4B kBackground(92, 148, 196, 255);
 
-} // namespace
+}  // namespace
 
 TEST(SkeletonAssetsTest, EverySkeletonHasWhatTheGameAsksFor) {
     std::vector<Expected> manifest = readManifest();

@@ -73,14 +73,16 @@ bool PartSheet::pack(std::string& error) {
 std::string PartSheet::atlasText(const std::string& pageName) const {
     // A leading blank line: the page line is then found by scanning back from ".png" to a newline.
     std::ostringstream out;
-    out << "\n" << pageName << "\nsize: " << _page.width << "," << _page.height
+    out << "\n"
+        << pageName << "\nsize: " << _page.width << "," << _page.height
         << "\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
     for (const Part& part : _parts) {
-        out << part.name << "\n  rotate: false\n  xy: " << part.x << ", " << part.y << "\n  size: "
-            << part.trimmed.width << ", " << part.trimmed.height << "\n  orig: " << part.originalWidth << ", "
-            << part.originalHeight << "\n  offset: " << part.offsetX << ", " << part.offsetY << "\n  index: -1\n";
+        out << part.name << "\n  rotate: false\n  xy: " << part.x << ", " << part.y
+            << "\n  size: " << part.trimmed.width << ", " << part.trimmed.height << "\n  orig: " << part.originalWidth
+            << ", " << part.originalHeight << "\n  offset: " << part.offsetX << ", " << part.offsetY
+            << "\n  index: -1\n";
     }
     return out.str();
 }
 
-} // namespace skelgen
+}  // namespace skelgen

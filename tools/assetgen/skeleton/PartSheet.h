@@ -11,13 +11,13 @@
 namespace skelgen {
 
 struct Part {
-    std::string name;         // region name: path under parts/ without ".svg"
+    std::string name;  // region name: path under parts/ without ".svg"
     std::string file;
-    double width = 0, height = 0;   // SVG units, the size the attachment is drawn at
+    double width = 0, height = 0;  // SVG units, the size the attachment is drawn at
     assetgen::Image trimmed;
-    int originalWidth = 0, originalHeight = 0;   // pixels before trimming
-    int offsetX = 0, offsetY = 0;                // trimmed margin, left and bottom
-    int x = 0, y = 0;                            // place on the page
+    int originalWidth = 0, originalHeight = 0;  // pixels before trimming
+    int offsetX = 0, offsetY = 0;               // trimmed margin, left and bottom
+    int x = 0, y = 0;                           // place on the page
 };
 
 class PartSheet {
@@ -38,4 +38,4 @@ private:
     assetgen::Image _page;
 };
 
-} // namespace skelgen
+}  // namespace skelgen

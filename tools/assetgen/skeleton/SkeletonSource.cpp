@@ -18,7 +18,7 @@ double numberOr(const Value& object, const char* key, double fallback) {
     return it != object.MemberEnd() && it->value.IsNumber() ? it->value.GetDouble() : fallback;
 }
 
-} // namespace
+}  // namespace
 
 bool SkeletonSource::parse(const std::string& json, std::string& error) {
     _source.Parse(json.c_str(), json.size());
@@ -26,8 +26,8 @@ bool SkeletonSource::parse(const std::string& json, std::string& error) {
         error = "skeleton.json is not a JSON object (offset " + std::to_string(_source.GetErrorOffset()) + ")";
         return false;
     }
-    static const std::set<std::string> known = {"resolution", "shared", "bones", "slots", "skins", "events",
-                                                "animations"};
+    static const std::set<std::string> known = {"resolution", "shared", "bones",     "slots",
+                                                "skins",      "events", "animations"};
     for (auto it = _source.MemberBegin(); it != _source.MemberEnd(); ++it)
         if (!known.count(it->name.GetString())) {
             error = std::string("unknown key \"") + it->name.GetString() + "\"";
@@ -163,8 +163,7 @@ bool SkeletonSource::expandAttachment(const PartSheet& sheet, const std::string&
     return true;
 }
 
-bool SkeletonSource::expandAnimation(const std::string& name, const Value& in, Value& animations,
-                                     std::string& error) {
+bool SkeletonSource::expandAnimation(const std::string& name, const Value& in, Value& animations, std::string& error) {
     auto& a = _out.GetAllocator();
     if (!in.IsObject()) {
         error = "animation " + name + " is not an object";
@@ -194,7 +193,8 @@ bool SkeletonSource::expandAnimation(const std::string& name, const Value& in, V
                 error = "animation " + name + ": timelines of " + target->name.GetString() + " are not an object";
                 return false;
             }
-            if (!targets.HasMember(target->name)) targets.AddMember(Value(target->name, a), Value(rapidjson::kObjectType), a);
+            if (!targets.HasMember(target->name))
+                targets.AddMember(Value(target->name, a), Value(rapidjson::kObjectType), a);
             Value& timelines = targets[target->name];
             for (auto tl = target->value.MemberBegin(); tl != target->value.MemberEnd(); ++tl) {
                 Value keys(rapidjson::kArrayType);
@@ -202,8 +202,10 @@ bool SkeletonSource::expandAnimation(const std::string& name, const Value& in, V
                     error = "animation " + name + ", " + target->name.GetString() + ": " + error;
                     return false;
                 }
-                if (timelines.HasMember(tl->name)) timelines[tl->name] = keys;
-                else timelines.AddMember(Value(tl->name, a), keys, a);
+                if (timelines.HasMember(tl->name))
+                    timelines[tl->name] = keys;
+                else
+                    timelines.AddMember(Value(tl->name, a), keys, a);
             }
         }
     }
@@ -223,8 +225,10 @@ bool SkeletonSource::expandAnimation(const std::string& name, const Value& in, V
             Value keys(rapidjson::kArrayType);
             keys.PushBack(key, a);
             Value& timelines = slots[slot->name];
-            if (timelines.HasMember("attachment")) timelines["attachment"] = keys;
-            else timelines.AddMember("attachment", keys, a);
+            if (timelines.HasMember("attachment"))
+                timelines["attachment"] = keys;
+            else
+                timelines.AddMember("attachment", keys, a);
         }
     }
     auto events = in.FindMember("events");
@@ -234,8 +238,10 @@ bool SkeletonSource::expandAnimation(const std::string& name, const Value& in, V
             error = "animation " + name + ": " + error;
             return false;
         }
-        if (result.HasMember("events")) result["events"] = keys;
-        else result.AddMember("events", keys, a);
+        if (result.HasMember("events"))
+            result["events"] = keys;
+        else
+            result.AddMember("events", keys, a);
     }
     for (auto it = in.MemberBegin(); it != in.MemberEnd(); ++it) {
         std::string key = it->name.GetString();
@@ -257,11 +263,16 @@ bool SkeletonSource::expandKeys(const std::string& type, const Value& in, Value&
         return false;
     }
     std::vector<const char*> fields;
-    if (type == "rotate") fields = {"angle"};
-    else if (type == "translate" || type == "scale" || type == "shear") fields = {"x", "y"};
-    else if (type == "color") fields = {"color"};
-    else if (type == "attachment") fields = {"name"};
-    else if (type == "events") fields = {"name", "int"};
+    if (type == "rotate")
+        fields = {"angle"};
+    else if (type == "translate" || type == "scale" || type == "shear")
+        fields = {"x", "y"};
+    else if (type == "color")
+        fields = {"color"};
+    else if (type == "attachment")
+        fields = {"name"};
+    else if (type == "events")
+        fields = {"name", "int"};
     else {
         error = "unknown timeline " + type;
         return false;
@@ -309,12 +320,18 @@ bool SkeletonSource::expandCurve(const Value& token, Value& key, std::string& er
         key.AddMember("curve", curve, a);
     };
     std::string t = text(token);
-    if (token.IsArray()) key.AddMember("curve", Value(token, a), a);
-    else if (t == "s") key.AddMember("curve", "stepped", a);
-    else if (t == "e") bezier(0.42, 0, 0.58, 1);
-    else if (t == "i") bezier(0.42, 0, 1, 1);
-    else if (t == "o") bezier(0, 0, 0.58, 1);
-    else if (t == "b") bezier(0.34, 1.56, 0.64, 1);
+    if (token.IsArray())
+        key.AddMember("curve", Value(token, a), a);
+    else if (t == "s")
+        key.AddMember("curve", "stepped", a);
+    else if (t == "e")
+        bezier(0.42, 0, 0.58, 1);
+    else if (t == "i")
+        bezier(0.42, 0, 1, 1);
+    else if (t == "o")
+        bezier(0, 0, 0.58, 1);
+    else if (t == "b")
+        bezier(0.34, 1.56, 0.64, 1);
     else {
         error = "unknown curve " + t;
         return false;
@@ -322,4 +339,4 @@ bool SkeletonSource::expandCurve(const Value& token, Value& key, std::string& er
     return true;
 }
 
-} // namespace skelgen
+}  // namespace skelgen

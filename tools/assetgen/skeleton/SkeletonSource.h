@@ -38,4 +38,4 @@ private:
     std::vector<std::string> _shared;
 };
 
-} // namespace skelgen
+}  // namespace skelgen

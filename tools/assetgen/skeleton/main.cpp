@@ -35,7 +35,7 @@ bool writeText(const fs::path& path, const std::string& text, std::string& error
     return assetgen::writeFileIfChanged(path.string(), std::vector<unsigned char>(text.begin(), text.end()), error);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -49,4 +49,4 @@ private:
     std::vector<Event> _events;
 };
 
-} // namespace eng
+}  // namespace eng

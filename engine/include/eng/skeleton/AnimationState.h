@@ -44,7 +44,7 @@ public:
 private:
     struct Pending {
         RefPtr<TrackEntry> entry;
-        const Event* event;   // null: a completion
+        const Event* event;  // null: a completion
     };
 
     TrackEntry* track(int index) const;
@@ -53,11 +53,11 @@ private:
 
     RefPtr<SkeletonData> _data;
     std::vector<RefPtr<TrackEntry>> _tracks;
-    std::vector<const Animation*> _toReset;   // replaced animations whose keyed pose goes back to setup
+    std::vector<const Animation*> _toReset;  // replaced animations whose keyed pose goes back to setup
     std::vector<Pending> _pending;
     float _timeScale = 1.f;
     CompleteListener _onComplete;
     EventListener _onEvent;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -14,24 +14,24 @@ namespace eng {
 class Texture2D;
 
 struct AtlasPage {
-    std::string name;   // the image file as written in the atlas
-    std::string path;   // the image file beside the atlas file
+    std::string name;  // the image file as written in the atlas
+    std::string path;  // the image file beside the atlas file
     int width = 0, height = 0;
     std::string format, minFilter, magFilter, repeat;
-    RefPtr<Texture2D> texture;   // loaded on first draw
+    RefPtr<Texture2D> texture;    // loaded on first draw
     bool textureMissing = false;  // the image could not be loaded; not tried again
 };
 
 struct AtlasRegion {
     std::string name;
     AtlasPage* page = nullptr;
-    int x = 0, y = 0;                      // top-left corner in the page, pixels
-    int width = 0, height = 0;             // size before packing rotation
+    int x = 0, y = 0;           // top-left corner in the page, pixels
+    int width = 0, height = 0;  // size before packing rotation
     int originalWidth = 0, originalHeight = 0;
-    float offsetX = 0.f, offsetY = 0.f;    // trimmed-away margin, left and bottom
-    int degrees = 0;                       // 0 or 90: stored turned a quarter counter-clockwise
+    float offsetX = 0.f, offsetY = 0.f;  // trimmed-away margin, left and bottom
+    int degrees = 0;                     // 0 or 90: stored turned a quarter counter-clockwise
     int index = -1;
-    float u = 0.f, v = 0.f, u2 = 0.f, v2 = 0.f;   // texture coordinates of the packed rectangle
+    float u = 0.f, v = 0.f, u2 = 0.f, v2 = 0.f;  // texture coordinates of the packed rectangle
 };
 
 class Atlas : public Ref {
@@ -56,4 +56,4 @@ private:
     std::vector<AtlasRegion> _regions;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -39,4 +39,4 @@ private:
     float _a = 1.f, _b = 0.f, _c = 0.f, _d = 1.f, _worldX = 0.f, _worldY = 0.f;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -39,4 +39,4 @@ private:
     Vec2 _uvs[4];
 };
 
-} // namespace eng
+}  // namespace eng

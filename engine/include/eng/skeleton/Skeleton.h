@@ -57,4 +57,4 @@ private:
     const Skin* _skin = nullptr;
 };
 
-} // namespace eng
+}  // namespace eng

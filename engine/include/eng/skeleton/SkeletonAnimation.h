@@ -64,4 +64,4 @@ private:
     std::vector<uint16_t> _indices;
 };
 
-} // namespace eng
+}  // namespace eng

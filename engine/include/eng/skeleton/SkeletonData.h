@@ -18,7 +18,7 @@ namespace eng {
 struct BoneData {
     int index = 0;
     std::string name;
-    int parent = -1;   // index of the parent bone, which always comes earlier; -1 for a root
+    int parent = -1;  // index of the parent bone, which always comes earlier; -1 for a root
     float length = 0.f, x = 0.f, y = 0.f, rotation = 0.f;
     float scaleX = 1.f, scaleY = 1.f, shearX = 0.f, shearY = 0.f;
 };
@@ -30,7 +30,7 @@ struct SlotData {
     std::string name;
     int bone = 0;
     Color4F color;
-    std::string attachmentName;   // empty: nothing shown in the setup pose
+    std::string attachmentName;  // empty: nothing shown in the setup pose
     SkeletonBlend blend = SkeletonBlend::Normal;
 };
 
@@ -50,7 +50,7 @@ public:
     std::vector<std::unique_ptr<Skin>> skins;
     Skin* defaultSkin = nullptr;
     std::vector<std::unique_ptr<EventData>> events;
-    std::vector<std::unique_ptr<Animation>> animations;   // in file order
+    std::vector<std::unique_ptr<Animation>> animations;  // in file order
     RefPtr<Atlas> atlas;
 
     static SkeletonData* create() { return new SkeletonData(); }
@@ -65,4 +65,4 @@ private:
     SkeletonData() = default;
 };
 
-} // namespace eng
+}  // namespace eng

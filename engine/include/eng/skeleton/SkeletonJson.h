@@ -25,4 +25,4 @@ private:
     std::string _error;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -26,4 +26,4 @@ private:
     std::map<std::pair<int, std::string>, std::unique_ptr<RegionAttachment>> _attachments;
 };
 
-} // namespace eng
+}  // namespace eng

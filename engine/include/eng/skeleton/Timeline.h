@@ -14,7 +14,7 @@ class Skeleton;
 struct Curve {
     enum class Kind : uint8_t { Linear, Stepped, Bezier };
     Kind kind = Kind::Linear;
-    float cx1 = 0.f, cy1 = 0.f, cx2 = 1.f, cy2 = 1.f;   // bezier control points, 0..1 in time and value
+    float cx1 = 0.f, cy1 = 0.f, cx2 = 1.f, cy2 = 1.f;  // bezier control points, 0..1 in time and value
 
     // Eased fraction 0..1 for a linear fraction 0..1.
     float apply(float t) const;
@@ -37,7 +37,7 @@ protected:
     float fractionAt(int frame, float time) const;
 
     std::vector<float> _times;
-    std::vector<Curve> _curves;   // curve from each key to the next
+    std::vector<Curve> _curves;  // curve from each key to the next
 };
 
 class BoneTimeline : public Timeline {
@@ -84,4 +84,4 @@ private:
     std::vector<std::string> _names;
 };
 
-} // namespace eng
+}  // namespace eng

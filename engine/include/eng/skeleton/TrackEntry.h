@@ -48,10 +48,10 @@ private:
     float _timeScale = 1.f;
     float _delay = 0.f;
     float _trackTime = 0.f;
-    bool _started = false;   // has been advanced at least once, so time 0 has been passed
+    bool _started = false;  // has been advanced at least once, so time 0 has been passed
     RefPtr<TrackEntry> _next;
     CompleteListener _onComplete;
     EventListener _onEvent;
 };
 
-} // namespace eng
+}  // namespace eng
