@@ -1,0 +1,232 @@
+#include "widgets/NvLabel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/entry.h"
+#include "eng/actions/Actions.h"
+#include "eng/base/Touch.h"
+#include "screens/NvScreen.h"
+
+namespace {
+
+constexpr float kPulseScale = 1.1f;
+constexpr float kPulseTime = 0.25f;
+// Each frame the counter keeps this share of the remaining gap.
+constexpr double kCounterKeep = 0.8;
+// The marquee steps once per drawn frame, so it counts its pause in frames of a 60 Hz display.
+constexpr float kMarqueeFrame = 0.016667f;
+constexpr float kMarqueeRest = 3.f;
+
+NvLabel* made(NvLabel* label) {
+    label->init();
+    label->autorelease();
+    return label;
+}
+
+} // namespace
+
+NvLabel::NvLabel() {
+    // A label is text first: it takes touches only once enabled.
+    _enable = false;
+}
+
+NvLabel* NvLabel::createSTF(const std::string& text, const std::string& font, float fontSize) {
+    NvLabel* label = made(new NvLabel());
+    label->setSystemFontName(font);
+    label->setSystemFontSize(fontSize);
+    label->setString(text);
+    return label;
+}
+
+NvLabel* NvLabel::createBMF(const std::string& text, const std::string& fntFile, float fontSize) {
+    NvLabel* label = made(new NvLabel());
+    label->setMaxLineWidth(0);
+    if (label->setBMFontFilePath(fntFile, eng::Vec2::ZERO, fontSize)) label->setString(text);
+    return label;
+}
+
+NvLabel* NvLabel::createTTF(const std::string& text, const eng::TTFConfig& config) {
+    NvLabel* label = made(new NvLabel());
+    label->setTTFConfig(config);
+    label->setAlignment(eng::TextHAlignment::LEFT);
+    label->setMaxLineWidth(0);
+    label->setString(text);
+    return label;
+}
+
+NvLabel* NvLabel::create(const std::string& text, const std::string& font, float fontSize) {
+    if (font.find(".fnt") != std::string::npos) return createBMF(text, font, fontSize);
+    return createSTF(text, font, fontSize);
+}
+
+// --- text button ------------------------------------------------------------------------------------------
+
+NvLabel* NvLabel::setSpace(float left, float top, float right, float bottom) {
+    _spaceLeft = left;
+    _spaceTop = top;
+    _spaceRight = right;
+    _spaceBottom = bottom;
+    return this;
+}
+
+bool NvLabel::contains(eng::Touch* touch) const {
+    if (!touch) return false;
+    eng::Vec2 p = getParent() ? getParent()->convertTouchToNodeSpace(touch) : touch->getLocation();
+    eng::Rect box = getBoundingBox();
+    box.origin.x -= _spaceLeft;
+    box.origin.y -= _spaceBottom;
+    box.size.width += _spaceLeft + _spaceRight;
+    box.size.height += _spaceBottom + _spaceTop;
+    return box.containsPoint(p);
+}
+
+void NvLabel::cancel() {
+    _cancelled = true;
+    setColor(_releaseColor);
+    if (_onLight) _onLight();
+}
+
+bool NvLabel::onTouchBegan(eng::Touch* touch) {
+    if (!contains(touch)) return false;
+    _cancelled = false;
+    setColor(_pressColor);
+    if (_onDark) _onDark();
+    return true;
+}
+
+void NvLabel::onTouchMoved(eng::Touch* touch) {
+    if (_cancelled) return;
+    if (!contains(touch)) cancel();
+}
+
+void NvLabel::onTouchEnded(eng::Touch*) {
+    if (_cancelled) return;
+    cancel();
+    if (_enable && isVisible()) click();
+}
+
+void NvLabel::onTouchCancelled(eng::Touch*) { cancel(); }
+
+void NvLabel::click() {
+    if (!_onClick) return;
+    NvScreen* screen = NvScreen::getCurrent();
+    if (_fastMode || !screen) {
+        _onClick();
+        return;
+    }
+    // The label stays alive until its deferred click has run.
+    screen->requestClick([self = eng::RefPtr<NvLabel>(this), action = _onClick] { action(); });
+}
+
+NvLabel* NvLabel::setFastMode(bool fast) {
+    _fastMode = fast;
+    return this;
+}
+
+NvLabel* NvLabel::setOnClick(Callback callback) {
+    _onClick = std::move(callback);
+    return this;
+}
+
+NvLabel* NvLabel::setOnLight(Callback callback) {
+    _onLight = std::move(callback);
+    return this;
+}
+
+NvLabel* NvLabel::setOnDark(Callback callback) {
+    _onDark = std::move(callback);
+    return this;
+}
+
+NvLabel* NvLabel::setPressColor(const eng::Color3B& color) {
+    _pressColor = color;
+    return this;
+}
+
+NvLabel* NvLabel::setReleaseColor(const eng::Color3B& color) {
+    _releaseColor = color;
+    return this;
+}
+
+// --- counter ----------------------------------------------------------------------------------------------
+
+NvLabel* NvLabel::enableSmooth(int digits) {
+    _counterOn = true;
+    _counterDigits = digits;
+    _counterCurrent = _counterTarget = 0;
+    return this;
+}
+
+NvLabel* NvLabel::setCurrent(int value) {
+    _counterCurrent = _counterTarget = value;
+    setString(entry::formatMoney(value, _counterDigits));
+    return this;
+}
+
+NvLabel* NvLabel::setTarget(int value, bool animate) {
+    if (!animate) return setCurrent(value);
+    _counterTarget = value;
+    if (value == _counterCurrent) return this;
+    stopAllActions();
+    runAction(eng::Sequence::create(eng::EaseSineOut::create(eng::ScaleTo::create(kPulseTime, kPulseScale)),
+                                    eng::EaseSineIn::create(eng::ScaleTo::create(kPulseTime, 1.f))));
+    return this;
+}
+
+void NvLabel::stepCounter() {
+    if (!_counterOn || _counterCurrent == _counterTarget) return;
+    double gap = static_cast<double>(_counterTarget) - _counterCurrent;
+    _counterCurrent = _counterTarget - static_cast<int>(std::trunc(gap * kCounterKeep));
+    setString(entry::formatMoney(_counterCurrent, _counterDigits));
+}
+
+// --- marquee ----------------------------------------------------------------------------------------------
+
+NvLabel* NvLabel::setupMarquee(float width, float speed) {
+    _marqueeWidth = width;
+    _marqueeSpeed = speed;
+    _marqueeOffset = 0;
+    _marqueeOn = width > 0;
+    return this;
+}
+
+NvLabel* NvLabel::resetMarquee() {
+    _marqueeOffset = 0;
+    _marqueePause = 0;
+    _marqueeRestarting = true;
+    return this;
+}
+
+void NvLabel::stepMarquee() {
+    eng::Sprite* text = getTextSprite();
+    if (!_marqueeOn || !text || !text->getTexture()) return;
+    float textWidth = text->getTexture()->getContentSize().width;
+    if (textWidth < _marqueeWidth) return;
+    if (_marqueePause > 0) {
+        _marqueePause -= kMarqueeFrame;
+        return;
+    }
+    _marqueeOffset += _marqueeSpeed;
+    if (_marqueeOffset > textWidth) {
+        // Re-enter from the window's right edge.
+        _marqueeOffset = -_marqueeWidth;
+        _marqueeRestarting = true;
+    } else if (_marqueeOffset > 0 && _marqueeRestarting) {
+        _marqueeOffset = 0;
+        _marqueePause = kMarqueeRest;
+        _marqueeRestarting = false;
+    }
+    float start = std::max(_marqueeOffset, 0.f);
+    float width = _marqueeOffset < 0 ? _marqueeOffset + _marqueeWidth : _marqueeWidth;
+    width = std::max(0.f, std::min(width, textWidth - start));
+    eng::Rect rect = text->getTextureRect();
+    text->setTextureRect(eng::Rect(start, rect.origin.y, width, rect.size.height));
+    text->setPositionX(_marqueeOffset < 0 ? -_marqueeOffset : 0.f);
+}
+
+void NvLabel::visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) {
+    stepCounter();
+    eng::Label::visit(renderer, parentTransform, parentFlags);
+    if (isVisible() && !getString().empty()) stepMarquee();
+}

@@ -1,0 +1,110 @@
+#include "widgets/NvLabelImage.h"
+
+#include "widgets/NvFrameCache.h"
+#include "widgets/NvSprite.h"
+
+NvLabelImage::NvLabelImage(const std::string& pattern, float spacing, float spaceAdvance)
+    : _spacing(spacing), _spaceAdvance(spaceAdvance), _pattern(pattern) {
+    setSize(eng::Size(SizeParam::kWrap, SizeParam::kWrap));
+    setOrientation(OrientationParam::kHorizontal);
+    setContentAlign(eng::Vec2(0.5f, 0.f));
+    setCascadeColorEnabled(true);
+    setCascadeOpacityEnabled(true);
+}
+
+NvLabelImage* NvLabelImage::create(const std::string& pattern, float spacing, float spaceAdvance) {
+    auto* label = new NvLabelImage(pattern, spacing, spaceAdvance);
+    label->init();
+    label->autorelease();
+    return label;
+}
+
+NvLabelImage* NvLabelImage::setFrameCache(NvFrameCache* cache) {
+    _frameCache = cache;
+    return this;
+}
+
+NvLabelImage* NvLabelImage::setPattern(const std::string& pattern) {
+    if (pattern == _pattern) return this;
+    _pattern = pattern;
+    for (auto& images : _characters)
+        for (NvSprite* image : images.second) removeChild(image, true);
+    _characters.clear();
+    _string.clear();
+    requestLayout();
+    layout();
+    return this;
+}
+
+const std::vector<NvSprite*>& NvLabelImage::getSprites(char c) const {
+    static const std::vector<NvSprite*> kNone;
+    auto it = _characters.find(c);
+    return it == _characters.end() ? kNone : it->second;
+}
+
+std::string NvLabelImage::imageName(char c) const {
+    std::string name;
+    name.reserve(_pattern.size());
+    for (size_t i = 0; i < _pattern.size(); ++i) {
+        if (_pattern[i] == '%' && i + 1 < _pattern.size()) {
+            char conversion = _pattern[i + 1];
+            if (conversion == 'c' || conversion == '%') {
+                name += conversion == 'c' ? c : '%';
+                ++i;
+                continue;
+            }
+        }
+        name += _pattern[i];
+    }
+    return name;
+}
+
+NvSprite* NvLabelImage::makeImage(char c) {
+    NvSprite* sprite = nullptr;
+    if (c == ' ') {
+        sprite = NvSprite::create("");
+    } else {
+        std::string name = imageName(c);
+        eng::SpriteFrame* frame = _frameCache ? _frameCache->getFrame(name) : nullptr;
+        sprite = frame ? NvSprite::createWithFrame(frame) : NvSprite::create(name);
+    }
+    addChild(sprite);
+    return sprite;
+}
+
+void NvLabelImage::setString(const std::string& text) {
+    if (text == _string) return;
+    _string = text;
+    std::unordered_map<char, std::vector<NvSprite*>> pool;
+    pool.swap(_characters);
+
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        NvSprite* image = nullptr;
+        auto reusable = pool.find(c);
+        if (reusable != pool.end()) {
+            image = reusable->second.back();
+            reusable->second.pop_back();
+            if (reusable->second.empty()) pool.erase(reusable);
+        } else {
+            image = makeImage(c);
+        }
+        reorderChild(image, static_cast<int>(i));
+        _characters[c].push_back(image);
+
+        bool last = i + 1 == text.size();
+        if (last) {
+            if (image->hasParam(Param::kMargin)) image->setMarginRight(0);
+        } else if (c == ' ') {
+            image->setMarginRight(_spaceAdvance);
+        } else if (_spacing != 0) {
+            image->setMarginRight(_spacing);
+        }
+    }
+
+    for (auto& left : pool)
+        for (NvSprite* image : left.second) removeChild(image, true);
+    sortAllChildren();
+    requestLayout();
+    layout();
+}

@@ -1,0 +1,48 @@
+// A short string, typically a signed number, shown as a row of pictures, one NvSprite per character, named
+// by a pattern such as "brk_%c.png". A horizontal NvLinear that wraps its row, bottoms on the base line; a
+// new string reuses the sprites of characters that stay. Colour and opacity reach every character.
+// Main thread only.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "widgets/NvLinear.h"
+
+class NvFrameCache;
+class NvSprite;
+
+class NvLabelImage : public NvLinear {
+public:
+    // `spacing` is the gap after every character but the last, `spaceAdvance` the width a space takes.
+    static NvLabelImage* create(const std::string& pattern, float spacing, float spaceAdvance);
+
+    virtual NvFrameCache* getFrameCache() { return _frameCache; }
+    // Not owned; frames are looked up through it when set.
+    virtual NvLabelImage* setFrameCache(NvFrameCache* cache);
+    // Rebuilds the row and lays it out at once; no effect when equal to the current string.
+    virtual void setString(const std::string& text);
+    virtual const std::string& getString() const { return _string; }
+
+    // A different pattern drops every character picture and empties the string.
+    NvLabelImage* setPattern(const std::string& pattern);
+    const std::string& getPattern() const { return _pattern; }
+    // The sprites now showing `c`, in order of creation.
+    const std::vector<NvSprite*>& getSprites(char c) const;
+
+protected:
+    NvLabelImage(const std::string& pattern, float spacing, float spaceAdvance);
+
+private:
+    NvSprite* makeImage(char c);
+    // The pattern with its %c conversion replaced by `c` (and %% by %).
+    std::string imageName(char c) const;
+
+    std::string _string;
+    float _spacing;
+    float _spaceAdvance;
+    std::string _pattern;
+    std::unordered_map<char, std::vector<NvSprite*>> _characters;  // children of the label
+    NvFrameCache* _frameCache = nullptr;
+};
