@@ -5,6 +5,28 @@
 
 namespace eng {
 
+namespace {
+
+const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
+constexpr uint32_t kQuadIndexList = std::numeric_limits<uint32_t>::max();  // firstIndex of a plain quad
+
+// Room for n more items at the end of an arena; returns where they go.
+template <typename T>
+T* grow(std::vector<T>& arena, uint32_t& count, uint32_t n) {
+    if (count + n > arena.size()) arena.resize(std::max<size_t>({count + n, arena.size() * 2, 256}));
+    T* at = arena.data() + count;
+    count += n;
+    return at;
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.getMinX(), b.getMinX()), y0 = std::max(a.getMinY(), b.getMinY());
+    float x1 = std::min(a.getMaxX(), b.getMaxX()), y1 = std::min(a.getMaxY(), b.getMaxY());
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+}  // namespace
+
 void Renderer::addTriangles(float globalZ, Texture2D* texture, const BlendFunc& blend, const Vertex* vertices,
                             uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, GrayMode gray) {
     if (vertexCount == 0 || indexCount == 0) return;
@@ -14,18 +36,32 @@ void Renderer::addTriangles(float globalZ, Texture2D* texture, const BlendFunc& 
     cmd.texture = texture;
     cmd.blend = blend;
     cmd.gray = gray;
-    cmd.firstVertex = static_cast<uint32_t>(_vertices.size());
+    cmd.firstVertex = _vertexCount;
     cmd.vertexCount = vertexCount;
-    cmd.firstIndex = static_cast<uint32_t>(_indices.size());
+    cmd.firstIndex = _indexCount;
     cmd.indexCount = indexCount;
-    _vertices.insert(_vertices.end(), vertices, vertices + vertexCount);
-    _indices.insert(_indices.end(), indices, indices + indexCount);
-    _commands.push_back(std::move(cmd));
+    std::copy(vertices, vertices + vertexCount, grow(_vertices, _vertexCount, vertexCount));
+    std::copy(indices, indices + indexCount, grow(_indices, _indexCount, indexCount));
+    _commands.push_back(cmd);
 }
 
 void Renderer::addQuad(float globalZ, Texture2D* texture, const BlendFunc& blend, const Vertex quad[4], GrayMode gray) {
-    static const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
-    addTriangles(globalZ, texture, blend, quad, 4, kQuadIndices, 6, gray);
+    std::copy(quad, quad + 4, addQuadVertices(globalZ, texture, blend, gray));
+}
+
+Vertex* Renderer::addQuadVertices(float globalZ, Texture2D* texture, const BlendFunc& blend, GrayMode gray) {
+    RenderCommand cmd;
+    cmd.kind = RenderCommand::Kind::Triangles;
+    cmd.globalZ = globalZ;
+    cmd.texture = texture;
+    cmd.blend = blend;
+    cmd.gray = gray;
+    cmd.firstVertex = _vertexCount;
+    cmd.vertexCount = 4;
+    cmd.firstIndex = kQuadIndexList;
+    cmd.indexCount = 6;
+    _commands.push_back(cmd);
+    return grow(_vertices, _vertexCount, 4);
 }
 
 void Renderer::pushScissor(float globalZ, const Rect& worldRect) {
@@ -33,28 +69,30 @@ void Renderer::pushScissor(float globalZ, const Rect& worldRect) {
     cmd.kind = RenderCommand::Kind::PushScissor;
     cmd.globalZ = globalZ;
     cmd.scissor = worldRect;
-    _commands.push_back(std::move(cmd));
+    _commands.push_back(cmd);
 }
 
 void Renderer::popScissor(float globalZ) {
     RenderCommand cmd;
     cmd.kind = RenderCommand::Kind::PopScissor;
     cmd.globalZ = globalZ;
-    _commands.push_back(std::move(cmd));
+    _commands.push_back(cmd);
 }
 
 void Renderer::addCustom(float globalZ, std::function<void(RenderBackend&)> callback) {
     RenderCommand cmd;
     cmd.kind = RenderCommand::Kind::Custom;
     cmd.globalZ = globalZ;
-    cmd.callback = std::move(callback);
-    _commands.push_back(std::move(cmd));
+    cmd.callback = static_cast<uint32_t>(_callbacks.size());
+    _callbacks.push_back(std::move(callback));
+    _commands.push_back(cmd);
 }
 
 void Renderer::clear() {
     _commands.clear();
-    _vertices.clear();
-    _indices.clear();
+    _callbacks.clear();
+    _vertexCount = 0;
+    _indexCount = 0;
 }
 
 void Renderer::render(RenderBackend& backend, const Color4B& clearColor) {
@@ -69,64 +107,96 @@ void Renderer::draw(RenderBackend& backend) {
     clear();
 }
 
-static Rect intersect(const Rect& a, const Rect& b) {
-    float x0 = std::max(a.getMinX(), b.getMinX()), y0 = std::max(a.getMinY(), b.getMinY());
-    float x1 = std::min(a.getMaxX(), b.getMaxX()), y1 = std::min(a.getMaxY(), b.getMaxY());
-    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+void Renderer::flush(RenderBackend& backend) {
+    if (_batchHead && _batchIndexCount > 0) {
+        const Vertex* vertices = _batchInArena ? _vertices.data() + _arenaFirst : _batchVertices.data();
+        uint32_t count = _batchInArena ? _arenaEnd - _arenaFirst : _batchVertexCount;
+        backend.drawTriangles(_batchHead->texture, _batchHead->blend, _batchHead->gray, vertices, count,
+                              _batchIndices.data(), _batchIndexCount);
+    }
+    _batchHead = nullptr;
+    _batchInArena = true;
+    _batchVertexCount = 0;
+    _batchIndexCount = 0;
+}
+
+void Renderer::drawCommand(RenderBackend& backend, const RenderCommand& cmd) {
+    // The common case first: one more quad of the batch, right after it in the arena.
+    if (_batchHead && _batchInArena && cmd.kind == RenderCommand::Kind::Triangles && cmd.firstIndex == kQuadIndexList &&
+        cmd.firstVertex == _arenaEnd && cmd.texture == _batchHead->texture && cmd.blend == _batchHead->blend &&
+        cmd.gray == _batchHead->gray && _arenaEnd - _arenaFirst + 4 <= std::numeric_limits<uint16_t>::max()) {
+        auto base = static_cast<uint16_t>(_arenaEnd - _arenaFirst);
+        _arenaEnd += 4;
+        if (_batchIndexCount + 6 > _batchIndices.size()) _batchIndices.resize(_batchIndices.size() * 2 + 256);
+        uint16_t* to = _batchIndices.data() + _batchIndexCount;
+        _batchIndexCount += 6;
+        for (int i = 0; i < 6; ++i) to[i] = static_cast<uint16_t>(base + kQuadIndices[i]);
+        return;
+    }
+    switch (cmd.kind) {
+    case RenderCommand::Kind::Triangles: {
+        uint32_t size = _batchInArena ? _arenaEnd - _arenaFirst : _batchVertexCount;
+        if (_batchHead && (_batchHead->texture != cmd.texture || _batchHead->blend != cmd.blend ||
+                           _batchHead->gray != cmd.gray ||
+                           size + cmd.vertexCount > std::numeric_limits<uint16_t>::max()))
+            flush(backend);
+        if (!_batchHead) {
+            _batchHead = &cmd;
+            _arenaFirst = _arenaEnd = cmd.firstVertex;
+        }
+        if (_batchInArena && cmd.firstVertex != _arenaEnd) {
+            uint32_t n = _arenaEnd - _arenaFirst;
+            _batchVertexCount = 0;
+            std::copy(_vertices.begin() + _arenaFirst, _vertices.begin() + _arenaEnd,
+                      grow(_batchVertices, _batchVertexCount, n));
+            _batchInArena = false;
+        }
+        uint32_t base;
+        if (_batchInArena) {
+            base = _arenaEnd - _arenaFirst;
+            _arenaEnd += cmd.vertexCount;
+        } else {
+            base = _batchVertexCount;
+            std::copy(_vertices.begin() + cmd.firstVertex, _vertices.begin() + cmd.firstVertex + cmd.vertexCount,
+                      grow(_batchVertices, _batchVertexCount, cmd.vertexCount));
+        }
+        const uint16_t* from = cmd.firstIndex == kQuadIndexList ? kQuadIndices : _indices.data() + cmd.firstIndex;
+        uint16_t* to = grow(_batchIndices, _batchIndexCount, cmd.indexCount);
+        for (uint32_t i = 0; i < cmd.indexCount; ++i) to[i] = static_cast<uint16_t>(base + from[i]);
+        break;
+    }
+    case RenderCommand::Kind::PushScissor:
+        flush(backend);
+        _scissors.push_back(_scissors.empty() ? cmd.scissor : intersect(_scissors.back(), cmd.scissor));
+        backend.setScissor(&_scissors.back());
+        break;
+    case RenderCommand::Kind::PopScissor:
+        flush(backend);
+        if (!_scissors.empty()) _scissors.pop_back();
+        backend.setScissor(_scissors.empty() ? nullptr : &_scissors.back());
+        break;
+    case RenderCommand::Kind::Custom:
+        flush(backend);
+        if (_callbacks[cmd.callback]) _callbacks[cmd.callback](backend);
+        break;
+    }
 }
 
 void Renderer::drawSorted(RenderBackend& backend) {
-    _order.resize(_commands.size());
-    for (uint32_t i = 0; i < _order.size(); ++i) _order[i] = i;
-    std::stable_sort(_order.begin(), _order.end(),
-                     [this](uint32_t a, uint32_t b) { return _commands[a].globalZ < _commands[b].globalZ; });
-
     _scissors.clear();
-    const RenderCommand* batchHead = nullptr;
-    auto flush = [&]() {
-        if (batchHead && !_batchIndices.empty()) {
-            backend.drawTriangles(batchHead->texture, batchHead->blend, batchHead->gray, _batchVertices.data(),
-                                  static_cast<uint32_t>(_batchVertices.size()), _batchIndices.data(),
-                                  static_cast<uint32_t>(_batchIndices.size()));
-        }
-        batchHead = nullptr;
-        _batchVertices.clear();
-        _batchIndices.clear();
-    };
-
-    for (uint32_t index : _order) {
-        const RenderCommand& cmd = _commands[index];
-        switch (cmd.kind) {
-        case RenderCommand::Kind::Triangles: {
-            bool fits = _batchVertices.size() + cmd.vertexCount <= std::numeric_limits<uint16_t>::max();
-            if (batchHead && (batchHead->texture != cmd.texture || batchHead->blend != cmd.blend ||
-                              batchHead->gray != cmd.gray || !fits))
-                flush();
-            if (!batchHead) batchHead = &cmd;
-            uint32_t base = static_cast<uint32_t>(_batchVertices.size());
-            _batchVertices.insert(_batchVertices.end(), _vertices.begin() + cmd.firstVertex,
-                                  _vertices.begin() + cmd.firstVertex + cmd.vertexCount);
-            for (uint32_t i = 0; i < cmd.indexCount; ++i)
-                _batchIndices.push_back(static_cast<uint16_t>(base + _indices[cmd.firstIndex + i]));
-            break;
-        }
-        case RenderCommand::Kind::PushScissor:
-            flush();
-            _scissors.push_back(_scissors.empty() ? cmd.scissor : intersect(_scissors.back(), cmd.scissor));
-            backend.setScissor(&_scissors.back());
-            break;
-        case RenderCommand::Kind::PopScissor:
-            flush();
-            if (!_scissors.empty()) _scissors.pop_back();
-            backend.setScissor(_scissors.empty() ? nullptr : &_scissors.back());
-            break;
-        case RenderCommand::Kind::Custom:
-            flush();
-            if (cmd.callback) cmd.callback(backend);
-            break;
-        }
+    // Most frames are recorded in order already (one global z): then no sort and no order list.
+    bool sorted = true;
+    for (size_t i = 1; i < _commands.size() && sorted; ++i) sorted = !(_commands[i].globalZ < _commands[i - 1].globalZ);
+    if (sorted) {
+        for (const RenderCommand& cmd : _commands) drawCommand(backend, cmd);
+    } else {
+        _order.resize(_commands.size());
+        for (uint32_t i = 0; i < _order.size(); ++i) _order[i] = i;
+        std::stable_sort(_order.begin(), _order.end(),
+                         [this](uint32_t a, uint32_t b) { return _commands[a].globalZ < _commands[b].globalZ; });
+        for (uint32_t index : _order) drawCommand(backend, _commands[index]);
     }
-    flush();
+    flush(backend);
     if (!_scissors.empty()) backend.setScissor(nullptr);
 }
 

@@ -192,11 +192,11 @@ void Sprite::updateDisplayedOpacity(uint8_t parentOpacity) {
 
 void Sprite::draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) {
     if (!_texture || _rect.size.width <= 0 || _rect.size.height <= 0) return;
+    Vertex* out = renderer->addQuadVertices(getGlobalZOrder(), _texture.get(), _blend, _gray);
     for (int i = 0; i < 4; ++i) {
-        _world[i] = _quad[i];
-        _world[i].position = transform.apply(_quad[i].position);
+        out[i] = _quad[i];
+        out[i].position = transform.apply(_quad[i].position);
     }
-    renderer->addQuad(getGlobalZOrder(), _texture.get(), _blend, _world, _gray);
 }
 
 }  // namespace eng

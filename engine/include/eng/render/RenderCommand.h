@@ -33,8 +33,8 @@ struct RenderCommand {
     uint32_t firstIndex = 0, indexCount = 0;
     // PushScissor: the world rectangle to clip to (intersected with the one already pushed).
     Rect scissor;
-    // Custom: run by the backend in draw order.
-    std::function<void(RenderBackend&)> callback;
+    // Custom: index of the callback in the renderer's list (kept apart so that commands stay cheap to copy).
+    uint32_t callback = 0;
 };
 
 } // namespace eng

@@ -3,6 +3,7 @@
 // them to the backend. Main thread only.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "eng/render/RenderBackend.h"
@@ -19,6 +20,9 @@ public:
     // Appends a textured quad: corners bottom-left, bottom-right, top-left, top-right.
     void addQuad(float globalZ, Texture2D* texture, const BlendFunc& blend, const Vertex quad[4],
                  GrayMode gray = GrayMode::Off);
+    // Appends a quad and returns its four vertices (same corner order) for the caller to fill; the pointer is
+    // good until the next append.
+    Vertex* addQuadVertices(float globalZ, Texture2D* texture, const BlendFunc& blend, GrayMode gray = GrayMode::Off);
     void pushScissor(float globalZ, const Rect& worldRect);
     void popScissor(float globalZ);
     void addCustom(float globalZ, std::function<void(RenderBackend&)> callback);
@@ -34,14 +38,28 @@ public:
 
 private:
     void drawSorted(RenderBackend& backend);
+    void drawCommand(RenderBackend& backend, const RenderCommand& cmd);
+    void flush(RenderBackend& backend);
 
+    // Arenas grow and keep their memory; the counts say how much of them this frame uses.
     std::vector<RenderCommand> _commands;
+    std::vector<std::function<void(RenderBackend&)>> _callbacks;
     std::vector<Vertex> _vertices;
+    uint32_t _vertexCount = 0;
     std::vector<uint16_t> _indices;
+    uint32_t _indexCount = 0;
     std::vector<uint32_t> _order;
-    std::vector<Vertex> _batchVertices;
-    std::vector<uint16_t> _batchIndices;
     std::vector<Rect> _scissors;
+
+    // The batch being gathered: drawn from the vertex arena while its commands lie back to back there, from
+    // a copy after the first gap.
+    const RenderCommand* _batchHead = nullptr;
+    bool _batchInArena = true;
+    uint32_t _arenaFirst = 0, _arenaEnd = 0;
+    std::vector<Vertex> _batchVertices;
+    uint32_t _batchVertexCount = 0;
+    std::vector<uint16_t> _batchIndices;
+    uint32_t _batchIndexCount = 0;
 };
 
 } // namespace eng

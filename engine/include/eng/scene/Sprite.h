@@ -80,7 +80,6 @@ private:
     BlendFunc _blend = BlendFunc::ALPHA_PREMULTIPLIED;
     GrayMode _gray = GrayMode::Off;
     Vertex _quad[4];
-    Vertex _world[4];
 };
 
 }  // namespace eng

@@ -1,0 +1,2 @@
+# The raw baseline calls SDL_RenderGeometry itself.
+target_link_libraries(${target} PRIVATE PkgConfig::SDL2)
