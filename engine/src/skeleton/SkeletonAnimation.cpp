@@ -59,11 +59,15 @@ bool SkeletonAnimation::initWithData(SkeletonData* data) {
 }
 
 TrackEntry* SkeletonAnimation::setAnimation(int trackIndex, const std::string& name, bool loop) {
-    return _state->setAnimation(trackIndex, name, loop);
+    TrackEntry* entry = _state->setAnimation(trackIndex, name, loop);
+    _poseStale = _poseStale || entry;
+    return entry;
 }
 
 TrackEntry* SkeletonAnimation::addAnimation(int trackIndex, const std::string& name, bool loop, float delay) {
-    return _state->addAnimation(trackIndex, name, loop, delay);
+    TrackEntry* entry = _state->addAnimation(trackIndex, name, loop, delay);
+    _poseStale = _poseStale || entry;
+    return entry;
 }
 
 void SkeletonAnimation::setToSetupPose() {
@@ -94,6 +98,7 @@ void SkeletonAnimation::update(float dt) {
     _state->update(dt);
     _state->apply(*_skeleton);
     _skeleton->updateWorldTransform();
+    _poseStale = false;
     _state->dispatchEvents();
 }
 
@@ -120,6 +125,12 @@ Rect SkeletonAnimation::getSkeletonBounds() const {
 }
 
 void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) {
+    if (_poseStale) {
+        // Posing does not move time, so no event fires here.
+        _state->apply(*_skeleton);
+        _skeleton->updateWorldTransform();
+        _poseStale = false;
+    }
     const Color3B& tint = getDisplayedColor();
     float opacity = getDisplayedOpacity() / 255.f;
     const Color4F& skin = _skeleton->color;

@@ -96,6 +96,9 @@ TEST_F(SkeletonAnimationTest, UpdateAnimatesAndHiddenSlotsAreSkipped) {
     node->setCompleteListener([&](TrackEntry*) { ++completes; });
     for (int i = 0; i < 3; ++i) node->update(0.1f);
     EXPECT_EQ(drawn(node)[0].vertices.size(), 4u);  // the arm is hidden from 0.2 s
+    node->setAnimation(0, "attack", false);
+    EXPECT_EQ(drawn(node)[0].vertices.size(), 8u);  // restarted: drawn at 0 s before any update
+    for (int i = 0; i < 3; ++i) node->update(0.1f);
     for (int i = 0; i < 10; ++i) node->update(0.1f);
     EXPECT_EQ(completes, 1);
     node->clearTracks();

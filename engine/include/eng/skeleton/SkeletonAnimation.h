@@ -26,6 +26,7 @@ public:
     AnimationState* getState() { return _state.get(); }
     SkeletonData* getSkeletonData() const { return _skeleton->getData(); }
 
+    // Both show the new pose from the next draw on, even before the next update.
     TrackEntry* setAnimation(int trackIndex, const std::string& name, bool loop);
     TrackEntry* addAnimation(int trackIndex, const std::string& name, bool loop, float delay = 0.f);
     TrackEntry* getCurrent(int trackIndex = 0) const { return _state->getCurrent(trackIndex); }
@@ -60,6 +61,7 @@ protected:
 private:
     std::unique_ptr<Skeleton> _skeleton;
     std::unique_ptr<AnimationState> _state;
+    bool _poseStale = false;  // tracks changed since the pose was last applied
     std::vector<Vertex> _vertices;
     std::vector<uint16_t> _indices;
 };
