@@ -1,5 +1,6 @@
 // Obj and the byte form against raw RapidJSON on the same 1 MB document, reported as ratios of one run:
 // parse (target at most 3x), write (at most 2x), byte-form round trip (at least 200 MB/s, at most 2x parse).
+// Steady figures: --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true (medians compared).
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 #include "data/NvBuffer.h"
@@ -103,15 +105,24 @@ BENCHMARK(RapidJsonWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(ObjToString)->Unit(benchmark::kMillisecond);
 BENCHMARK(ByteFormRoundTrip)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the summary.
+// Keeps each benchmark's time per iteration for the summary: the median when repetitions ran, which
+// keeps the ratios steady on a busy machine.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                times[name] = run.GetAdjustedRealTime();
+                medians.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && !medians.count(name)) {
+                times[name] = run.GetAdjustedRealTime();
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;  // milliseconds
+    std::set<std::string> medians;
 };
 
 } // namespace

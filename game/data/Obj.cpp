@@ -213,15 +213,15 @@ Obj* Obj::add(std::string key, Obj* child) {
     return this;
 }
 
-Obj* Obj::add(const std::string& key, int value) { return put(key, new Obj(value)); }
+Obj* Obj::add(const std::string& key, int value) { return put(std::string(key), new Obj(value)); }
 
-Obj* Obj::add(const std::string& key, long long value) { return put(key, new Obj(value)); }
+Obj* Obj::add(const std::string& key, long long value) { return put(std::string(key), new Obj(value)); }
 
-Obj* Obj::add(const std::string& key, double value) { return put(key, new Obj(value)); }
+Obj* Obj::add(const std::string& key, double value) { return put(std::string(key), new Obj(value)); }
 
-Obj* Obj::add(const std::string& key, const std::string& value) { return put(key, new Obj(value)); }
+Obj* Obj::add(const std::string& key, const std::string& value) { return put(std::string(key), new Obj(value)); }
 
-Obj* Obj::put(std::string key, Obj* child) {
+Obj* Obj::put(std::string&& key, Obj* child) {
     auto [it, inserted] = _map.try_emplace(std::move(key), child);
     if (!inserted) {
         Obj* old = it->second;
@@ -258,7 +258,7 @@ void Obj::copyTo(Obj& target) const {
             for (Obj* child : _list) target._list.push_back(new Obj(child));
             break;
         case Map:
-            for (const auto& entry : _map) target.put(entry.first, new Obj(entry.second));
+            for (const auto& entry : _map) target.put(std::string(entry.first), new Obj(entry.second));
             break;
         case String: target._text = _text; break;
         case Int:

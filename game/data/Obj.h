@@ -112,7 +112,7 @@ public:
 
 private:
     // Stores `child` under `key`, taking over one reference the caller holds.
-    Obj* put(std::string key, Obj* child);
+    Obj* put(std::string&& key, Obj* child);
     void parseJson(const rapidjson::Value& json, int depth);
     void writeCompact(rapidjson::StringBuffer& text) const;
     void writeChildren(rapidjson::Writer<rapidjson::StringBuffer>& writer) const;

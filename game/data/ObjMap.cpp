@@ -37,11 +37,11 @@ ObjMap::const_iterator ObjMap::find(const std::string& key) const {
     return at < 0 ? end() : begin() + at;
 }
 
-std::pair<ObjMap::iterator, bool> ObjMap::try_emplace(std::string key, Obj* value) {
+std::pair<ObjMap::iterator, bool> ObjMap::try_emplace(std::string&& key, Obj* value) {
     int at = lookup(key);
     if (at >= 0) return {begin() + at, false};
     size_t hash = _index || _entries.size() + 1 >= kIndexFrom ? hashOf(key) : 0;
-    _entries.push_back(Entry{std::move(key), value});
+    _entries.emplace_back(std::move(key), value);
     if (_index && _entries.size() * 2 <= _index->size()) {
         std::vector<int32_t>& slots = *_index;
         size_t mask = slots.size() - 1;

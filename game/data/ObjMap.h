@@ -14,6 +14,7 @@ class Obj;
 class ObjMap {
 public:
     struct Entry {
+        Entry(std::string&& key, Obj* value) : first(std::move(key)), second(value) {}
         std::string first;
         Obj* second;
     };
@@ -34,7 +35,7 @@ public:
     iterator find(const std::string& key);
     const_iterator find(const std::string& key) const;
     // Adds (key, value) unless the key is there; returns the entry under the key and whether it is new.
-    std::pair<iterator, bool> try_emplace(std::string key, Obj* value);
+    std::pair<iterator, bool> try_emplace(std::string&& key, Obj* value);
     void erase(iterator at);
     void reserve(size_t n) { _entries.reserve(n); }
     void clear();

@@ -80,7 +80,8 @@ std::vector<std::string> split(const std::string& text, char delimiter);
 
 // Compact JSON of `value` in a malloc block of exactly `length` bytes (no terminating zero); the caller frees it.
 void jsonToByte(rapidjson::Value& value, char*& out, int& length);
-// Parses the bytes as JSON into `document`; false (document untouched) without bytes, false on a parse error.
+// Parses the bytes as JSON into `document`; false (document untouched) without bytes, false on a parse error
+// or on nesting deeper than Obj::kMaxDepth.
 bool byteToJson(rapidjson::Document& document, const char* data, int length);
 
 // The client text `id` of the current language (the central manager's getClientString).

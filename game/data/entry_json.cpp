@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "data/Obj.h"
 #include "data/entry.h"
 
 namespace entry {
@@ -21,13 +22,41 @@ void jsonToByte(rapidjson::Value& value, char*& out, int& length) {
     std::memcpy(out, buffer.GetString(), buffer.GetSize());
 }
 
+namespace {
+
+// Whether objects and arrays nest at most `limit` deep (text inside strings skipped), so the recursive
+// parse below cannot run out of stack on hostile input.
+bool nestingWithin(const char* text, int length, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (int i = 0; i < length; ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool byteToJson(rapidjson::Document& document, const char* data, int length) {
     if (!data || length <= 0) return false;
     document.SetObject();
-    std::vector<char> text(data, data + length);
-    text.push_back('\0');
-    // Iterative parsing gives the same values and keeps hostile nesting off the stack.
-    document.Parse<rapidjson::kParseIterativeFlag>(text.data());
+    if (!nestingWithin(data, length, Obj::kMaxDepth)) return false;
+    std::vector<char> text(static_cast<size_t>(length) + 1);
+    std::memcpy(text.data(), data, static_cast<size_t>(length));
+    text[static_cast<size_t>(length)] = '\0';
+    document.Parse(text.data());
     return !document.HasParseError();
 }
 

@@ -234,18 +234,20 @@ TEST_F(ObjFiles, MissingOrDamagedFilesLeaveAnEmptyValueOfTheSameKind) {
     EXPECT_EQ(map.size(), 0);
 }
 
-TEST(Obj, HostileNestingNeitherCrashesNorGrowsPastTheDepthLimit) {
-    const int depth = 200000;
-    std::string balanced = std::string(depth, '[') + std::string(depth, ']');
-    Obj* v = parse(balanced);
+TEST(Obj, JsonNestedPastTheDepthLimitIsRefusedLikeDamagedText) {
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    Obj* deepest = parse(nested(Obj::kMaxDepth));
     int levels = 0;
-    for (Obj* at = v; at && at->is(Obj::Array); at = at->at(0)) ++levels;
-    EXPECT_EQ(levels, Obj::kMaxDepth + 1);
-    v->release();
+    for (Obj* at = deepest; at && at->is(Obj::Array); at = at->at(0)) ++levels;
+    EXPECT_EQ(levels, Obj::kMaxDepth);
+    deepest->release();
 
-    Obj* open = parse(std::string(depth, '{'));
-    EXPECT_EQ(open->size(), 0);
-    open->release();
+    for (const std::string& hostile : {nested(Obj::kMaxDepth + 1), nested(200000), std::string(200000, '{'),
+                                       "[\"" + std::string(2000, '[') + "\"]"}) {
+        Obj* v = parse(hostile);
+        EXPECT_EQ(v->size(), hostile[1] == '"' ? 1 : 0);
+        v->release();
+    }
 }
 
 } // namespace
