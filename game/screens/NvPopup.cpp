@@ -14,7 +14,7 @@ constexpr int kBackgroundZ = -1;
 constexpr int kCloseButtonZ = 10;
 constexpr float kCloseButtonMargin = 25.f;
 
-} // namespace
+}  // namespace
 
 NvPopup::NvPopup() {
     setAnchorPoint(eng::Vec2::ANCHOR_BOTTOM_LEFT);
@@ -80,14 +80,14 @@ void NvPopup::hide() {
     if (!screen) return;
     screen->removePopup(this);
     runAction(eng::Sequence::create(eng::DelayTime::create(_hideDelay), eng::CallFunc::create([this] {
-        if (_onHideCallback) _onHideCallback();
-        onHide();
-        // Kept alive to the end of the frame: the screen may hold the last reference.
-        retain();
-        autorelease();
-        removeFromParent();
-        _inUse = false;
-    })));
+                                        if (_onHideCallback) _onHideCallback();
+                                        onHide();
+                                        // Kept alive to the end of the frame: the screen may hold the last reference.
+                                        retain();
+                                        autorelease();
+                                        removeFromParent();
+                                        _inUse = false;
+                                    })));
 }
 
 void NvPopup::goBack() {
@@ -101,9 +101,7 @@ bool NvPopup::backPressed(bool) {
 
 // --- touches and drawing ----------------------------------------------------------------------------------
 
-bool NvPopup::contain(eng::Touch* touch) {
-    return touch && _bound.containsPoint(convertTouchToNodeSpace(touch));
-}
+bool NvPopup::contain(eng::Touch* touch) { return touch && _bound.containsPoint(convertTouchToNodeSpace(touch)); }
 
 bool NvPopup::onTouchBegan(eng::Touch* touch) {
     _touchedOutside = false;

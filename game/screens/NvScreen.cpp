@@ -24,7 +24,7 @@ bool inEngineOrder(const NvPopup* a, const NvPopup* b) {
     return a->getOrderOfArrival() < b->getOrderOfArrival();
 }
 
-} // namespace
+}  // namespace
 
 NvScreen* NvScreen::getCurrent() {
     SuperManager* manager = SuperManager::getInstance();
@@ -97,8 +97,10 @@ void NvScreen::checkCloud() {
     NvPopup* dimmed = nullptr;
     for (auto it = _popups.rbegin(); it != _popups.rend() && !dimmed; ++it)
         if ((*it)->getCloudOpacity() != 0) dimmed = *it;
-    if (dimmed) showCloud(dimmed->getLocalZOrder() - 1, dimmed->getCloudOpacity(), dimmed->getCloudColor());
-    else hideCloud();
+    if (dimmed)
+        showCloud(dimmed->getLocalZOrder() - 1, dimmed->getCloudOpacity(), dimmed->getCloudColor());
+    else
+        hideCloud();
 
     if (_popups.empty()) return;
     auto it = _popups.rbegin();
@@ -236,7 +238,9 @@ void NvScreen::setKeyboardEnabled(bool enabled) {
         _keyboardListener = eng::EventListenerKeyboard::create();
         _keyboardListener->retain();
         _keyboardListener->onKeyPressed = [this](eng::EventKeyboard::KeyCode k, eng::Event* e) { onKeyPressed(k, e); };
-        _keyboardListener->onKeyReleased = [this](eng::EventKeyboard::KeyCode k, eng::Event* e) { onKeyReleased(k, e); };
+        _keyboardListener->onKeyReleased = [this](eng::EventKeyboard::KeyCode k, eng::Event* e) {
+            onKeyReleased(k, e);
+        };
         getEventDispatcher()->addEventListenerWithFixedPriority(_keyboardListener, kListenerPriority);
     } else if (!enabled && _keyboardListener) {
         getEventDispatcher()->removeEventListener(_keyboardListener);

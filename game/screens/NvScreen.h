@@ -16,7 +16,7 @@ class Event;
 class EventListenerKeyboard;
 class EventListenerTouchAllAtOnce;
 class LayerColor;
-}
+}  // namespace eng
 class NvSprite;
 
 class NvScreen : public NvPopup, public EventReceiver {

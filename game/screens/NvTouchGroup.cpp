@@ -55,8 +55,8 @@ NvButton* NvTouchGroup::addButton(const std::string& image, const eng::Vec2& pos
     return entry::addButton(this, image, position, anchor);
 }
 
-NvButton* NvTouchGroup::addButton(const std::string& normal, const std::string& pressed,
-                                  const eng::Vec2& position, const eng::Vec2& anchor) {
+NvButton* NvTouchGroup::addButton(const std::string& normal, const std::string& pressed, const eng::Vec2& position,
+                                  const eng::Vec2& anchor) {
     return entry::addButton(this, normal, pressed, position, anchor);
 }
 

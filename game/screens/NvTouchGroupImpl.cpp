@@ -8,7 +8,7 @@ namespace {
 
 eng::Node* nodeOf(NvTouch* touch) { return dynamic_cast<eng::Node*>(touch); }
 
-} // namespace
+}  // namespace
 
 bool NvTouchGroupImpl::onTouchBegan(eng::Touch* touch) {
     if (NvTouch* previous = _touchRef) {

@@ -2,7 +2,7 @@
 
 namespace {
 bool inRange(int n) { return n >= 0 && n < 32; }
-}
+}  // namespace
 
 NvBits* NvBits::addBit(int n) {
     if (inRange(n)) _bits |= 1u << n;

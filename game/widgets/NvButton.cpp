@@ -19,7 +19,7 @@ NvButton* made(NvButton* button) {
     return button;
 }
 
-} // namespace
+}  // namespace
 
 // --- NvImage ----------------------------------------------------------------------------------------------
 
@@ -203,9 +203,12 @@ void NvButton::setEnable(bool enable) {
 NvButton* NvButton::setState(bool enabled) {
     setEnable(enabled);
     for (eng::Node* child : getChildren()) {
-        if (auto* label = dynamic_cast<eng::Label*>(child)) label->setGrayScale(!enabled);
-        else if (auto* sprite = dynamic_cast<eng::Sprite*>(child)) sprite->setGrayScale(!enabled);
-        else if (auto* scale9 = dynamic_cast<eng::Scale9Sprite*>(child)) scale9->setGrayScale(!enabled);
+        if (auto* label = dynamic_cast<eng::Label*>(child))
+            label->setGrayScale(!enabled);
+        else if (auto* sprite = dynamic_cast<eng::Sprite*>(child))
+            sprite->setGrayScale(!enabled);
+        else if (auto* scale9 = dynamic_cast<eng::Scale9Sprite*>(child))
+            scale9->setGrayScale(!enabled);
     }
     return this;
 }
@@ -218,8 +221,10 @@ NvButton* NvButton::setEffectType(int effect) {
 void NvButton::changeImage(int state) {
     for (int i = Normal; i <= Disabled; ++i) {
         if (!_images[i]) continue;
-        if (i == state) _images[i]->onShow(this, _type);
-        else _images[i]->onHide();
+        if (i == state)
+            _images[i]->onShow(this, _type);
+        else
+            _images[i]->onHide();
     }
 }
 
@@ -259,8 +264,10 @@ bool NvButton::onTouchBegan(eng::Touch* touch) {
 
 void NvButton::onTouchMoved(eng::Touch* touch) {
     if (_cancelled || !touch) return;
-    if (!contains(touch)) cancel();
-    else if (_cancelThres > 1 && touch->getLocation().distance(_touchStart) > _cancelThres) cancel();
+    if (!contains(touch))
+        cancel();
+    else if (_cancelThres > 1 && touch->getLocation().distance(_touchStart) > _cancelThres)
+        cancel();
 }
 
 void NvButton::onTouchEnded(eng::Touch*) {

@@ -15,8 +15,8 @@ NvCheckbox* NvCheckbox::create(const std::string& unchecked, const std::string& 
 }
 
 NvCheckbox* NvCheckbox::create(const std::string& unchecked, const std::string& checked, const std::string& text,
-                               const std::string& fontFile, float fontSize, int color,
-                               const eng::Vec2& labelPosition, const eng::Vec2& labelAnchor) {
+                               const std::string& fontFile, float fontSize, int color, const eng::Vec2& labelPosition,
+                               const eng::Vec2& labelAnchor) {
     eng::Label* label = eng::Label::createWithTTF(text, fontFile, fontSize);
     if (label) label->setColor(entry::color(color));
     return create(unchecked, checked, label, labelPosition, labelAnchor);
@@ -28,8 +28,10 @@ NvCheckbox* NvCheckbox::setOnChecked(CheckedCallback callback) {
 }
 
 void NvCheckbox::onClick() {
-    if (_onClick) _onClick();
-    else setSelected(!isSelected());
+    if (_onClick)
+        _onClick();
+    else
+        setSelected(!isSelected());
 }
 
 bool NvCheckbox::isSelected() const {

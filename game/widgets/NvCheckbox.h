@@ -15,8 +15,8 @@ public:
                               const eng::Vec2& labelPosition, const eng::Vec2& labelAnchor);
     // The caption is a TrueType label of `text`.
     static NvCheckbox* create(const std::string& unchecked, const std::string& checked, const std::string& text,
-                              const std::string& fontFile, float fontSize, int color,
-                              const eng::Vec2& labelPosition, const eng::Vec2& labelAnchor);
+                              const std::string& fontFile, float fontSize, int color, const eng::Vec2& labelPosition,
+                              const eng::Vec2& labelAnchor);
 
     virtual const CheckedCallback& getOnChecked() { return _onChecked; }
     virtual NvCheckbox* setOnChecked(CheckedCallback callback);

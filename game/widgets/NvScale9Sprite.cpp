@@ -16,12 +16,14 @@ eng::SpriteFrame* pictureNamed(const std::string& name) {
                    : nullptr;
 }
 
-} // namespace
+}  // namespace
 
 NvScale9Sprite* NvScale9Sprite::create(const std::string& image, const eng::Size& size) {
     auto* sprite = new NvScale9Sprite();
-    if (eng::SpriteFrame* frame = pictureNamed(image)) sprite->initWithSpriteFrame(frame);
-    else sprite->init();
+    if (eng::SpriteFrame* frame = pictureNamed(image))
+        sprite->initWithSpriteFrame(frame);
+    else
+        sprite->init();
     sprite->autorelease();
     sprite->setContentSize(size);
     return sprite;

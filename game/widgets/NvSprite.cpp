@@ -17,7 +17,7 @@ eng::Texture2D* textureNamed(const std::string& name) {
     return eng::TextureCache::getInstance()->addImage(name);
 }
 
-} // namespace
+}  // namespace
 
 NvSprite* NvSprite::create(const std::string& image) {
     auto* sprite = new NvSprite();
@@ -75,11 +75,20 @@ void NvSprite::applyFit() {
     float byHeight = _fitSize.height / size.height;
     float scale = 1.f;
     switch (_fitType) {
-    case FitWidth: scale = byWidth; break;
-    case FitHeight: scale = byHeight; break;
-    case FitInside: scale = std::min(byWidth, byHeight); break;
-    case FitCover: scale = std::max(byWidth, byHeight); break;
-    default: break;
+        case FitWidth:
+            scale = byWidth;
+            break;
+        case FitHeight:
+            scale = byHeight;
+            break;
+        case FitInside:
+            scale = std::min(byWidth, byHeight);
+            break;
+        case FitCover:
+            scale = std::max(byWidth, byHeight);
+            break;
+        default:
+            break;
     }
     setScale(scale);
 }

@@ -11,7 +11,16 @@
 class Param : public eng::Ref {
 public:
     // The kinds, which are also the keys they are stored under.
-    enum Kind { kSize = 0, kAnchor = 1, kPivot = 2, kMargin = 3, kPadding = 4, kImage = 5, kContentAlign = 6, kOrientation = 7 };
+    enum Kind {
+        kSize = 0,
+        kAnchor = 1,
+        kPivot = 2,
+        kMargin = 3,
+        kPadding = 4,
+        kImage = 5,
+        kContentAlign = 6,
+        kOrientation = 7
+    };
     // A bare entry has no kind of its own.
     static constexpr int kBare = -1;
 

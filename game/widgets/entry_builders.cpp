@@ -19,8 +19,8 @@ NvButton* addButton(eng::Node* parent, const std::string& image, const eng::Vec2
     return addNode(parent, NvButton::create(image, "", nullptr, eng::Vec2::ZERO, eng::Vec2::ZERO), position, anchor);
 }
 
-NvButton* addButton(eng::Node* parent, const std::string& normal, const std::string& pressed,
-                    const eng::Vec2& position, const eng::Vec2& anchor) {
+NvButton* addButton(eng::Node* parent, const std::string& normal, const std::string& pressed, const eng::Vec2& position,
+                    const eng::Vec2& anchor) {
     return addNode(parent, NvButton::create(normal, pressed, nullptr, eng::Vec2::ZERO, eng::Vec2::ZERO), position,
                    anchor);
 }
@@ -31,4 +31,4 @@ NvButton* addButton(eng::Node* parent, const std::string& image, const eng::Size
                    anchor);
 }
 
-} // namespace entry
+}  // namespace entry

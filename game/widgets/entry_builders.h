@@ -26,10 +26,10 @@ NvScale9Sprite* addScale9Sprite(eng::Node* parent, const std::string& image, con
                                 const eng::Vec2& position, const eng::Vec2& anchor);
 // A button of one image: no pressed image, no caption, so pressing tints it.
 NvButton* addButton(eng::Node* parent, const std::string& image, const eng::Vec2& position, const eng::Vec2& anchor);
-NvButton* addButton(eng::Node* parent, const std::string& normal, const std::string& pressed,
-                    const eng::Vec2& position, const eng::Vec2& anchor);
+NvButton* addButton(eng::Node* parent, const std::string& normal, const std::string& pressed, const eng::Vec2& position,
+                    const eng::Vec2& anchor);
 // A nine-slice button of `size`.
 NvButton* addButton(eng::Node* parent, const std::string& image, const eng::Size& size, const eng::Vec2& position,
                     const eng::Vec2& anchor);
 
-} // namespace entry
+}  // namespace entry

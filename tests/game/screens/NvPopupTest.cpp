@@ -200,10 +200,10 @@ TEST_F(PopupTest, OutsideTouchDismissesOnlyWhenItBeginsAndEndsOutside) {
         bool closes;
     };
     const eng::Vec2 inside{320, 480}, outside{320, 700};
-    for (const Case& c : {Case{"out-out", outside, outside, true, true}, Case{"out-in", outside, inside, true, false},
-                          Case{"in-out", inside, outside, true, false},
-                          Case{"out-out undismissable", outside, outside, false, false},
-                          Case{"bound edge counts as inside", {220, 430}, outside, true, false}}) {
+    for (const Case& c :
+         {Case{"out-out", outside, outside, true, true}, Case{"out-in", outside, inside, true, false},
+          Case{"in-out", inside, outside, true, false}, Case{"out-out undismissable", outside, outside, false, false},
+          Case{"bound edge counts as inside", {220, 430}, outside, true, false}}) {
         NvPopup* p = popup("p")->setCanDismiss(c.canDismiss);
         p->show();
         stepSeconds(0.3f);  // the scale-in has ended
@@ -293,4 +293,4 @@ TEST_F(PopupTest, StoppingTheScreenHidesEveryPopupAndDropsClicks) {
     EXPECT_TRUE(log.empty());
 }
 
-} // namespace
+}  // namespace

@@ -97,4 +97,4 @@ TEST_F(ScreenTest, DestroyedScreenLeavesTheManager) {
     EXPECT_EQ(manager.getScreen(), nullptr);
 }
 
-} // namespace
+}  // namespace

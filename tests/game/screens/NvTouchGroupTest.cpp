@@ -37,8 +37,10 @@ TEST_P(TouchOrderTest, ListFollowsLocalZ) {
     NvTouchGroup* group = NvTouchGroup::create();
     group->retain();
     for (const OrderStep& s : GetParam().steps) {
-        if (s.kind == OrderStep::Add) group->addChild(TouchProbe::create(s.name, &log, {}), s.z);
-        else group->reorderChild(group->getChildByName(s.name), s.z);
+        if (s.kind == OrderStep::Add)
+            group->addChild(TouchProbe::create(s.name, &log, {}), s.z);
+        else
+            group->reorderChild(group->getChildByName(s.name), s.z);
     }
     EXPECT_EQ(namesOf(*group), GetParam().expected);
     group->release();
@@ -46,23 +48,32 @@ TEST_P(TouchOrderTest, ListFollowsLocalZ) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TouchOrderTest,
-    ::testing::Values(
-        OrderCase{"SameZLaterLast", {{OrderStep::Add, "a", 0}, {OrderStep::Add, "b", 0}}, {"a", "b"}},
-        OrderCase{"LowerZAddedLaterGoesBefore", {{OrderStep::Add, "z10", 10}, {OrderStep::Add, "z5", 5}}, {"z5", "z10"}},
-        OrderCase{"ReorderUpMovesToEnd",
-                  {{OrderStep::Add, "a", 0}, {OrderStep::Add, "b", 0}, {OrderStep::Add, "c", 50},
-                   {OrderStep::Reorder, "a", 100}},
-                  {"b", "c", "a"}},
-        // Back to 0 it passes only the entries above 0 and stops after b, which has the same z.
-        OrderCase{"ReorderBackStopsAtEqualZ",
-                  {{OrderStep::Add, "a", 0}, {OrderStep::Add, "b", 0}, {OrderStep::Add, "c", 50},
-                   {OrderStep::Reorder, "a", 100}, {OrderStep::Reorder, "a", 0}},
-                  {"b", "a", "c"}},
-        // Moving right it does not pass entries of its new z, so they keep seeing touches first.
-        OrderCase{"ReorderRightStopsBeforeEqualZ",
-                  {{OrderStep::Add, "a", 0}, {OrderStep::Add, "b", 5}, {OrderStep::Add, "c", 5},
-                   {OrderStep::Add, "d", 9}, {OrderStep::Reorder, "a", 5}},
-                  {"a", "b", "c", "d"}}),
+    ::testing::Values(OrderCase{"SameZLaterLast", {{OrderStep::Add, "a", 0}, {OrderStep::Add, "b", 0}}, {"a", "b"}},
+                      OrderCase{"LowerZAddedLaterGoesBefore",
+                                {{OrderStep::Add, "z10", 10}, {OrderStep::Add, "z5", 5}},
+                                {"z5", "z10"}},
+                      OrderCase{"ReorderUpMovesToEnd",
+                                {{OrderStep::Add, "a", 0},
+                                 {OrderStep::Add, "b", 0},
+                                 {OrderStep::Add, "c", 50},
+                                 {OrderStep::Reorder, "a", 100}},
+                                {"b", "c", "a"}},
+                      // Back to 0 it passes only the entries above 0 and stops after b, which has the same z.
+                      OrderCase{"ReorderBackStopsAtEqualZ",
+                                {{OrderStep::Add, "a", 0},
+                                 {OrderStep::Add, "b", 0},
+                                 {OrderStep::Add, "c", 50},
+                                 {OrderStep::Reorder, "a", 100},
+                                 {OrderStep::Reorder, "a", 0}},
+                                {"b", "a", "c"}},
+                      // Moving right it does not pass entries of its new z, so they keep seeing touches first.
+                      OrderCase{"ReorderRightStopsBeforeEqualZ",
+                                {{OrderStep::Add, "a", 0},
+                                 {OrderStep::Add, "b", 5},
+                                 {OrderStep::Add, "c", 5},
+                                 {OrderStep::Add, "d", 9},
+                                 {OrderStep::Reorder, "a", 5}},
+                                {"a", "b", "c", "d"}}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.title); });
 
 TEST(TouchGroupChildren, RemoveAllEmptiesListAndLaterAddRegistersAfresh) {
@@ -127,8 +138,10 @@ TEST_F(TouchRoutingTest, DisabledOrInvisibleChildIsNeverAsked) {
         screen->removeAllChildren();
         probe("below", {100, 100, 200, 200});
         TouchProbe* top = probe("top", {100, 100, 200, 200});
-        if (disable) top->setEnable(false);
-        else top->setVisible(false);
+        if (disable)
+            top->setEnable(false);
+        else
+            top->setVisible(false);
         tap({200, 200});
         EXPECT_EQ(log, (Log{"below:began", "below:ended"})) << (disable ? "disabled" : "invisible");
     }
@@ -210,4 +223,4 @@ TEST_F(TouchRoutingTest, NestedGroupRoutesToItsOwnChildren) {
     EXPECT_EQ(log, (Log{"inner:began", "inner:ended", "outer:began", "outer:ended"}));
 }
 
-} // namespace
+}  // namespace

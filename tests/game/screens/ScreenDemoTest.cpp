@@ -7,9 +7,9 @@
 #include "eng/base/FileUtils.h"
 #include "eng/render/OffscreenRenderBackend.h"
 #include "eng/scene/Label.h"
+#include "eng/scene/LayerColor.h"
 #include "eng/scene/SpriteFrameCache.h"
 #include "widgets/NvButton.h"
-#include "eng/scene/LayerColor.h"
 #include "widgets/NvCheckbox.h"
 #include "widgets/NvSprite.h"
 
@@ -119,4 +119,4 @@ TEST_F(ScreenDemoTest, TapsOpenAndCloseAPopupOverButtonAndCheckbox) {
     popup->release();
 }
 
-} // namespace
+}  // namespace

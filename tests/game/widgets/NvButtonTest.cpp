@@ -80,7 +80,8 @@ TEST_F(ButtonTest, DragCancelsPastTheThresholdOrOutsideTheArea) {
         float drag;  // along x from the centre of a 400 x 200 button
         bool clicked;
     };
-    for (Case c : {Case{0, 150, true}, Case{0, 201, false}, Case{20, 20, true}, Case{20, 21, false}, Case{1, 50, true}}) {
+    for (Case c :
+         {Case{0, 150, true}, Case{0, 201, false}, Case{20, 20, true}, Case{20, 21, false}, Case{1, 50, true}}) {
         screen->removeAllChildren();
         clicks = 0;
         NvButton* button = place(NvButton::create(eng::Size(400, 200)));
@@ -245,4 +246,4 @@ TEST_F(ButtonTest, BuildersMakeAddAndPlace) {
     EXPECT_EQ(plain->getParent(), screen);
 }
 
-} // namespace
+}  // namespace

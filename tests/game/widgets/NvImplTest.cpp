@@ -131,4 +131,4 @@ TEST(Bits, CallbackRunsWhenTheLastPendingBitIsChecked) {
     EXPECT_EQ(silent.getBits(), 0u);
 }
 
-} // namespace
+}  // namespace

@@ -151,4 +151,4 @@ TEST_F(SpriteTest, ClipperCentresItsContentAndRegistersChildrenForTouches) {
     EXPECT_EQ(clipper->getContent(), next);
 }
 
-} // namespace
+}  // namespace
