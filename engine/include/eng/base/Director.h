@@ -34,8 +34,8 @@ public:
     void setOpenGLView(GLView* view);
     GLView* getOpenGLView() const { return _view; }
 
-    // Both take effect at the start of the next frame's scene switch: the old scene exits, is cleaned up
-    // and released; the new one enters and finishes its enter transition.
+    // Both take effect in the next frame, after its actions and before drawing: the old scene exits, is
+    // cleaned up and released; the new one enters and finishes its enter transition. The last call wins.
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return _runningScene; }
