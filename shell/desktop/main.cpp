@@ -56,9 +56,8 @@ std::string scratchFolder() {
 }
 
 eng::Scene* demoScene(const Options& options) {
-    eng::Scene* scene = demo::createDemoScene(scratchFolder());
-    if (options.stats) scene->addChild(eng::StatsOverlay::create(), 100);
-    return scene;
+    eng::Director::getInstance()->setDisplayStats(options.stats);
+    return demo::createDemoScene(scratchFolder());
 }
 
 int runScreenshot(const Options& options) {
@@ -75,7 +74,10 @@ int runScreenshot(const Options& options) {
     backend.setViewTransform(eng::RenderBackend::designView(view->getViewportRect(), view->getScaleX()));
     director->setRenderBackend(&backend);
     director->runWithScene(demoScene(options));
-    for (int i = 0; i < options.frames && !director->isEnded(); ++i) director->mainLoop(1.f / 60.f);
+    for (int i = 0; i < options.frames && !director->isEnded(); ++i) {
+        eng::StatsOverlay::syncWithDirector();
+        director->mainLoop(1.f / 60.f);
+    }
     bool saved = backend.saveToFile(options.screenshot);
     director->setRenderBackend(nullptr);
     if (!saved) {

@@ -7,8 +7,10 @@
 namespace eng {
 
 static AudioEngine* instance = nullptr;
+static std::mutex instanceLock;
 
 AudioEngine* AudioEngine::getInstance() {
+    std::lock_guard<std::mutex> guard(instanceLock);
     if (!instance) {
         std::unique_ptr<AudioBackend> backend = createMixerAudioBackend();
         if (!backend) backend = createNullAudioBackend();
@@ -18,6 +20,7 @@ AudioEngine* AudioEngine::getInstance() {
 }
 
 void AudioEngine::end() {
+    std::lock_guard<std::mutex> guard(instanceLock);
     delete instance;
     instance = nullptr;
 }
@@ -34,11 +37,13 @@ AudioEngine::~AudioEngine() {
 static std::string resolve(const std::string& file) { return assetpath::resolve(file); }
 
 void AudioEngine::preloadBackgroundMusic(const std::string& file) {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     // Tracks stream from their file when played; checking that it exists is all a preload can do.
     (void)resolve(file);
 }
 
 bool AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     std::string path = resolve(file);
     if (path.empty() || !_backend->playMusic(path, loop)) {
         _backend->stopMusic();
@@ -52,23 +57,27 @@ bool AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
 }
 
 void AudioEngine::pauseBackgroundMusic() {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     if (getMusicState() != MusicState::Playing) return;
     _backend->pauseMusic();
     _musicState = MusicState::Paused;
 }
 
 void AudioEngine::resumeBackgroundMusic() {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     if (_musicState != MusicState::Paused) return;
     _backend->resumeMusic();
     _musicState = MusicState::Playing;
 }
 
 void AudioEngine::stopBackgroundMusic() {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     _backend->stopMusic();
     _musicState = MusicState::Stopped;
 }
 
 AudioEngine::MusicState AudioEngine::getMusicState() const {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     if (_musicState != MusicState::Stopped && !_backend->isMusicActive()) return MusicState::Stopped;
     return _musicState;
 }
@@ -76,11 +85,13 @@ AudioEngine::MusicState AudioEngine::getMusicState() const {
 bool AudioEngine::isBackgroundMusicPlaying() const { return getMusicState() == MusicState::Playing; }
 
 void AudioEngine::setBackgroundMusicVolume(float volume) {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     _musicVolume = std::clamp(volume, 0.f, 1.f);
     _backend->setMusicVolume(_musicVolume);
 }
 
 unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     pruneEnded();
     std::string path = resolve(file);
     if (path.empty()) return 0;
@@ -97,6 +108,7 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
 }
 
 void AudioEngine::pauseEffect(unsigned id) {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     auto it = _effects.find(id);
     if (it == _effects.end() || it->second.paused) return;
     _backend->pauseEffect(it->second.handle);
@@ -104,6 +116,7 @@ void AudioEngine::pauseEffect(unsigned id) {
 }
 
 void AudioEngine::resumeEffect(unsigned id) {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     auto it = _effects.find(id);
     if (it == _effects.end() || !it->second.paused) return;
     _backend->resumeEffect(it->second.handle);
@@ -111,6 +124,7 @@ void AudioEngine::resumeEffect(unsigned id) {
 }
 
 void AudioEngine::stopEffect(unsigned id) {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     auto it = _effects.find(id);
     if (it == _effects.end()) return;
     _backend->stopEffect(it->second.handle);
@@ -118,24 +132,29 @@ void AudioEngine::stopEffect(unsigned id) {
 }
 
 void AudioEngine::pauseAllEffects() {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     for (auto& entry : _effects) pauseEffect(entry.first);
 }
 
 void AudioEngine::resumeAllEffects() {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     for (auto& entry : _effects) resumeEffect(entry.first);
 }
 
 void AudioEngine::stopAllEffects() {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     for (auto& entry : _effects) _backend->stopEffect(entry.second.handle);
     _effects.clear();
 }
 
 void AudioEngine::preloadEffect(const std::string& file) {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     std::string path = resolve(file);
     if (!path.empty() && _backend->preloadEffect(path)) _preloaded.insert(path);
 }
 
 void AudioEngine::unloadEffect(const std::string& file) {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     std::string path = resolve(file);
     if (path.empty()) return;
     for (auto it = _effects.begin(); it != _effects.end();) {
@@ -151,8 +170,24 @@ void AudioEngine::unloadEffect(const std::string& file) {
 }
 
 void AudioEngine::setEffectsVolume(float volume) {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     _effectsVolume = std::clamp(volume, 0.f, 1.f);
     _backend->setEffectsVolume(_effectsVolume);
+}
+
+std::string AudioEngine::getBackgroundMusicFile() const {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
+    return _musicFile;
+}
+
+float AudioEngine::getBackgroundMusicVolume() const {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
+    return _musicVolume;
+}
+
+float AudioEngine::getEffectsVolume() const {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
+    return _effectsVolume;
 }
 
 void AudioEngine::pruneEnded() {
@@ -161,22 +196,26 @@ void AudioEngine::pruneEnded() {
 }
 
 bool AudioEngine::isEffectPlaying(unsigned id) const {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     auto it = _effects.find(id);
     return it != _effects.end() && !it->second.paused && _backend->isEffectActive(it->second.handle);
 }
 
 bool AudioEngine::isEffectPaused(unsigned id) const {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     auto it = _effects.find(id);
     return it != _effects.end() && it->second.paused;
 }
 
 size_t AudioEngine::getActiveEffectCount() const {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     size_t n = 0;
     for (auto& entry : _effects) n += entry.second.paused || _backend->isEffectActive(entry.second.handle) ? 1 : 0;
     return n;
 }
 
 bool AudioEngine::isEffectPreloaded(const std::string& file) const {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
     std::string path = resolve(file);
     return !path.empty() && _preloaded.count(path) != 0;
 }

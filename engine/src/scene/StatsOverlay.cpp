@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "eng/base/Director.h"
+#include "eng/scene/Scene.h"
 
 namespace eng {
 
@@ -20,6 +21,20 @@ StatsOverlay* StatsOverlay::create() {
     overlay->_label->setGlobalZOrder(1e6f);
     overlay->autorelease();
     return overlay;
+}
+
+void StatsOverlay::syncWithDirector() {
+    Director* director = Director::getInstance();
+    Scene* scene = director->getRunningScene();
+    if (!scene) return;
+    Node* shown = scene->getChildByName(kName);
+    if (director->isDisplayStats() && !shown) {
+        StatsOverlay* overlay = create();
+        overlay->setName(kName);
+        scene->addChild(overlay, 1 << 30);
+    } else if (!director->isDisplayStats() && shown) {
+        shown->removeFromParent();
+    }
 }
 
 void StatsOverlay::onEnter() {

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "eng/audio/AudioEngine.h"
 
@@ -84,6 +86,21 @@ TEST_F(AudioEngineTest, PreloadAndUnloadTrackFilesAndStopTheirSounds) {
     EXPECT_TRUE(audio.isEffectPlaying(b));
     audio.setEffectsVolume(-1.f);
     EXPECT_FLOAT_EQ(audio.getEffectsVolume(), 0.f);
+}
+
+TEST_F(AudioEngineTest, PreloadsMayComeFromAWorkerThread) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 40; ++i) {
+        files.push_back(dir + "fx" + std::to_string(i) + ".ogg");
+        std::ofstream(files.back()) << "sound";
+    }
+    std::thread worker([&] {
+        for (const auto& f : files) audio.preloadEffect(f);
+    });
+    for (int i = 0; i < 200; ++i) audio.stopEffect(audio.playEffect(dir + "hit.ogg"));
+    worker.join();
+    for (const auto& f : files) EXPECT_TRUE(audio.isEffectPreloaded(f)) << f;
+    EXPECT_EQ(audio.getActiveEffectCount(), 0u);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // One music track and any number of sound effects, with the state the game asks about (what plays, what is
 // paused, volumes). Uses SDL_mixer when a device opens, else the null backend (CI has no device). Names are
-// resolved through FileUtils; a missing file plays nothing. Main thread only.
+// resolved through FileUtils; a missing file plays nothing. Main thread, except getInstance and the preloads,
+// which loading workers may call: every operation takes the engine's lock.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -31,9 +33,9 @@ public:
     void stopBackgroundMusic();
     bool isBackgroundMusicPlaying() const;
     MusicState getMusicState() const;
-    const std::string& getBackgroundMusicFile() const { return _musicFile; }
+    std::string getBackgroundMusicFile() const;
     void setBackgroundMusicVolume(float volume);
-    float getBackgroundMusicVolume() const { return _musicVolume; }
+    float getBackgroundMusicVolume() const;
 
     // An id for the sound (never 0), or 0 when nothing plays.
     unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.f, float pan = 0.f,
@@ -47,7 +49,7 @@ public:
     void preloadEffect(const std::string& file);
     void unloadEffect(const std::string& file);
     void setEffectsVolume(float volume);
-    float getEffectsVolume() const { return _effectsVolume; }
+    float getEffectsVolume() const;
 
     bool isEffectPlaying(unsigned id) const;
     bool isEffectPaused(unsigned id) const;
@@ -63,6 +65,7 @@ private:
     };
     void pruneEnded();
 
+    mutable std::recursive_mutex _lock;
     std::unique_ptr<AudioBackend> _backend;
     std::string _musicFile;
     MusicState _musicState = MusicState::Stopped;

@@ -1,5 +1,6 @@
 // The frame-statistics overlay: frames per second (averaged over half a second), draw calls and vertices of
-// the previous frame, read from the Director's render backend. Add it on top of a scene. Main thread only.
+// the previous frame, read from the Director's render backend. syncWithDirector, called by the run loop before
+// each frame, keeps one on the running scene while the Director's display-stats flag is on. Main thread only.
 #pragma once
 
 #include "eng/scene/Label.h"
@@ -11,6 +12,8 @@ namespace eng {
 class StatsOverlay : public Node {
 public:
     static StatsOverlay* create();
+    static void syncWithDirector();
+    static constexpr const char* kName = "StatsOverlay";
 
     void onEnter() override;
     void onExit() override;

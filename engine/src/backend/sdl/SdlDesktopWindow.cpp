@@ -13,6 +13,7 @@
 #include "eng/platform/DesktopWindow.h"
 #include "eng/platform/TextInput.h"
 #include "eng/render/RenderBackend.h"
+#include "eng/scene/StatsOverlay.h"
 
 namespace eng {
 
@@ -91,6 +92,7 @@ public:
         float dt = static_cast<float>(static_cast<double>(now - _last) / static_cast<double>(SDL_GetPerformanceFrequency()));
         _last = now;
         updateView();
+        StatsOverlay::syncWithDirector();
         director->mainLoop(std::min(dt, 0.25f));  // a long stall (a debugger, a drag) must not leap the game
         return !director->isEnded();
     }
