@@ -7,6 +7,7 @@
 #include "data/entry.h"
 #include "eng/base/Director.h"
 #include "eng/base/UserDefault.h"
+#include "net/PingNetwork.h"
 #include "screens/EventReceiver.h"
 #include "screens/NvEvent.h"
 
@@ -40,6 +41,7 @@ SuperManager* SuperManager::getInstance() { return s_instance; }
 SuperManager::SuperManager() : ImageDownloader(static_cast<Storage&>(*this)) { s_instance = this; }
 
 SuperManager::~SuperManager() {
+    releaseNetwork();
     clearEvents();
     if (s_instance == this) s_instance = nullptr;
 }
@@ -77,7 +79,9 @@ size_t SuperManager::getEventCount() const {
 }
 
 void SuperManager::step(float dt) {
+    stepWatchdog(dt);
     entry::_currentTime += dt;
+    PingNetwork::getInstance()->update(dt);
     EventReceiver* screen = getScreen();
     if (!screen) return;
     NvEvent* event = nullptr;

@@ -1,9 +1,11 @@
 // The central manager: a value tree holding the configuration, the file cache and the image downloader in one
 // object. It queues events from any thread and delivers one per frame to the current screen, serves the texts
 // of the current language, keeps the connection and user settings, and offers a second, public lock.
-// pushEvent and clearEvents are thread-safe; everything else belongs to the main thread.
+// pushEvent and clearEvents are thread-safe, NetEvent and NetData run on the socket client's worker; everything
+// else belongs to the main thread.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -11,13 +13,21 @@
 #include "data/Obj.h"
 #include "data/Storage.h"
 #include "net/ImageDownloader.h"
+#include "net/NetworkHandler.h"
 
 class EventReceiver;
 class NvEvent;
 
-class SuperManager : public Obj, public Storage, public ImageDownloader {
+class SuperManager : public Obj, public Storage, public ImageDownloader, public NetworkHandler {
 public:
     static constexpr const char* kServerLanguageFile = "ServerLanguage.json";
+    // Connection ids of the shared socket client and the receive sizes (so the largest frames) of each.
+    static constexpr int kServerConnection = 0;
+    static constexpr int kProxyConnection = 1;
+    static constexpr int kServerReceiveSize = 1048576;
+    static constexpr int kProxyReceiveSize = 10240;
+    static constexpr int kConnectDelayMs = 300;
+    static constexpr float kWatchdogSeconds = 10.0f;
 
     // The one manager; set by its construction.
     static SuperManager* getInstance();
@@ -60,6 +70,19 @@ public:
     // to four arguments whose "%s" are replaced in order (nothing else in the format is interpreted).
     std::string getServerString(Obj* value) const;
 
+    // The connection: to the proxy when the session key is old or no server is known, else to the server.
+    void openNetwork();
+    // Stops the connection; `notify` replaces every queued event with one EventClosed.
+    void closeNetwork(bool notify);
+    // Forgets the session key's age, so the next openNetwork asks the proxy again.
+    void resetKey();
+    void startCheckTimeout() { _watchdog = kWatchdogSeconds; }
+    // Disarms the watchdog; whether it was armed.
+    bool stopCheckTimeout();
+    bool isKeyTimeout() const;
+    // A reusable block of at least `size` bytes (at least 102,400); earlier contents are not kept.
+    char* getNetworkBuffer(int size);
+
     bool isSound() const { return _sound; }
     void setSound(bool on) { _sound = on; }
     bool isMusic() const { return _music; }
@@ -100,11 +123,24 @@ public:
     virtual void resume() {}
     // Writes the cache index and ends the engine's main loop.
     virtual void stop();
+    void NetEvent(int connectionId, EventCode code) override;
+    int NetData(int connectionId, char* data, int length) override;
 
 private:
+    // Day of month x 24 + hour, local time.
+    static int hourStamp();
+    // The watchdog's part of the frame step.
+    void stepWatchdog(float dt);
+    // Stops the shared client reporting here and frees the network block (destruction).
+    void releaseNetwork();
+
     // `table` when it is an array, else null: texts are read by index only from arrays.
     static Obj* arrayOrNull(Obj* table);
 
+    std::atomic<int> _keyHour{-10};
+    float _watchdog = -1.f;
+    char* _networkBuffer = nullptr;
+    int _networkBufferSize = 0;
     std::deque<NvEvent*> _events;
     mutable std::mutex _eventLock;
     std::mutex _publicLock;

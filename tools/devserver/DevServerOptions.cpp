@@ -58,6 +58,13 @@ const char* usageText() {
            "  --moregame URL         brkdynamic.json moregameAndroid (empty leaves it out)\n"
            "  --fanpage ID           brkdynamic.json fanpageId (empty leaves it out)\n"
            "  --share-link URL       brkdynamic.json shareLink (empty leaves it out)\n"
+           "  --proxy-port N         socket proxy port (default 0: any free port)\n"
+           "  --game-port N          game socket server port (default 0: any free port)\n"
+           "  --ping-port N          ping peer port (default 0: any free port)\n"
+           "  --proxy-key KEY        key the proxy scrambles its frame with\n"
+           "  --session-key KEY      session key the proxy hands out and the game server uses\n"
+           "  --reply-flags N        flags of the game server's replies (default: the request's)\n"
+           "  --socket-fault F       none | close-mid-frame | stall | garbage | split | refuse\n"
            "  --help                 this text\n";
 }
 
@@ -110,6 +117,21 @@ bool parseOptions(int argc, const char* const* argv, DevServerOptions& options, 
             options.dynamic.fanpageId = value;
         } else if (name == "--share-link") {
             options.dynamic.shareLink = value;
+        } else if (name == "--proxy-port" || name == "--game-port" || name == "--ping-port") {
+            ok = parseInt(value, 0, 65535, number);
+            int& port = name == "--proxy-port" ? options.proxyPort
+                        : name == "--game-port" ? options.gamePort
+                                                : options.pingPort;
+            port = int(number);
+        } else if (name == "--proxy-key") {
+            options.socket.proxyKey = value;
+        } else if (name == "--session-key") {
+            options.socket.sessionKey = value;
+        } else if (name == "--reply-flags") {
+            ok = parseInt(value, 0, 255, number);
+            options.socket.replyFlags = int(number);
+        } else if (name == "--socket-fault") {
+            ok = parseSocketFault(value, options.socketFault);
         } else {
             error = "unknown option " + name;
             return false;

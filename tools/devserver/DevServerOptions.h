@@ -7,6 +7,7 @@
 #include "AdServer.h"
 #include "DynamicConfig.h"
 #include "JsonRoutes.h"
+#include "SocketServer.h"
 
 namespace devserver {
 
@@ -18,6 +19,12 @@ struct DevServerOptions {
     AdSettings ads;
     JsonSettings json;
     DynamicSettings dynamic;
+    // The socket services; 0: any free port.
+    int proxyPort = 0;
+    int gamePort = 0;
+    int pingPort = 0;
+    SocketSettings socket;
+    SocketFault socketFault = SocketFault::None;
 };
 
 // Fills options from argv[1..]; false with a message for an unknown or malformed argument.

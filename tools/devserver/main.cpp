@@ -1,5 +1,6 @@
 // devserver: the game's outside services on 127.0.0.1 for development and tests.
-// Prints "listening 127.0.0.1:PORT" first, then serves until SIGINT/SIGTERM or --exit-after.
+// Prints "listening 127.0.0.1:PORT" first, then "proxy", "game" and "ping" with the socket ports, then serves
+// until SIGINT/SIGTERM or --exit-after.
 #include <signal.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include "DevServerOptions.h"
 #include "HttpDevServer.h"
+#include "SocketServer.h"
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--help") {
@@ -36,6 +38,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("listening 127.0.0.1:%d\n", port);
+
+    devserver::SocketServer game(devserver::SocketRole::Game, options.socket);
+    devserver::SocketServer ping(devserver::SocketRole::Ping, options.socket);
+    int gamePort = game.start(options.gamePort);
+    int pingPort = ping.start(options.pingPort);
+    devserver::SocketSettings proxySettings = options.socket;
+    proxySettings.serverPort = gamePort;
+    devserver::SocketServer proxy(devserver::SocketRole::Proxy, proxySettings);
+    int proxyPort = proxy.start(options.proxyPort);
+    if (gamePort < 0 || pingPort < 0 || proxyPort < 0) {
+        std::fprintf(stderr, "devserver: cannot listen on the socket ports\n");
+        return 1;
+    }
+    for (devserver::SocketServer* socketServer : {&game, &ping, &proxy}) socketServer->setFault(options.socketFault);
+    std::printf("proxy 127.0.0.1:%d\ngame 127.0.0.1:%d\nping 127.0.0.1:%d\n", proxyPort, gamePort, pingPort);
     std::fflush(stdout);
 
     if (options.exitAfter > 0) {
@@ -47,6 +64,9 @@ int main(int argc, char** argv) {
         int signal = 0;
         sigwait(&stopSignals, &signal);
     }
+    proxy.stop();
+    game.stop();
+    ping.stop();
     server.stop();
     return 0;
 }

@@ -106,7 +106,8 @@ struct CurlWorker::Transfer {
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT, limits.totalTimeoutSeconds);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT,
+                         spec.filePath.empty() ? limits.totalTimeoutSeconds : limits.fileTotalTimeoutSeconds);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(cap()));

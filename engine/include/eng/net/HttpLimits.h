@@ -9,6 +9,8 @@ namespace eng {
 struct HttpLimits {
     long connectTimeoutSeconds = 10;
     long totalTimeoutSeconds = 30;
+    // File tasks carry large packs: 0 sets no total limit, and the low-speed abort still ends a stalled one.
+    long fileTotalTimeoutSeconds = 0;
     // A transfer slower than lowSpeedBytesPerSecond for lowSpeedSeconds in a row is aborted.
     long lowSpeedBytesPerSecond = 1024;
     long lowSpeedSeconds = 15;

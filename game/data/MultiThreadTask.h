@@ -1,0 +1,37 @@
+// A worker thread that runs queued tasks one after another and posts each task's callback to the main thread.
+// sendTask, clearTask and stopTask may be called from any thread; callbacks run on the main thread and are
+// dropped once the owner is destroyed.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+class MultiThreadTask {
+public:
+    using Task = std::function<void()>;
+
+    MultiThreadTask();
+    virtual ~MultiThreadTask();
+    MultiThreadTask(const MultiThreadTask&) = delete;
+    MultiThreadTask& operator=(const MultiThreadTask&) = delete;
+
+    void sendTask(Task task, Task callback);
+    void startTask();
+    // Lets the current task finish, then ends the worker; not from inside a task.
+    void stopTask();
+    void clearTask();
+    void run();
+
+private:
+    std::thread _thread;
+    std::atomic<bool> _running{false};
+    std::deque<std::pair<Task, Task>> _queue;
+    std::mutex _lock;
+    // Posted callbacks hold it weakly, so they die with their owner.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};

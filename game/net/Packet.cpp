@@ -1,0 +1,177 @@
+#include "net/Packet.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "data/entry.h"
+#include "net/SuperManager.h"
+
+namespace {
+
+constexpr size_t kDumpPiece = 5120;
+
+uint32_t readLE(const char* at, int bytes) {
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(at[i]);
+    return value;
+}
+
+void writeLE(char* at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) at[i] = static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+// Inflates a zlib or gzip stream; false when it is damaged, cut short or would exceed `limit` bytes.
+bool inflatePayload(const char* data, int length, int limit, std::vector<char>& out) {
+    z_stream stream{};
+    // 15 window bits plus 32: detect the zlib or the gzip wrapper.
+    if (inflateInit2(&stream, 15 + 32) != Z_OK) return false;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    stream.avail_in = static_cast<uInt>(length);
+    out.resize(static_cast<size_t>(std::min(limit, std::max(length * 4, 4096))));
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (stream.total_out == out.size()) {
+            if (out.size() >= static_cast<size_t>(limit)) break;
+            out.resize(std::min(out.size() * 2, static_cast<size_t>(limit)));
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(out.data() + stream.total_out);
+        stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
+        result = inflate(&stream, Z_NO_FLUSH);
+        // No input left and no more output coming: the stream was cut short.
+        if (result == Z_BUF_ERROR && stream.avail_in == 0) break;
+        if (result == Z_BUF_ERROR) result = Z_OK;
+    }
+    out.resize(stream.total_out);
+    inflateEnd(&stream);
+    return result == Z_STREAM_END;
+}
+
+}  // namespace
+
+Packet::Packet() = default;
+
+Packet::~Packet() { freeData(); }
+
+int Packet::isPacket(const char* bytes, int length) {
+    if (!bytes || length < kHeaderSize) return 0;
+    int dataLength = static_cast<int32_t>(readLE(bytes + 12, 4));
+    if (dataLength < 0) return -1;
+    if (length - kHeaderSize < dataLength) return 0;
+    return kHeaderSize + dataLength;
+}
+
+int Packet::readJson(char* bytes, int length, const std::string& key, int inflateLimit) {
+    int size = isPacket(bytes, length);
+    if (size <= 0) {
+        _valid = false;
+        return size;
+    }
+    _flag = static_cast<uint8_t>(bytes[0]);
+    _type = static_cast<uint16_t>(readLE(bytes + 1, 2));
+    _sRID = static_cast<uint8_t>(bytes[3]);
+    _requestID = readLE(bytes + 4, 4);
+    _time = readLE(bytes + 8, 4);
+    int dataLength = size - kHeaderSize;
+    if (dataLength == 0) return size;
+    char* data = bytes + kHeaderSize;
+    std::vector<char> inflated;
+    _valid = true;
+    if (_flag & kFlagCompressed) {
+        _valid = inflatePayload(data, dataLength, inflateLimit, inflated);
+        data = inflated.data();
+        dataLength = static_cast<int>(inflated.size());
+    }
+    if (_valid && (_flag & kFlagScrambled)) entry::xorDecrypt(reinterpret_cast<unsigned char*>(data), dataLength, key);
+    rapidjson::Document document;
+    _valid = _valid && dataLength > 0;
+    if (_valid) {
+        document.Parse<rapidjson::kParseIterativeFlag>(data, static_cast<size_t>(dataLength));
+        _valid = !document.HasParseError();
+    }
+    if (_valid) parseMsgPack(document);
+    return size;
+}
+
+int Packet::writeJson(char* out) {
+    if (_data) return writeFrame(out, _data, _dataLength, false);
+    std::string text = toString();
+    return writeFrame(out, text.data(), static_cast<int>(text.size()), _flag & kFlagScrambled);
+}
+
+int Packet::writeJson(std::vector<char>& out) {
+    size_t at = out.size();
+    if (_data) {
+        out.resize(at + static_cast<size_t>(kHeaderSize + _dataLength));
+        return writeFrame(out.data() + at, _data, _dataLength, false);
+    }
+    std::string text = toString();
+    out.resize(at + kHeaderSize + text.size());
+    return writeFrame(out.data() + at, text.data(), static_cast<int>(text.size()), _flag & kFlagScrambled);
+}
+
+int Packet::getDataLength() const { return _data ? _dataLength : static_cast<int>(toString().size()); }
+
+void Packet::setData(char* bytes, int length, bool copy) {
+    freeData();
+    if (!bytes || length <= 0) {
+        if (!copy) std::free(bytes);
+        return;
+    }
+    if (copy) {
+        _data = static_cast<char*>(std::malloc(static_cast<size_t>(length)));
+        if (!_data) std::abort();
+        std::memcpy(_data, bytes, static_cast<size_t>(length));
+    } else {
+        _data = bytes;
+    }
+    _dataLength = length;
+}
+
+void Packet::freeData() {
+    std::free(_data);
+    _data = nullptr;
+    _dataLength = 0;
+}
+
+std::vector<std::string> Packet::dump(const char* tag) const {
+    std::vector<std::string> pieces;
+    if (_flag == kFlagQuiet) return pieces;
+    char header[512];
+    std::snprintf(header, sizeof(header),
+                  "%s\nFLAG(%u)______TYPE(%u)______sRID(%u|%u)\n____________REQUESTID(%u)_____________\n"
+                  "_______________TIME(%u)_______________\n___________DATA_LENGTH(%u)____________",
+                  tag ? tag : "", unsigned(_flag), unsigned(_type), unsigned(_sRID >> 7), unsigned(_sRID & 127),
+                  unsigned(_requestID), unsigned(_time), unsigned(getDataLength()));
+    std::string text = std::string(header) + getDescription("", "  ");
+    for (size_t at = 0; at < text.size(); at += kDumpPiece) pieces.push_back(text.substr(at, kDumpPiece));
+    return pieces;
+}
+
+void Packet::print(const char* tag) const {
+#ifndef NDEBUG
+    for (const std::string& piece : dump(tag)) std::fprintf(stderr, "%s\n", piece.c_str());
+#else
+    (void)tag;
+#endif
+}
+
+int Packet::writeFrame(char* out, const char* payload, int length, bool scramble) const {
+    out[0] = static_cast<char>(_flag);
+    writeLE(out + 1, _type, 2);
+    out[3] = static_cast<char>(_sRID);
+    writeLE(out + 4, _requestID, 4);
+    writeLE(out + 8, _time, 4);
+    writeLE(out + 12, static_cast<uint32_t>(length), 4);
+    if (length > 0) std::memcpy(out + kHeaderSize, payload, static_cast<size_t>(length));
+    if (scramble) entry::xorEncrypt(reinterpret_cast<unsigned char*>(out + kHeaderSize), length, writeKey());
+    return kHeaderSize + length;
+}
+
+std::string Packet::writeKey() const {
+    if (!_key.empty()) return _key;
+    SuperManager* manager = SuperManager::getInstance();
+    return manager ? manager->getSessionKey() : std::string();
+}

@@ -1,0 +1,100 @@
+// The manager's side of the socket connection: opening through the proxy or to the server, the watchdog,
+// and turning the client's reports into queued events.
+#include <cstdlib>
+#include <ctime>
+
+#include "net/Client.h"
+#include "net/Packet.h"
+#include "net/PingNetwork.h"
+#include "net/SuperManager.h"
+
+namespace {
+
+// A session key older than this many hours is fetched again from the proxy.
+constexpr int kKeyHours = 5;
+constexpr int kMinNetworkBuffer = 102400;
+
+}  // namespace
+
+int SuperManager::hourStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_mday * 24 + local.tm_hour;
+}
+
+void SuperManager::openNetwork() {
+    startCheckTimeout();
+    Client* client = Client::getInstance();
+    client->stopClient();
+    if (isKeyTimeout() || _ip.empty()) {
+        client->setAddress(_proxyIp, _proxyPort, kProxyConnection);
+        client->startClient(this, kProxyReceiveSize, kConnectDelayMs);
+    } else {
+        client->setAddress(_ip, _port, kServerConnection);
+        client->startClient(this, kServerReceiveSize, kConnectDelayMs);
+    }
+}
+
+void SuperManager::closeNetwork(bool notify) {
+    stopCheckTimeout();
+    Client::getInstance()->stopClient();
+    if (!notify) return;
+    clearEvents();
+    pushEvent(EventClosed, "");
+}
+
+void SuperManager::resetKey() {
+    _keyHour = -100;
+    closeNetwork(false);
+}
+
+bool SuperManager::stopCheckTimeout() {
+    bool armed = _watchdog >= 0;
+    _watchdog = -1.f;
+    return armed;
+}
+
+bool SuperManager::isKeyTimeout() const { return hourStamp() - _keyHour > kKeyHours; }
+
+char* SuperManager::getNetworkBuffer(int size) {
+    if (_networkBuffer && _networkBufferSize >= size) return _networkBuffer;
+    std::free(_networkBuffer);
+    _networkBufferSize = size > kMinNetworkBuffer ? size : kMinNetworkBuffer;
+    _networkBuffer = static_cast<char*>(std::malloc(static_cast<size_t>(_networkBufferSize)));
+    if (!_networkBuffer) std::abort();
+    return _networkBuffer;
+}
+
+void SuperManager::NetEvent(int connectionId, EventCode code) { pushEvent(code, connectionId, ""); }
+
+int SuperManager::NetData(int connectionId, char* data, int length) {
+    Client* client = Client::getInstance();
+    int size = Packet::isPacket(data, length);
+    // A negative length or a frame beyond the receive buffer can never complete.
+    if (size < 0 || size > client->getReceiveSize()) return -1;
+    if (size == 0) return 0;
+    if (connectionId == kProxyConnection) {
+        client->nextSession();
+        _sessionKey = _proxyKey;
+        _keyHour = hourStamp();
+    }
+    auto* packet = new Packet();
+    int used = packet->readJson(data, length, _sessionKey, client->getReceiveSize());
+    pushEvent(packet->getType(), packet);
+    PingNetwork::getInstance()->onPacket();
+    return used;
+}
+
+void SuperManager::stepWatchdog(float dt) {
+    if (_watchdog <= 0) return;
+    _watchdog -= dt;
+    if (_watchdog <= 0) closeNetwork(true);
+}
+
+void SuperManager::releaseNetwork() {
+    Client::getInstance()->stopClient();
+    std::free(_networkBuffer);
+    _networkBuffer = nullptr;
+    _networkBufferSize = 0;
+}

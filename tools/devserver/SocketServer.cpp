@@ -1,0 +1,252 @@
+#include "SocketServer.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "Frame.h"
+
+namespace devserver {
+
+namespace {
+
+constexpr int kPollMs = 10;
+// Between the two writes of a split frame, long enough for the reader to receive the first on its own.
+constexpr auto kSplitPause = std::chrono::milliseconds(30);
+
+bool sendAll(int fd, const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t n = ::send(fd, bytes, length, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        bytes += n;
+        length -= size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+struct SocketServer::Connection {
+    int fd = -1;
+    std::mutex writeLock;
+    ~Connection() {
+        if (fd != -1) ::close(fd);
+    }
+};
+
+bool parseSocketFault(const std::string& text, SocketFault& fault) {
+    static const std::pair<const char*, SocketFault> names[] = {
+        {"none", SocketFault::None},       {"close-mid-frame", SocketFault::CloseMidFrame},
+        {"stall", SocketFault::Stall},     {"garbage", SocketFault::Garbage},
+        {"split", SocketFault::SplitFrames}, {"refuse", SocketFault::Refuse},
+    };
+    for (const auto& name : names) {
+        if (text == name.first) {
+            fault = name.second;
+            return true;
+        }
+    }
+    return false;
+}
+
+SocketServer::SocketServer(SocketRole role, const SocketSettings& settings) : _role(role), _settings(settings) {}
+
+SocketServer::~SocketServer() { stop(); }
+
+bool SocketServer::listenOn(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd == -1) return false;
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(uint16_t(port));
+    socklen_t size = sizeof(address);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd, 16) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        ::close(fd);
+        return false;
+    }
+    _port = ntohs(address.sin_port);
+    _listenFd = fd;
+    return true;
+}
+
+int SocketServer::start(int port) {
+    if (!listenOn(port)) return -1;
+    _stopping = false;
+    _acceptThread = std::thread([this] { acceptLoop(); });
+    return _port;
+}
+
+void SocketServer::stop() {
+    _stopping = true;
+    if (_acceptThread.joinable()) _acceptThread.join();
+    int fd = _listenFd.exchange(-1);
+    if (fd != -1) ::close(fd);
+    dropConnections();
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        threads.swap(_threads);
+    }
+    for (std::thread& thread : threads) thread.join();
+}
+
+void SocketServer::setFault(SocketFault fault) {
+    SocketFault before = _fault.exchange(fault);
+    if (fault == SocketFault::Refuse && before != SocketFault::Refuse) {
+        int fd = _listenFd.exchange(-1);
+        if (fd != -1) ::close(fd);
+    } else if (fault != SocketFault::Refuse && before == SocketFault::Refuse) {
+        listenOn(_port);
+    }
+}
+
+void SocketServer::setServerPort(int port) {
+    std::lock_guard<std::mutex> guard(_lock);
+    _settings.serverPort = port;
+}
+
+void SocketServer::setReplyFlags(int flags) {
+    std::lock_guard<std::mutex> guard(_lock);
+    _settings.replyFlags = flags;
+}
+
+SocketSettings SocketServer::settingsCopy() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    return _settings;
+}
+
+void SocketServer::sendToAll(const std::string& bytes) {
+    std::vector<std::shared_ptr<Connection>> open;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        open = _connections;
+    }
+    for (auto& connection : open) {
+        std::lock_guard<std::mutex> guard(connection->writeLock);
+        sendAll(connection->fd, bytes.data(), bytes.size());
+    }
+}
+
+void SocketServer::dropConnections() {
+    std::lock_guard<std::mutex> guard(_lock);
+    for (auto& connection : _connections) ::shutdown(connection->fd, SHUT_RDWR);
+    _connections.clear();
+}
+
+int SocketServer::getConnectionCount() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    return int(_connections.size());
+}
+
+void SocketServer::acceptLoop() {
+    while (!_stopping) {
+        int listenFd = _listenFd;
+        if (listenFd == -1) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+            continue;
+        }
+        pollfd wait{listenFd, POLLIN, 0};
+        if (::poll(&wait, 1, kPollMs) <= 0 || !(wait.revents & POLLIN)) continue;
+        int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd == -1) continue;
+        int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+        auto connection = std::make_shared<Connection>();
+        connection->fd = fd;
+        std::lock_guard<std::mutex> guard(_lock);
+        _connections.push_back(connection);
+        _threads.emplace_back([this, connection] { serve(connection); });
+    }
+}
+
+bool SocketServer::reply(Connection& connection, const std::string& bytes) {
+    while (_fault == SocketFault::Stall && !_stopping) std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    std::lock_guard<std::mutex> guard(connection.writeLock);
+    switch (_fault.load()) {
+        case SocketFault::CloseMidFrame:
+            sendAll(connection.fd, bytes.data(), bytes.size() / 2);
+            return false;
+        case SocketFault::Garbage: {
+            std::string junk = encodeHeader(Frame(), -5) + std::string(64, '\x7f');
+            return sendAll(connection.fd, junk.data(), junk.size());
+        }
+        case SocketFault::SplitFrames: {
+            size_t half = bytes.size() / 2;
+            if (!sendAll(connection.fd, bytes.data(), half)) return false;
+            std::this_thread::sleep_for(kSplitPause);
+            return sendAll(connection.fd, bytes.data() + half, bytes.size() - half);
+        }
+        default:
+            return sendAll(connection.fd, bytes.data(), bytes.size());
+    }
+}
+
+// The replies to the whole frames (game) or bytes (ping) at the front of `input`, which loses them.
+std::string SocketServer::answer(std::string& input, bool& bad) {
+    if (_role == SocketRole::Ping) {
+        ++_received;
+        std::string echo;
+        echo.swap(input);
+        return echo;
+    }
+    SocketSettings settings = settingsCopy();
+    std::string out;
+    while (true) {
+        Frame frame;
+        bool decoded = false;
+        long size = decodeFrame(input, settings.sessionKey, frame, decoded);
+        if (size < 0) bad = true;
+        if (size <= 0) break;
+        input.erase(0, size_t(size));
+        ++_received;
+        if (settings.replyFlags >= 0) frame.flag = uint8_t(settings.replyFlags);
+        out += encodeFrame(frame, settings.sessionKey);
+    }
+    return out;
+}
+
+void SocketServer::serve(std::shared_ptr<Connection> connection) {
+    if (_role == SocketRole::Proxy) {
+        SocketSettings settings = settingsCopy();
+        Frame frame;
+        frame.flag = 1;
+        frame.type = uint16_t(settings.proxyReplyType);
+        frame.payload = "{\"key\":\"" + settings.sessionKey + "\",\"ip\":\"" + settings.serverHost + "\",\"port\":\"" +
+                        std::to_string(settings.serverPort) + "\"}";
+        reply(*connection, encodeFrame(frame, settings.proxyKey));
+    } else {
+        std::string input;
+        char chunk[65536];
+        bool open = true;
+        while (open && !_stopping) {
+            pollfd wait{connection->fd, POLLIN, 0};
+            int ready = ::poll(&wait, 1, kPollMs);
+            if (ready == 0) continue;
+            ssize_t n = ready < 0 ? -1 : ::recv(connection->fd, chunk, sizeof(chunk), 0);
+            if (n <= 0) break;
+            input.append(chunk, size_t(n));
+            bool bad = false;
+            std::string out = answer(input, bad);
+            if (!out.empty()) open = reply(*connection, out);
+            if (bad) open = false;
+        }
+    }
+    ::shutdown(connection->fd, SHUT_RDWR);
+    std::lock_guard<std::mutex> guard(_lock);
+    for (auto it = _connections.begin(); it != _connections.end(); ++it) {
+        if (*it == connection) {
+            _connections.erase(it);
+            break;
+        }
+    }
+}
+
+}  // namespace devserver
