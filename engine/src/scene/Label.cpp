@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "eng/base/Director.h"
 #include "eng/render/FontAliases.h"
 #include "eng/render/Renderer.h"
 #include "render/TextRasterizer.h"
@@ -47,6 +48,11 @@ std::vector<uint32_t> codepointsOf(const std::string& s) {
 }
 
 }  // namespace
+
+float Label::contentScale() {
+    float scale = Director::getInstance()->getContentScaleFactor();
+    return scale > 0.f ? scale : 1.f;
+}
 
 Label* Label::create() {
     auto* l = new Label();
@@ -222,14 +228,15 @@ void Label::layoutRendered() {
     TextStyle style;
     style.fontFile = FontAliases::getInstance()->resolve(_type == Type::TTF ? _ttfConfig.fontFilePath : _systemFont);
     float size = _type == Type::TTF ? _ttfConfig.fontSize : _fontSize;
-    style.pixelSize = std::max(1, static_cast<int>(std::lround(size)));
+    float scale = contentScale();
+    style.pixelSize = std::max(1, static_cast<int>(std::lround(size * scale)));
     style.bold = _bold;
     style.italics = _italics;
     style.underline = _underline;
     style.strikethrough = _strikethrough;
-    style.maxLineWidth = wrapWidth();
+    style.maxLineWidth = wrapWidth() * scale;
     style.hAlign = static_cast<int>(_hAlign);
-    _lineHeight = static_cast<float>(textraster::lineHeight(style));
+    _lineHeight = static_cast<float>(textraster::lineHeight(style)) / scale;
 
     Image image;
     if (!textraster::render(_text, style, image)) {
@@ -249,7 +256,7 @@ void Label::layoutRendered() {
     }
     _textSprite->setBlendFunc(_blend);
     _textSprite->setGrayScale(_gray == GrayMode::On);
-    float w = static_cast<float>(image.width), h = static_cast<float>(image.height);
+    float w = image.width / scale, h = image.height / scale;
     _textSprite->setPosition(0.f, alignedY(h));
     Node::setContentSize({_dimensions.width > 0 ? _dimensions.width : w, _dimensions.height > 0 ? _dimensions.height : h});
 }
@@ -260,7 +267,9 @@ void Label::layoutBitmap() {
     _glyphPages.clear();
     if (!_bmFont) return;
     const BitmapFont& font = *_bmFont;
-    float scale = _bmFontSize > 0 && font.getSize() > 0 ? _bmFontSize / font.getSize() : 1.f;
+    // Font files count in pixels; a size asked for is in points.
+    float toPoints = 1.f / contentScale();
+    float scale = (_bmFontSize > 0 && font.getSize() > 0 ? _bmFontSize / (font.getSize() * toPoints) : 1.f) * toPoints;
     float lineHeight = font.getLineHeight() * scale;
     _lineHeight = lineHeight;
     float maxWidth = wrapWidth();

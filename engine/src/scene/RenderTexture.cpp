@@ -1,6 +1,9 @@
 #include "eng/scene/RenderTexture.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "eng/base/Director.h"
 
 #include "eng/base/FileUtils.h"
 #include "eng/render/OffscreenRenderBackend.h"
@@ -31,10 +34,16 @@ RenderTexture* RenderTexture::create(int width, int height) {
 
 bool RenderTexture::initWithWidthAndHeight(int width, int height) {
     if (width < 1 || height < 1 || width > 8192 || height > 8192) return false;
-    _target = std::make_unique<OffscreenRenderBackend>(width, height);
+    // The size is in points; the texture holds as many pixels as the content scale asks for.
+    float scale = Director::getInstance()->getContentScaleFactor();
+    if (!(scale > 0.f)) scale = 1.f;
+    int pixelsWide = std::max(1, static_cast<int>(std::lround(width * scale)));
+    int pixelsHigh = std::max(1, static_cast<int>(std::lround(height * scale)));
+    _target = std::make_unique<OffscreenRenderBackend>(pixelsWide, pixelsHigh);
     if (!_target->isValid()) return false;
-    std::vector<uint8_t> transparent(static_cast<size_t>(width) * height * 4, 0);
-    _texture = Texture2D::createWithPixels(transparent.data(), width, height, true);
+    _target->setViewTransform({scale, 0.f, 0.f, -scale, 0.f, static_cast<float>(pixelsHigh)});
+    std::vector<uint8_t> transparent(static_cast<size_t>(pixelsWide) * pixelsHigh * 4, 0);
+    _texture = Texture2D::createWithPixels(transparent.data(), pixelsWide, pixelsHigh, true);
     _sprite = Sprite::createWithTexture(_texture.get());
     _sprite->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);

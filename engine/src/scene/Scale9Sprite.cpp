@@ -131,7 +131,8 @@ void Scale9Sprite::updateMesh() {
     float us[4] = {0.f, left / ow, (ow - right) / ow, 1.f};
     float vs[4] = {0.f, bottom / oh, (oh - top) / oh, 1.f};
     Texture2D* texture = _frame->getTexture();
-    float tw = static_cast<float>(texture->getPixelsWide()), th = static_cast<float>(texture->getPixelsHigh());
+    Size points = texture->getContentSize();
+    float tw = points.width, th = points.height;
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col) {
             Vertex& v = _mesh[row * 4 + col];

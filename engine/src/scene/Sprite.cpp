@@ -164,7 +164,8 @@ void Sprite::updateQuad() {
     _quad[2].position = {x0, y1};
     _quad[3].position = {x1, y1};
     if (_texture) {
-        float tw = static_cast<float>(_texture->getPixelsWide()), th = static_cast<float>(_texture->getPixelsHigh());
+        Size points = _texture->getContentSize();
+        float tw = points.width, th = points.height;
         float u0 = _flippedX ? 1.f : 0.f, u1 = 1.f - u0;
         float v0 = _flippedY ? 1.f : 0.f, v1 = 1.f - v0;
         _quad[0].texCoord = quadmath::texCoord(_rect, _rectRotated, tw, th, u0, v0);

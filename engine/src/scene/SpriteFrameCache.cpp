@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
 #include "eng/scene/TextureCache.h"
 #include "render/AssetPath.h"
@@ -143,7 +144,12 @@ bool SpriteFrameCache::loadSheet(const std::string& plistText, Texture2D* textur
             rect.origin.y + h > texture->getPixelsHigh())
             continue;
         if (original.width <= 0 || original.height <= 0) original = rect.size;
-        RefPtr<SpriteFrame> frame(SpriteFrame::createWithTexture(texture, rect, rotated, offset, original));
+        // Sheets count in pixels; frames in points.
+        float scale = Director::getInstance()->getContentScaleFactor();
+        if (!(scale > 0.f)) scale = 1.f;
+        rect = {rect.origin / scale, rect.size / scale};
+        RefPtr<SpriteFrame> frame(
+            SpriteFrame::createWithTexture(texture, rect, rotated, offset / scale, original / scale));
         _frames[name] = frame;
         if (names) names->insert(name);
     }

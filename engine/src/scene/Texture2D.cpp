@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "eng/base/Director.h"
 #include "render/ImageCodec.h"
 
 namespace eng {
@@ -58,6 +59,12 @@ void Texture2D::updatePixels(const uint8_t* rgba) {
     if (!rgba || _pixels.empty()) return;
     std::copy(rgba, rgba + _pixels.size(), _pixels.begin());
     ++_version;
+}
+
+Size Texture2D::getContentSize() const {
+    float scale = Director::getInstance()->getContentScaleFactor();
+    if (!(scale > 0.f)) scale = 1.f;
+    return {_width / scale, _height / scale};
 }
 
 Color4B Texture2D::getPixel(int x, int y) const {

@@ -110,6 +110,7 @@ protected:
     Label() = default;
 
 private:
+    static float contentScale();
     void updateContent();
     void layoutRendered();
     void layoutBitmap();

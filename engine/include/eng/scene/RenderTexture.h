@@ -19,7 +19,7 @@ class RenderTexture : public Node {
 public:
     enum class Format { PNG, JPEG };
 
-    // Null for a size below 1 x 1 or above 8192 on a side.
+    // A size in points (pixels times the content scale factor); null below 1 x 1 or above 8192 on a side.
     static RenderTexture* create(int width, int height);
     bool initWithWidthAndHeight(int width, int height);
 

@@ -1,4 +1,4 @@
-// One picture on a texture: its rectangle (in texture pixels, unrotated size), whether the sheet stores it
+// One picture on a texture: its rectangle (in points of the texture, unrotated size), whether the sheet stores it
 // turned 90 degrees clockwise, its trim offset and its untrimmed size. Main thread only.
 #pragma once
 

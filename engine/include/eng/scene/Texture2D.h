@@ -35,7 +35,9 @@ public:
 
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }
-    Size getContentSize() const { return {static_cast<float>(_width), static_cast<float>(_height)}; }
+    // In points: pixels divided by the Director's content scale factor.
+    Size getContentSize() const;
+    Size getContentSizeInPixels() const { return {static_cast<float>(_width), static_cast<float>(_height)}; }
     const std::vector<uint8_t>& getPixels() const { return _pixels; }
     Color4B getPixel(int x, int y) const;
     uint32_t getVersion() const { return _version; }
