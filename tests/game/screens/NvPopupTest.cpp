@@ -35,6 +35,7 @@ public:
     void onShow() override { note("onShow"); }
     void preHide() override { note("preHide"); }
     void onHide() override { note("onHide"); }
+    void onScreenChanged() override { note("onScreenChanged"); }
 
 private:
     void note(const char* what) { _log->push_back(getName() + ":" + what); }
@@ -95,6 +96,26 @@ TEST_F(PopupTest, ShowAndHideRunTheirSequences) {
     EXPECT_EQ(log.back(), "a:onHide");
     EXPECT_EQ(a->getParent(), nullptr);
     EXPECT_FALSE(a->isInUse());
+    a->release();
+}
+
+TEST_F(PopupTest, ShowingOnAnotherScreenTellsThePopup) {
+    LogPopup* a = popup("a");
+    a->retain();
+    a->show();
+    a->hide();
+    stepSeconds(0.1f);
+    a->show();  // same screen
+    a->hide();
+    stepSeconds(0.1f);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a:onScreenChanged"), 0);
+    TestScreen* other = TestScreen::create();
+    director->getRunningScene()->addChild(other);
+    manager.setScreen(other);
+    a->show();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a:onScreenChanged"), 1);
+    EXPECT_EQ(a->getHostScreen(), other);
+    EXPECT_EQ(a->getParent(), other);
     a->release();
 }
 

@@ -187,6 +187,19 @@ TEST_F(ButtonTest, StateGreysPicturesAndCaption) {
     EXPECT_FALSE(picture->isGrayScale());
 }
 
+TEST_F(ButtonTest, FlipMirrorsShownAndLaterImages) {
+    NvButton* button = NvButton::create("t_normal.png", "t_pressed.png", nullptr, {}, {});
+    button->setFlip(true, false);
+    eng::Node* normal = button->getImage(NvButton::Normal)->getNode();
+    EXPECT_EQ(normal->getScaleX(), -1.f);
+    EXPECT_EQ(normal->getScaleY(), 1.f);
+    button->changeImage(NvButton::Pressed);  // made after the flip
+    EXPECT_EQ(button->getImage(NvButton::Pressed)->getNode()->getScaleX(), -1.f);
+    button->setFlip(false, true);
+    EXPECT_EQ(normal->getScaleX(), 1.f);
+    EXPECT_EQ(normal->getScaleY(), -1.f);
+}
+
 TEST_F(ButtonTest, MissingImagesGiveNoNodes) {
     NvButton* button = place(NvButton::create("t_nothing.png", "", nullptr, {}, {}));
     EXPECT_EQ(button->getImage(NvButton::Normal)->getNode(), nullptr);
