@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/UserDefault.h"
 
@@ -36,22 +37,22 @@ void LocalLeaderboard::signOut() { setConnected(false); }
 void LocalLeaderboard::setConnected(bool connected) {
     if (_connected == connected) return;
     _connected = connected;
-    if (_listener)
-        _listener->onConnectionStatusChanged(connected ? LeaderboardListener::Status::Connected
-                                                       : LeaderboardListener::Status::Disconnected);
+    auto status = connected ? LeaderboardListener::Status::Connected : LeaderboardListener::Status::Disconnected;
+    post([status](LeaderboardListener* listener) { listener->onConnectionStatusChanged(status); });
 }
 
 void LocalLeaderboard::showLeaderboard(const std::string& board) {
     if (_connected && _onShow) {
         _onShow(board);
-    } else if (_listener) {
-        _listener->onLeaderboardError(board, _connected ? "no leaderboard display" : "not signed in");
+        return;
     }
+    std::string message = _connected ? "no leaderboard display" : "not signed in";
+    post([board, message](LeaderboardListener* listener) { listener->onLeaderboardError(board, message); });
 }
 
 void LocalLeaderboard::submitScore(const std::string& board, long long score) {
     if (!_connected) {
-        if (_listener) _listener->onLeaderboardError(board, "not signed in");
+        post([board](LeaderboardListener* listener) { listener->onLeaderboardError(board, "not signed in"); });
         return;
     }
     std::vector<Entry>& entries = _boards[board];
@@ -64,19 +65,22 @@ void LocalLeaderboard::submitScore(const std::string& board, long long score) {
     std::stable_sort(entries.begin(), entries.end(), better);
     if (entries.size() > kMaxEntries) entries.resize(kMaxEntries);
     if (!save()) {
-        if (_listener) _listener->onLeaderboardError(board, "the scores could not be saved");
+        post([board](LeaderboardListener* listener) {
+            listener->onLeaderboardError(board, "the scores could not be saved");
+        });
         return;
     }
-    if (_listener) _listener->onScoreSubmitted(board, score);
+    post([board, score](LeaderboardListener* listener) { listener->onScoreSubmitted(board, score); });
 }
 
 void LocalLeaderboard::requestMyScore(const std::string& board, int timeSpan, int collection) {
-    if (!_listener) return;
     const Entry* own = _connected ? findPlayer(board) : nullptr;
     if (own) {
-        _listener->onMyScore(board, timeSpan, collection, own->score);
+        long long score = own->score;
+        post([=](LeaderboardListener* listener) { listener->onMyScore(board, timeSpan, collection, score); });
     } else {
-        _listener->onLeaderboardError(board, _connected ? "no score yet" : "not signed in");
+        std::string message = _connected ? "no score yet" : "not signed in";
+        post([board, message](LeaderboardListener* listener) { listener->onLeaderboardError(board, message); });
     }
 }
 
@@ -100,6 +104,14 @@ const LocalLeaderboard::Entry* LocalLeaderboard::findPlayer(const std::string& b
     for (const Entry& e : it->second)
         if (e.player == _player) return &e;
     return nullptr;
+}
+
+void LocalLeaderboard::post(std::function<void(LeaderboardListener*)> report) {
+    std::weak_ptr<LocalLeaderboard*> alive = _alive;
+    Director::getInstance()->performFunctionInMainThread([alive, report] {
+        std::shared_ptr<LocalLeaderboard*> self = alive.lock();
+        if (self && (*self)->_listener) report((*self)->_listener);
+    });
 }
 
 // {"board": [{"player": "...", "score": n}, ...], ...}; anything of another shape is skipped.

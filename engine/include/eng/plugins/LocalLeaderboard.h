@@ -1,10 +1,12 @@
 // The desktop leaderboard: each board keeps the best score of every player, best first, in one JSON file in the
-// writable folder. Signing in reads the file; a damaged file reads as empty boards. Gives the game's overlay its
-// data (the top entries, the player's rank, the connection status). Main thread only.
+// writable folder. Signing in reads the file; a damaged file reads as empty boards. Reports reach the listener at
+// the start of the next frame, as a remote service's would. Gives the game's overlay its data (the top entries,
+// the player's rank, the connection status). Main thread only.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ public:
 
     // `path`: the file to keep the boards in; `player`: the name this device's scores go under.
     LocalLeaderboard(std::string path, std::string player);
+    LocalLeaderboard(const LocalLeaderboard&) = delete;
+    LocalLeaderboard& operator=(const LocalLeaderboard&) = delete;
 
     void setListener(LeaderboardListener* listener) override { _listener = listener; }
     void signIn() override;
@@ -48,6 +52,8 @@ private:
     bool save() const;
     void setConnected(bool connected);
     const Entry* findPlayer(const std::string& board) const;
+    // Runs `report` with the listener of that moment on the main thread's next frame, unless this is gone.
+    void post(std::function<void(LeaderboardListener*)> report);
 
     std::string _path;
     std::string _player;
@@ -55,6 +61,7 @@ private:
     LeaderboardListener* _listener = nullptr;
     std::function<void(const std::string&)> _onShow;
     std::map<std::string, std::vector<Entry>> _boards;
+    std::shared_ptr<LocalLeaderboard*> _alive = std::make_shared<LocalLeaderboard*>(this);
 };
 
 }  // namespace eng
