@@ -42,6 +42,26 @@ bool NvTouchGroup::isSwallowTouch(eng::Touch* touch) {
     return eng::Rect(eng::Vec2::ZERO, size).containsPoint(p);
 }
 
+NvLabel* NvTouchGroup::addLabel(const std::string& text, const std::string& font, float fontSize,
+                                const eng::Vec2& position, int color, const eng::Vec2& anchor) {
+    return entry::addLabel(this, text, font, fontSize, position, color, anchor);
+}
+
+NvLabel* NvTouchGroup::addLabelBMF(const std::string& text, const std::string& fntFile, float fontSize,
+                                   const eng::Vec2& position, const eng::Vec2& anchor) {
+    return entry::addLabelBMF(this, text, fntFile, fontSize, position, anchor);
+}
+
+NvLabel* NvTouchGroup::addLabelSTF(const std::string& text, const std::string& font, float fontSize,
+                                   const eng::Vec2& position, int color, const eng::Vec2& anchor) {
+    return entry::addLabelSTF(this, text, font, fontSize, position, color, anchor);
+}
+
+NvLabel* NvTouchGroup::addLabelTTF(const std::string& text, const eng::TTFConfig& config, const eng::Vec2& position,
+                                   int color, const eng::Vec2& anchor) {
+    return entry::addLabelTTF(this, text, config, position, color, anchor);
+}
+
 NvSprite* NvTouchGroup::addSprite(const std::string& image, const eng::Vec2& position, const eng::Vec2& anchor) {
     return entry::addSprite(this, image, position, anchor);
 }

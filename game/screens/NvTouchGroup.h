@@ -8,6 +8,7 @@
 #include "eng/scene/Node.h"
 #include "screens/NvTouchGroupImpl.h"
 #include "widgets/entry_builders.h"
+#include "widgets/entry_labels.h"
 
 class NvTouchGroup : public eng::Node, public NvTouchGroupImpl {
 public:
@@ -24,6 +25,14 @@ public:
     // With swallowTouch set, a touch inside the content rectangle (edges included) counts as taken.
     bool isSwallowTouch(eng::Touch* touch) override;
 
+    NvLabel* addLabel(const std::string& text, const std::string& font, float fontSize, const eng::Vec2& position,
+                      int color, const eng::Vec2& anchor);
+    NvLabel* addLabelBMF(const std::string& text, const std::string& fntFile, float fontSize, const eng::Vec2& position,
+                         const eng::Vec2& anchor);
+    NvLabel* addLabelSTF(const std::string& text, const std::string& font, float fontSize, const eng::Vec2& position,
+                         int color, const eng::Vec2& anchor);
+    NvLabel* addLabelTTF(const std::string& text, const eng::TTFConfig& config, const eng::Vec2& position, int color,
+                         const eng::Vec2& anchor);
     template <typename T>
     T* addNode(T* node, const eng::Vec2& position, const eng::Vec2& anchor) {
         return entry::addNode(this, node, position, anchor);

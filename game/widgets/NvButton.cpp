@@ -7,6 +7,7 @@
 #include "eng/scene/SpriteFrameCache.h"
 #include "screens/NvScreen.h"
 #include "screens/NvTouchGroupImpl.h"
+#include "widgets/NvLabel.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ NvButton* NvButton::create(const eng::Size& size, const std::string& normal, con
 NvButton* NvButton::create(const eng::Size& size, const std::string& normal, const std::string& pressed,
                            const std::string& text, const std::string& fontName, float fontSize, int color,
                            const eng::Vec2& labelPosition, const eng::Vec2& labelAnchor) {
-    eng::Label* label = eng::Label::createWithSystemFont(text, fontName, fontSize);
+    NvLabel* label = NvLabel::createSTF(text, fontName, fontSize);
     label->setColor(entry::color(color));
     return create(size, normal, pressed, label, labelPosition, labelAnchor);
 }

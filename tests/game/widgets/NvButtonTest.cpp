@@ -7,6 +7,7 @@
 #include "eng/scene/Sprite.h"
 #include "widgets/NvButton.h"
 #include "widgets/NvCheckbox.h"
+#include "widgets/NvLabel.h"
 #include "widgets/NvScale9Sprite.h"
 #include "widgets/NvSprite.h"
 
@@ -159,6 +160,18 @@ TEST_F(ButtonTest, CaptionPositionNegativeMeansFractionOfTheSize) {
     EXPECT_EQ(label->getString(), "Play");
 }
 
+TEST_F(ButtonTest, TextCaptionIsASystemFontLabelInTheGivenColour) {
+    NvButton* button = NvButton::create(eng::Size(200, 60), "t_normal.png", "", "Play", "Arial", 24, 0x3366FF,
+                                        {-0.5f, -0.5f}, eng::Vec2::ANCHOR_MIDDLE);
+    auto* caption = dynamic_cast<NvLabel*>(button->getLabel());
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->getString(), "Play");
+    EXPECT_EQ(caption->getSystemFontSize(), 24);
+    EXPECT_EQ(caption->getColor(), eng::Color3B(0x33, 0x66, 0xFF));
+    EXPECT_EQ(caption->getPosition(), eng::Vec2(100, 30));
+    EXPECT_EQ(button->getType(), NvButton::kTypeScale9);
+}
+
 TEST_F(ButtonTest, DisabledImageShowsOnlyWhereThereIsOne) {
     NvButton* with = NvButton::create("t_normal.png", "t_pressed.png", nullptr, {}, {});
     with->setImage("t_disabled.png", NvButton::Disabled);
@@ -257,6 +270,9 @@ TEST_F(ButtonTest, BuildersMakeAddAndPlace) {
     EXPECT_EQ(panel->getAnchorPoint(), eng::Vec2(0, 1));
     eng::Node* plain = screen->addNode(eng::Node::create(), {5, 6}, {0.5f, 0});
     EXPECT_EQ(plain->getParent(), screen);
+    NvLabel* label = screen->addLabel("Hi", "Arial", 20, {7, 8}, 0xFF0000, {0, 0});
+    EXPECT_EQ(label->getParent(), screen);
+    EXPECT_EQ(screen->getTouchArray().back(), label);
 }
 
 }  // namespace
