@@ -1,4 +1,5 @@
-// Sprite throughput: N sprites from one sheet, each moved, turned and tinted every frame, drawn by the engine
+// Sprite throughput: N sprites from one sheet, each with its own tint, moved and turned every frame (the tint is
+// set again every frame too, unchanged, as games do), drawn by the engine
 // (visit, command list, backend) against the same N quads built by hand and submitted in one
 // SDL_RenderGeometry call, in the same run. Counters: engine_over_raw (time ratio, the figure to watch),
 // draw_calls per frame. The null backend measures submission cost; the offscreen one includes SDL's

@@ -181,6 +181,11 @@ void Sprite::updateColor() {
     for (Vertex& v : _quad) v.color = c;
 }
 
+void Sprite::setColor(const Color3B& color) {
+    if (color == getColor()) return;
+    Node::setColor(color);
+}
+
 void Sprite::updateDisplayedColor(const Color3B& parentColor) {
     Node::updateDisplayedColor(parentColor);
     updateColor();

@@ -57,6 +57,8 @@ public:
     bool isGrayScale() const { return _gray == GrayMode::On; }
 
     void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
+    // Re-tints only on a change: games set the same colour again and again (press and release looks).
+    void setColor(const Color3B& color) override;
     void updateDisplayedColor(const Color3B& parentColor) override;
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void setContentSize(const Size& size) override;
