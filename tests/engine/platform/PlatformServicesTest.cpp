@@ -150,4 +150,29 @@ TEST_F(DirectorTest, EditBoxTakesTypingWhileOpenAndReportsReturn) {
     EXPECT_EQ(box->getLabel()->getString(), "\xE2\x80\xA2\xE2\x80\xA2");
 }
 
+TEST_F(DirectorTest, TappingAnEditBoxOpensItsKeyboardUnlessItsTouchesAreOff) {
+    auto* director = Director::getInstance();
+    director->setOpenGLView(GLView::createWithFrameSize({200, 100}));
+    Scene* scene = Scene::create();
+    EditBox* box = EditBox::create({100, 40}, "");
+    box->setPosition(100, 50);  // covers x 50..150, y 30..70
+    scene->addChild(box);
+    director->runWithScene(scene);
+    director->mainLoop(1.f / 60);
+    auto tap = [](float x, float windowY) {
+        int id = 0;
+        GLView* view = Director::getInstance()->getOpenGLView();
+        view->handleTouchesBegin(1, &id, &x, &windowY);
+        view->handleTouchesEnd(1, &id, &x, &windowY);
+    };
+    tap(10, 50);  // outside
+    EXPECT_FALSE(box->isEditing());
+    tap(100, 50);
+    EXPECT_TRUE(box->isEditing());
+    box->closeKeyboard();
+    box->setTouchEnabled(false);
+    tap(100, 50);
+    EXPECT_FALSE(box->isEditing());
+}
+
 }  // namespace
