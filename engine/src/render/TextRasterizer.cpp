@@ -56,12 +56,10 @@ void wrapParagraph(TTF_Font* font, const std::string& para, float maxWidth, std:
             out.push_back(rest);
             return;
         }
-        size_t fit = 0;  // bytes of the longest prefix that fits, on a character boundary
-        for (size_t i = utf8Next(rest, 0); i <= rest.size(); i = utf8Next(rest, i)) {
-            if (widthOf(font, rest.substr(0, i)) > maxWidth) break;
-            fit = i;
-            if (i == rest.size()) break;
-        }
+        int extent = 0, count = 0;  // count: characters of the longest prefix that fits
+        TTF_MeasureUTF8(font, rest.c_str(), static_cast<int>(maxWidth), &extent, &count);
+        size_t fit = 0;
+        for (int c = 0; c < count && fit < rest.size(); ++c) fit = utf8Next(rest, fit);
         size_t cut = fit;
         size_t space = rest.rfind(' ', fit);
         if (space != std::string::npos && space > 0 && fit < rest.size()) cut = space;
