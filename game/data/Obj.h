@@ -19,7 +19,8 @@ public:
     // Fixed codes: they are also the type tags of the byte form.
     enum ObjType { Null = 0, Array = 1, Map = 2, String = 3, Int = 4, Double = 5, Int64 = 6 };
 
-    // JSON and byte-form readers stop descending below this depth, so hostile input cannot exhaust the stack.
+    // Deepest nesting read: deeper JSON text is refused as damaged, the byte-form reader stops there, so
+    // hostile input cannot exhaust the stack.
     static constexpr int kMaxDepth = 512;
 
     Obj();
