@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kBackgroundZ = -1;
+constexpr int kPanelZ = -1;
 constexpr int kCloseButtonZ = 10;
 constexpr float kCloseButtonMargin = 25.f;
 
@@ -129,7 +129,7 @@ void NvPopup::visit(eng::Renderer* renderer, const eng::AffineTransform& parentT
 
 NvPopup* NvPopup::setBackground(eng::Node* node) {
     if (!node) return this;
-    addChild(node, kBackgroundZ);
+    addChild(node, kPanelZ);
     _bound = node->getBoundingBox();
     setContentSize(_bound.size);
     moveToScreenCentre();

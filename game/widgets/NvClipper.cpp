@@ -16,6 +16,7 @@ bool NvClipper::init(eng::Node* content) {
     if (!initWithWidthAndHeight(static_cast<int>(size.width), static_cast<int>(size.height))) return false;
     setContentSize(size);
     setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE);
+    getSprite()->setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE);
     getSprite()->setPosition(size.width / 2, size.height / 2);
     getTexture()->setAntiAliasTexParameters();
     setClearColor(eng::Color4F(0, 0, 0, 0));

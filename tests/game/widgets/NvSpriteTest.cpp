@@ -5,6 +5,8 @@
 
 #include "HeadlessDirector.h"
 #include "TestFrames.h"
+#include "eng/render/OffscreenRenderBackend.h"
+#include "eng/render/Renderer.h"
 #include "eng/scene/DrawNode.h"
 #include "widgets/NvClipper.h"
 #include "widgets/NvClippingNode.h"
@@ -149,6 +151,25 @@ TEST_F(SpriteTest, ClipperCentresItsContentAndRegistersChildrenForTouches) {
     clipper->setContent(next);
     EXPECT_EQ(content->getParent(), nullptr);
     EXPECT_EQ(clipper->getContent(), next);
+}
+
+TEST_F(SpriteTest, ClipperShowsOnlyWhatFallsInsideItsTexture) {
+    frames.add("red.png", 64, 32, {255, 0, 0, 255});
+    NvSprite* content = NvSprite::create("red.png");
+    NvClipper* clipper = NvClipper::create(content);
+    ASSERT_NE(clipper, nullptr);
+    clipper->setPosition(50, 50);    // covers 18..82 x 34..66
+    content->setPositionX(32 + 48);  // slid right: only its left quarter stays inside
+    eng::Node* root = eng::Node::create();
+    root->addChild(clipper);
+    eng::OffscreenRenderBackend backend(100, 100);
+    eng::Renderer renderer;
+    root->visit(&renderer, eng::AffineTransform::IDENTITY, eng::Node::FLAGS_TRANSFORM_DIRTY);
+    renderer.render(backend, {0, 0, 0, 255});
+    auto at = [&](int x, int y) { return backend.getPixel(x, 99 - y); };
+    EXPECT_EQ(at(20, 50), eng::Color4B(0, 0, 0, 255)) << "left of the slid content";
+    EXPECT_EQ(at(75, 50), eng::Color4B(255, 0, 0, 255)) << "its left part, inside";
+    EXPECT_EQ(at(90, 50), eng::Color4B(0, 0, 0, 255)) << "beyond the clipper";
 }
 
 }  // namespace
