@@ -68,7 +68,8 @@ void Renderer::pushScissor(float globalZ, const Rect& worldRect) {
     RenderCommand cmd;
     cmd.kind = RenderCommand::Kind::PushScissor;
     cmd.globalZ = globalZ;
-    cmd.scissor = worldRect;
+    cmd.payload = static_cast<uint32_t>(_clipRects.size());
+    _clipRects.push_back(worldRect);
     _commands.push_back(cmd);
 }
 
@@ -83,7 +84,7 @@ void Renderer::addCustom(float globalZ, std::function<void(RenderBackend&)> call
     RenderCommand cmd;
     cmd.kind = RenderCommand::Kind::Custom;
     cmd.globalZ = globalZ;
-    cmd.callback = static_cast<uint32_t>(_callbacks.size());
+    cmd.payload = static_cast<uint32_t>(_callbacks.size());
     _callbacks.push_back(std::move(callback));
     _commands.push_back(cmd);
 }
@@ -91,6 +92,7 @@ void Renderer::addCustom(float globalZ, std::function<void(RenderBackend&)> call
 void Renderer::clear() {
     _commands.clear();
     _callbacks.clear();
+    _clipRects.clear();
     _vertexCount = 0;
     _indexCount = 0;
 }
@@ -167,7 +169,7 @@ void Renderer::drawCommand(RenderBackend& backend, const RenderCommand& cmd) {
     }
     case RenderCommand::Kind::PushScissor:
         flush(backend);
-        _scissors.push_back(_scissors.empty() ? cmd.scissor : intersect(_scissors.back(), cmd.scissor));
+        _scissors.push_back(_scissors.empty() ? _clipRects[cmd.payload] : intersect(_scissors.back(), _clipRects[cmd.payload]));
         backend.setScissor(&_scissors.back());
         break;
     case RenderCommand::Kind::PopScissor:
@@ -177,7 +179,7 @@ void Renderer::drawCommand(RenderBackend& backend, const RenderCommand& cmd) {
         break;
     case RenderCommand::Kind::Custom:
         flush(backend);
-        if (_callbacks[cmd.callback]) _callbacks[cmd.callback](backend);
+        if (_callbacks[cmd.payload]) _callbacks[cmd.payload](backend);
         break;
     }
 }

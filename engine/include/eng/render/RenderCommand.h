@@ -31,10 +31,9 @@ struct RenderCommand {
     GrayMode gray = GrayMode::Off;
     uint32_t firstVertex = 0, vertexCount = 0;
     uint32_t firstIndex = 0, indexCount = 0;
-    // PushScissor: the world rectangle to clip to (intersected with the one already pushed).
-    Rect scissor;
-    // Custom: index of the callback in the renderer's list (kept apart so that commands stay cheap to copy).
-    uint32_t callback = 0;
+    // PushScissor: index of the world rectangle to clip to (intersected with the one already pushed);
+    // Custom: index of the callback. Both live in the renderer's side lists so that commands stay small.
+    uint32_t payload = 0;
 };
 
 } // namespace eng

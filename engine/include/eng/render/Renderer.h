@@ -44,6 +44,7 @@ private:
     // Arenas grow and keep their memory; the counts say how much of them this frame uses.
     std::vector<RenderCommand> _commands;
     std::vector<std::function<void(RenderBackend&)>> _callbacks;
+    std::vector<Rect> _clipRects;
     std::vector<Vertex> _vertices;
     uint32_t _vertexCount = 0;
     std::vector<uint16_t> _indices;
