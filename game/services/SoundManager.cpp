@@ -42,8 +42,8 @@ void SoundManager::setMusic(bool on) {
     store("Music", on);
 }
 
-void SoundManager::playSound(const std::string& file) {
-    if (isSoundOn()) audio()->playEffect(file, false, 1.f, 0.f, 1.f);
+unsigned SoundManager::playSound(const std::string& file) {
+    return isSoundOn() ? audio()->playEffect(file, false, 1.f, 0.f, 1.f) : 0;
 }
 
 void SoundManager::stopSound() { audio()->stopAllEffects(); }

@@ -8,8 +8,8 @@ class SoundManager {
 public:
     static SoundManager* getInstance();
 
-    // Once, unless the sound switch is off.
-    void playSound(const std::string& file);
+    // Once, unless the sound switch is off; the effect's id, 0 when nothing plays.
+    unsigned playSound(const std::string& file);
     void stopSound();
     void pauseSound();
     void resumeSound();
