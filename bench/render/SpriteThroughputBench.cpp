@@ -4,9 +4,8 @@
 // SDL_RenderGeometry call, in the same run. Counters: engine_over_raw (time ratio, the figure to watch),
 // draw_calls per frame. The null backend measures submission cost; the offscreen one includes SDL's
 // software rasteriser.
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>

@@ -56,7 +56,10 @@ Texture2D* makePanel() {
         for (int x = 0; x < n; ++x) {
             bool border = x < 6 || y < 6 || x >= n - 6 || y >= n - 6;
             bool line = x == 7 || y == 7 || x == n - 8 || y == n - 8;
-            put(px, n, x, y, border ? Color4B{88, 69, 89, 255} : line ? Color4B{255, 214, 90, 255} : Color4B{250, 240, 220, 255});
+            put(px, n, x, y,
+                border ? Color4B{88, 69, 89, 255}
+                : line ? Color4B{255, 214, 90, 255}
+                       : Color4B{250, 240, 220, 255});
         }
     return Texture2D::createWithPixels(px.data(), n, n, false);
 }
@@ -136,7 +139,8 @@ std::string writeParticles(const std::string& folder) {
     real("finishColorGreen", 0.2);
     real("finishColorBlue", 0.1);
     real("finishColorAlpha", 0);
-    out << "  <key>blendFuncSource</key><integer>770</integer>\n  <key>blendFuncDestination</key><integer>1</integer>\n";
+    out << "  <key>blendFuncSource</key><integer>770</integer>\n  "
+           "<key>blendFuncDestination</key><integer>1</integer>\n";
     out << "  <key>textureFileName</key><string>demo_dot.png</string>\n</dict></plist>\n";
     return folder + "demo_sparks.plist";
 }
@@ -223,10 +227,12 @@ Scene* createDemoScene(const std::string& folder) {
     Sprite* striped = Sprite::createWithTexture(stripes);
     striped->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
     clip->addChild(striped);
-    striped->schedule([striped](float dt) {
-        float x = striped->getPositionX() - 30 * dt;
-        striped->setPositionX(x < -32 ? x + 32 : x);
-    }, "scroll");
+    striped->schedule(
+        [striped](float dt) {
+            float x = striped->getPositionX() - 30 * dt;
+            striped->setPositionX(x < -32 ? x + 32 : x);
+        },
+        "scroll");
     DrawNode* outline = DrawNode::create();
     Vec2 box[4] = {{0, 0}, {220, 0}, {220, 160}, {0, 160}};
     outline->drawPolygon(box, 4, Color4F(0, 0, 0, 0), 4, Color4F(1, 0.84f, 0.35f, 1));

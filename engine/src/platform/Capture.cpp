@@ -34,7 +34,8 @@ bool capture(const std::string& path) {
 
 void captureScreen(std::function<void(bool, const std::string&)> done, const std::string& fileName) {
     std::string path;
-    if (!fileName.empty()) path = fileName[0] == '/' ? fileName : FileUtils::getInstance()->getWritablePath() + fileName;
+    if (!fileName.empty())
+        path = fileName[0] == '/' ? fileName : FileUtils::getInstance()->getWritablePath() + fileName;
     Director::getInstance()->performFunctionInMainThread([done = std::move(done), path] {
         bool ok = !path.empty() && capture(path);
         if (done) done(ok, path);

@@ -18,8 +18,10 @@ void TextInput::open(TextInputTarget* target) {
     if (!target || target == _target) return;
     TextInputTarget* previous = _target;
     _target = target;
-    if (previous) previous->inputClosed();
-    else onOpen();
+    if (previous)
+        previous->inputClosed();
+    else
+        onOpen();
 }
 
 void TextInput::close(TextInputTarget* target) {

@@ -51,8 +51,8 @@ bool encodeFile(const std::string& path, const Image& image) {
         return false;
     std::vector<uint8_t> straight = image.rgba;
     unpremultiply(straight);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(straight.data(), image.width, image.height, 32,
-                                                        image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(straight.data(), image.width, image.height, 32, image.width * 4,
+                                                        SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
     int rc;
     if (endsWith(path, ".jpg") || endsWith(path, ".jpeg"))

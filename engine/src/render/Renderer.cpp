@@ -136,51 +136,52 @@ void Renderer::drawCommand(RenderBackend& backend, const RenderCommand& cmd) {
         return;
     }
     switch (cmd.kind) {
-    case RenderCommand::Kind::Triangles: {
-        uint32_t size = _batchInArena ? _arenaEnd - _arenaFirst : _batchVertexCount;
-        if (_batchHead && (_batchHead->texture != cmd.texture || _batchHead->blend != cmd.blend ||
-                           _batchHead->gray != cmd.gray ||
-                           size + cmd.vertexCount > std::numeric_limits<uint16_t>::max()))
+        case RenderCommand::Kind::Triangles: {
+            uint32_t size = _batchInArena ? _arenaEnd - _arenaFirst : _batchVertexCount;
+            if (_batchHead &&
+                (_batchHead->texture != cmd.texture || _batchHead->blend != cmd.blend || _batchHead->gray != cmd.gray ||
+                 size + cmd.vertexCount > std::numeric_limits<uint16_t>::max()))
+                flush(backend);
+            if (!_batchHead) {
+                _batchHead = &cmd;
+                _arenaFirst = _arenaEnd = cmd.firstVertex;
+            }
+            if (_batchInArena && cmd.firstVertex != _arenaEnd) {
+                uint32_t n = _arenaEnd - _arenaFirst;
+                _batchVertexCount = 0;
+                std::copy(_vertices.begin() + _arenaFirst, _vertices.begin() + _arenaEnd,
+                          grow(_batchVertices, _batchVertexCount, n));
+                _batchInArena = false;
+            }
+            uint32_t base;
+            if (_batchInArena) {
+                base = _arenaEnd - _arenaFirst;
+                _arenaEnd += cmd.vertexCount;
+            } else {
+                base = _batchVertexCount;
+                std::copy(_vertices.begin() + cmd.firstVertex, _vertices.begin() + cmd.firstVertex + cmd.vertexCount,
+                          grow(_batchVertices, _batchVertexCount, cmd.vertexCount));
+            }
+            const uint16_t* from = cmd.firstIndex == kQuadIndexList ? kQuadIndices : _indices.data() + cmd.firstIndex;
+            uint16_t* to = grow(_batchIndices, _batchIndexCount, cmd.indexCount);
+            for (uint32_t i = 0; i < cmd.indexCount; ++i) to[i] = static_cast<uint16_t>(base + from[i]);
+            break;
+        }
+        case RenderCommand::Kind::PushScissor:
             flush(backend);
-        if (!_batchHead) {
-            _batchHead = &cmd;
-            _arenaFirst = _arenaEnd = cmd.firstVertex;
-        }
-        if (_batchInArena && cmd.firstVertex != _arenaEnd) {
-            uint32_t n = _arenaEnd - _arenaFirst;
-            _batchVertexCount = 0;
-            std::copy(_vertices.begin() + _arenaFirst, _vertices.begin() + _arenaEnd,
-                      grow(_batchVertices, _batchVertexCount, n));
-            _batchInArena = false;
-        }
-        uint32_t base;
-        if (_batchInArena) {
-            base = _arenaEnd - _arenaFirst;
-            _arenaEnd += cmd.vertexCount;
-        } else {
-            base = _batchVertexCount;
-            std::copy(_vertices.begin() + cmd.firstVertex, _vertices.begin() + cmd.firstVertex + cmd.vertexCount,
-                      grow(_batchVertices, _batchVertexCount, cmd.vertexCount));
-        }
-        const uint16_t* from = cmd.firstIndex == kQuadIndexList ? kQuadIndices : _indices.data() + cmd.firstIndex;
-        uint16_t* to = grow(_batchIndices, _batchIndexCount, cmd.indexCount);
-        for (uint32_t i = 0; i < cmd.indexCount; ++i) to[i] = static_cast<uint16_t>(base + from[i]);
-        break;
-    }
-    case RenderCommand::Kind::PushScissor:
-        flush(backend);
-        _scissors.push_back(_scissors.empty() ? _clipRects[cmd.payload] : intersect(_scissors.back(), _clipRects[cmd.payload]));
-        backend.setScissor(&_scissors.back());
-        break;
-    case RenderCommand::Kind::PopScissor:
-        flush(backend);
-        if (!_scissors.empty()) _scissors.pop_back();
-        backend.setScissor(_scissors.empty() ? nullptr : &_scissors.back());
-        break;
-    case RenderCommand::Kind::Custom:
-        flush(backend);
-        if (_callbacks[cmd.payload]) _callbacks[cmd.payload](backend);
-        break;
+            _scissors.push_back(_scissors.empty() ? _clipRects[cmd.payload]
+                                                  : intersect(_scissors.back(), _clipRects[cmd.payload]));
+            backend.setScissor(&_scissors.back());
+            break;
+        case RenderCommand::Kind::PopScissor:
+            flush(backend);
+            if (!_scissors.empty()) _scissors.pop_back();
+            backend.setScissor(_scissors.empty() ? nullptr : &_scissors.back());
+            break;
+        case RenderCommand::Kind::Custom:
+            flush(backend);
+            if (_callbacks[cmd.payload]) _callbacks[cmd.payload](backend);
+            break;
     }
 }
 
@@ -202,4 +203,4 @@ void Renderer::drawSorted(RenderBackend& backend) {
     if (!_scissors.empty()) backend.setScissor(nullptr);
 }
 
-} // namespace eng
+}  // namespace eng

@@ -109,7 +109,8 @@ bool render(const std::string& text, const TextStyle& style, Image& out) {
     std::vector<SDL_Surface*> rendered;
     int width = 0;
     for (const auto& line : lines) {
-        SDL_Surface* s = line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* s =
+            line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
         SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
         if (s) SDL_FreeSurface(s);
         rendered.push_back(argb);
@@ -153,4 +154,3 @@ void closeFonts() {
 }
 
 }  // namespace eng::textraster
-

@@ -16,7 +16,7 @@
 namespace eng {
 
 struct BitmapGlyph {
-    Rect rect;            // on the page, pixels, y down
+    Rect rect;  // on the page, pixels, y down
     float xOffset = 0, yOffset = 0, xAdvance = 0;
     int page = 0;
 };

@@ -21,7 +21,8 @@ Rect ClippingNode::getClipRectInWorld() const {
     if (!_stencil) return Rect::ZERO;
     auto* shape = dynamic_cast<DrawNode*>(_stencil.get());
     Rect local = shape ? shape->getDrawnBounds() : Rect(Vec2::ZERO, _stencil->getContentSize());
-    AffineTransform world = _parentTransform.concat(getNodeToParentTransform()).concat(_stencil->getNodeToParentTransform());
+    AffineTransform world =
+        _parentTransform.concat(getNodeToParentTransform()).concat(_stencil->getNodeToParentTransform());
     return world.applyToRect(local);
 }
 

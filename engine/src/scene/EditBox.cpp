@@ -114,10 +114,14 @@ void EditBox::closeKeyboard() { TextInput::getInstance()->close(this); }
 
 bool EditBox::accepts(uint32_t c) const {
     switch (_inputMode) {
-    case InputMode::NUMERIC: return c >= '0' && c <= '9';
-    case InputMode::DECIMAL: return (c >= '0' && c <= '9') || c == '.' || c == '-';
-    case InputMode::PHONE_NUMBER: return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == ' ' || c == '#' || c == '*';
-    default: return c >= 0x20 && c != 0x7F;
+        case InputMode::NUMERIC:
+            return c >= '0' && c <= '9';
+        case InputMode::DECIMAL:
+            return (c >= '0' && c <= '9') || c == '.' || c == '-';
+        case InputMode::PHONE_NUMBER:
+            return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == ' ' || c == '#' || c == '*';
+        default:
+            return c >= 0x20 && c != 0x7F;
     }
 }
 

@@ -183,10 +183,22 @@ void Label::setDimensions(float width, float height) {
     updateContent();
 }
 
-void Label::enableItalics() { _italics = true; updateContent(); }
-void Label::enableBold() { _bold = true; updateContent(); }
-void Label::enableUnderline() { _underline = true; updateContent(); }
-void Label::enableStrikethrough() { _strikethrough = true; updateContent(); }
+void Label::enableItalics() {
+    _italics = true;
+    updateContent();
+}
+void Label::enableBold() {
+    _bold = true;
+    updateContent();
+}
+void Label::enableUnderline() {
+    _underline = true;
+    updateContent();
+}
+void Label::enableStrikethrough() {
+    _strikethrough = true;
+    updateContent();
+}
 
 void Label::disableEffects() {
     _bold = _italics = _underline = _strikethrough = false;
@@ -215,9 +227,12 @@ void Label::updateContent() {
 float Label::alignedY(float textHeight) const {
     float box = _dimensions.height > 0 ? _dimensions.height : textHeight;
     switch (_vAlign) {
-    case TextVAlignment::TOP: return box - textHeight;
-    case TextVAlignment::CENTER: return (box - textHeight) * 0.5f;
-    case TextVAlignment::BOTTOM: return 0.f;
+        case TextVAlignment::TOP:
+            return box - textHeight;
+        case TextVAlignment::CENTER:
+            return (box - textHeight) * 0.5f;
+        case TextVAlignment::BOTTOM:
+            return 0.f;
     }
     return 0.f;
 }
@@ -258,7 +273,8 @@ void Label::layoutRendered() {
     _textSprite->setGrayScale(_gray == GrayMode::On);
     float w = image.width / scale, h = image.height / scale;
     _textSprite->setPosition(0.f, alignedY(h));
-    Node::setContentSize({_dimensions.width > 0 ? _dimensions.width : w, _dimensions.height > 0 ? _dimensions.height : h});
+    Node::setContentSize(
+        {_dimensions.width > 0 ? _dimensions.width : w, _dimensions.height > 0 ? _dimensions.height : h});
 }
 
 void Label::layoutBitmap() {
@@ -319,7 +335,7 @@ void Label::layoutBitmap() {
     float baseY = alignedY(textHeight);
 
     for (size_t li = 0; li < lines.size(); ++li) {
-        float x = _hAlign == TextHAlignment::CENTER ? (boxWidth - widths[li]) * 0.5f
+        float x = _hAlign == TextHAlignment::CENTER  ? (boxWidth - widths[li]) * 0.5f
                   : _hAlign == TextHAlignment::RIGHT ? boxWidth - widths[li]
                                                      : 0.f;
         float top = baseY + textHeight - lineHeight * li;

@@ -20,13 +20,20 @@ constexpr int kMaxParticles = 16383;  // four vertices each must fit 16-bit indi
 
 BlendFactor blendFactorOf(int gl, BlendFactor fallback) {
     switch (gl) {
-    case 0: return BlendFactor::Zero;
-    case 1: return BlendFactor::One;
-    case 0x0302: return BlendFactor::SrcAlpha;
-    case 0x0303: return BlendFactor::OneMinusSrcAlpha;
-    case 0x0306: return BlendFactor::DstColor;
-    case 0x0301: return BlendFactor::OneMinusSrcColor;
-    default: return fallback;
+        case 0:
+            return BlendFactor::Zero;
+        case 1:
+            return BlendFactor::One;
+        case 0x0302:
+            return BlendFactor::SrcAlpha;
+        case 0x0303:
+            return BlendFactor::OneMinusSrcAlpha;
+        case 0x0306:
+            return BlendFactor::DstColor;
+        case 0x0301:
+            return BlendFactor::OneMinusSrcColor;
+        default:
+            return fallback;
     }
 }
 
@@ -152,9 +159,7 @@ void ParticleSystem::stopSystem() {
     _emitCounter = 0;
 }
 
-float ParticleSystem::random11() {
-    return std::uniform_real_distribution<float>(-1.f, 1.f)(_random);
-}
+float ParticleSystem::random11() { return std::uniform_real_distribution<float>(-1.f, 1.f)(_random); }
 
 Vec2 ParticleSystem::emitterWorldPosition() const { return getNodeToWorldTransform().apply(Vec2::ZERO); }
 
@@ -162,10 +167,9 @@ void ParticleSystem::addParticle() {
     Particle p;
     p.timeToLive = std::max(0.f, _life + _lifeVar * random11());
     p.pos = _sourcePosition + Vec2(_posVar.x * random11(), _posVar.y * random11());
-    Color4F start{clamp01(_startColor.r + _startColorVar.r * random11()),
-                  clamp01(_startColor.g + _startColorVar.g * random11()),
-                  clamp01(_startColor.b + _startColorVar.b * random11()),
-                  clamp01(_startColor.a + _startColorVar.a * random11())};
+    Color4F start{
+        clamp01(_startColor.r + _startColorVar.r * random11()), clamp01(_startColor.g + _startColorVar.g * random11()),
+        clamp01(_startColor.b + _startColorVar.b * random11()), clamp01(_startColor.a + _startColorVar.a * random11())};
     Color4F end{clamp01(_endColor.r + _endColorVar.r * random11()), clamp01(_endColor.g + _endColorVar.g * random11()),
                 clamp01(_endColor.b + _endColorVar.b * random11()), clamp01(_endColor.a + _endColorVar.a * random11())};
     p.color = start;
@@ -254,7 +258,8 @@ void ParticleSystem::draw(Renderer* renderer, const AffineTransform& transform, 
         const Vec2 corners[4] = {{-half, -half}, {half, -half}, {-half, half}, {half, half}};
         const Vec2 uv[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
         auto a = static_cast<uint8_t>(clamp01(p.color.a * opacity) * 255.f);
-        Color3B rgb(static_cast<uint8_t>(clamp01(p.color.r) * tint.r), static_cast<uint8_t>(clamp01(p.color.g) * tint.g),
+        Color3B rgb(static_cast<uint8_t>(clamp01(p.color.r) * tint.r),
+                    static_cast<uint8_t>(clamp01(p.color.g) * tint.g),
                     static_cast<uint8_t>(clamp01(p.color.b) * tint.b));
         Color4B color = quadmath::vertexColor(rgb, a, _blend);
         for (int k = 0; k < 4; ++k) {

@@ -70,17 +70,17 @@ const PlistValue& PlistValue::operator[](const std::string& key) const {
 
 double PlistValue::asDouble(double fallback) const {
     switch (_type) {
-    case Type::Integer:
-    case Type::Real:
-    case Type::Bool:
-    case Type::String: {
-        const char* s = _text.c_str();
-        char* end = nullptr;
-        double v = std::strtod(s, &end);
-        return end == s ? fallback : v;
-    }
-    default:
-        return fallback;
+        case Type::Integer:
+        case Type::Real:
+        case Type::Bool:
+        case Type::String: {
+            const char* s = _text.c_str();
+            char* end = nullptr;
+            double v = std::strtod(s, &end);
+            return end == s ? fallback : v;
+        }
+        default:
+            return fallback;
     }
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "eng/base/Director.h"
-
 #include "eng/base/FileUtils.h"
 #include "eng/render/OffscreenRenderBackend.h"
 
@@ -113,7 +112,8 @@ void RenderTexture::visit(Renderer* renderer, const AffineTransform& parentTrans
     if (!isVisible()) return;
     if (_autoDraw) {
         beginWithClear(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
-        for (Node* child : getChildren()) child->visit(&_renderer, AffineTransform::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+        for (Node* child : getChildren())
+            child->visit(&_renderer, AffineTransform::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
         end();
     }
     AffineTransform world = parentTransform.concat(getNodeToParentTransform());

@@ -21,7 +21,9 @@ Sprite* made(Sprite* s, Init init) {
 
 }  // namespace
 
-Sprite* Sprite::create() { return made(new Sprite(), [](Sprite* s) { return s->init(); }); }
+Sprite* Sprite::create() {
+    return made(new Sprite(), [](Sprite* s) { return s->init(); });
+}
 Sprite* Sprite::create(const std::string& file) {
     return made(new Sprite(), [&](Sprite* s) { return s->initWithFile(file); });
 }

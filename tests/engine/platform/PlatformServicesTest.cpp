@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,8 +32,8 @@ TEST(OpenURL, OnlyWebAndMailAddressesAreOpened) {
     EXPECT_TRUE(isOpenableURL("https://example.com/a?b=c"));
     EXPECT_TRUE(isOpenableURL("HTTP://example.com"));
     EXPECT_TRUE(isOpenableURL("mailto:someone@example.com"));
-    for (const char* bad : {"", "file:///etc/passwd", "javascript:alert(1)", "-https://x", "ftp://x",
-                            "https://x\nrm", "/usr/bin/xterm", "httpx://x"})
+    for (const char* bad : {"", "file:///etc/passwd", "javascript:alert(1)", "-https://x", "ftp://x", "https://x\nrm",
+                            "/usr/bin/xterm", "httpx://x"})
         EXPECT_FALSE(isOpenableURL(bad)) << bad;
     EXPECT_FALSE(openURL("file:///etc/passwd"));
 }
@@ -127,12 +126,14 @@ TEST_F(DirectorTest, EditBoxTakesTypingWhileOpenAndReportsReturn) {
     box->openKeyboard();
     EXPECT_TRUE(box->isEditing());
     input->typeText("ab\xC3\xA9");
-    input->typeText("cd");  // only one more fits
+    input->typeText("cd");    // only one more fits
     input->pressBackspace();  // removes the whole last character
     EXPECT_EQ(box->getText(), "ab\xC3\xA9");
     input->pressReturn();
     EXPECT_FALSE(box->isEditing());
-    EXPECT_EQ(recorder.log, (std::vector<std::string>{"begin", "text:ab\xC3\xA9", "text:ab\xC3\xA9" "c",
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"begin", "text:ab\xC3\xA9",
+                                                      "text:ab\xC3\xA9"
+                                                      "c",
                                                       "text:ab\xC3\xA9", "end", "return"}));
 
     // Opening another box takes the keyboard away from the first.

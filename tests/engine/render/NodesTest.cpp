@@ -21,9 +21,8 @@ const Color4B kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255
 
 TEST(Scale9Sprite, CornersKeepTheirSizeWhenStretched) {
     // 9 x 9: a red 3-pixel frame around a blue centre.
-    std::string png = rendertest::writePng("frame9.png", 9, 9, [](int x, int y) {
-        return (x >= 3 && x < 6 && y >= 3 && y < 6) ? kBlue : kRed;
-    });
+    std::string png = rendertest::writePng(
+        "frame9.png", 9, 9, [](int x, int y) { return (x >= 3 && x < 6 && y >= 3 && y < 6) ? kBlue : kRed; });
     RefPtr<Node> root(Node::create());
     Scale9Sprite* s = Scale9Sprite::create(png);
     ASSERT_NE(s, nullptr);

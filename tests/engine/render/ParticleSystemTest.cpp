@@ -111,8 +111,8 @@ TEST(ParticleSystem, GravityEmitterEmitsAtItsRateAndDraws) {
 }
 
 TEST(ParticleSystem, DurationStopsEmissionAndRadialEmittersCircle) {
-    ParticleSystem* timed = ParticleSystem::create(
-        writeEmitter("timed.plist", 0, "<key>duration</key><real>0.25</real>"));
+    ParticleSystem* timed =
+        ParticleSystem::create(writeEmitter("timed.plist", 0, "<key>duration</key><real>0.25</real>"));
     ASSERT_NE(timed, nullptr);
     step(timed, 0.5f);
     EXPECT_FALSE(timed->isActive());
@@ -143,9 +143,9 @@ TEST(ParticleSystem, DamagedFilesGiveNoSystem) {
     std::ofstream(empty) << "<plist><dict><key>maxParticles</key><integer>0</integer></dict></plist>";
     EXPECT_EQ(ParticleSystem::create(empty), nullptr);
     // A damaged embedded picture leaves the system without a texture, not broken.
-    ParticleSystem* bare = ParticleSystem::create(writeEmitter(
-        "bad_texture.plist", 0, "<key>textureFileName</key><string>other.png</string>"
-                                "<key>textureImageData</key><string>H4sIAAAA</string>"));
+    ParticleSystem* bare = ParticleSystem::create(writeEmitter("bad_texture.plist", 0,
+                                                               "<key>textureFileName</key><string>other.png</string>"
+                                                               "<key>textureImageData</key><string>H4sIAAAA</string>"));
     ASSERT_NE(bare, nullptr);
 }
 

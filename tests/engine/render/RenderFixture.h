@@ -2,10 +2,9 @@
 // tree into an offscreen surface and keeping a screenshot of it under the build folder.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -37,7 +36,10 @@ inline std::string writePng(const std::string& name, int w, int h, const std::fu
         for (int x = 0; x < w; ++x) {
             eng::Color4B c = pixel(x, y);
             auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-            p[0] = c.r; p[1] = c.g; p[2] = c.b; p[3] = c.a;
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = c.a;
         }
     std::string path = tempDir() + name;
     IMG_SavePNG(s, path.c_str());

@@ -45,9 +45,9 @@ TEST(Renderer, SortsByGlobalZKeepingTreeOrderAndBatchesSharedState) {
     RefPtr<Texture2D> b(Texture2D::createWithPixels(px.data(), 4, 4, true));
     Renderer r;
     quad(r, 0, a, 1);
-    quad(r, 5, a, 2);   // drawn last
+    quad(r, 5, a, 2);  // drawn last
     quad(r, 0, a, 3);
-    quad(r, 0, b, 4);   // new texture: new batch
+    quad(r, 0, b, 4);  // new texture: new batch
     quad(r, 0, b, 5, BlendFunc::ADDITIVE);
     quad(r, 0, b, 6, BlendFunc::ADDITIVE, GrayMode::On);
     const uint16_t tri[3] = {0, 1, 2};

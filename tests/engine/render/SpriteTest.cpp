@@ -27,7 +27,7 @@ TEST(Sprite, TintAndOpacityMultiplyTheTexture) {
     auto b = rendertest::render(root, 64, 40);
     rendertest::saveScreenshot(*b, "sprite_tint.png");
     EXPECT_TRUE(near(at(*b, 20, 20), {255, 0, 0, 255}));
-    EXPECT_TRUE(near(at(*b, 5, 20), {255, 0, 0, 255}));   // scaled to 32 wide: 4..36
+    EXPECT_TRUE(near(at(*b, 5, 20), {255, 0, 0, 255}));  // scaled to 32 wide: 4..36
     EXPECT_TRUE(near(at(*b, 2, 20), {0, 0, 0, 255}));
     EXPECT_TRUE(near(at(*b, 50, 20), {128, 128, 128, 255}, 8));
     EXPECT_EQ(b->getDrawCalls(), 1u) << "both sprites share texture and blend";
@@ -98,7 +98,8 @@ std::string writeSheet() {
   </dict>
 </dict>
 <key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key><string>sheet.png</string></dict>
-</dict></plist>)", f);
+</dict></plist>)",
+          f);
     fclose(f);
     return plist;
 }

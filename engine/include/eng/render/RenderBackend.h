@@ -38,8 +38,14 @@ public:
     uint32_t getVerticesDrawn() const { return _verticesDrawn; }
 
 protected:
-    void countDraw(uint32_t vertices) { ++_drawCalls; _verticesDrawn += vertices; }
-    void resetCounters() { _drawCalls = 0; _verticesDrawn = 0; }
+    void countDraw(uint32_t vertices) {
+        ++_drawCalls;
+        _verticesDrawn += vertices;
+    }
+    void resetCounters() {
+        _drawCalls = 0;
+        _verticesDrawn = 0;
+    }
 
 private:
     AffineTransform _view;
@@ -52,10 +58,12 @@ class NullRenderBackend : public RenderBackend {
 public:
     void beginFrame(const Color4B&) override { resetCounters(); }
     void drawTriangles(Texture2D*, const BlendFunc&, GrayMode, const Vertex*, uint32_t vertexCount, const uint16_t*,
-                       uint32_t) override { countDraw(vertexCount); }
+                       uint32_t) override {
+        countDraw(vertexCount);
+    }
     void setScissor(const Rect*) override {}
     void endFrame() override {}
     Size getTargetSize() const override { return {}; }
 };
 
-} // namespace eng
+}  // namespace eng

@@ -14,8 +14,8 @@ class RenderBackend;
 
 struct Vertex {
     Vec2 position;
-    Color4B color;   // premultiplied by alpha for premultiplied blending
-    Vec2 texCoord;   // 0..1 over the texture; ignored without a texture
+    Color4B color;  // premultiplied by alpha for premultiplied blending
+    Vec2 texCoord;  // 0..1 over the texture; ignored without a texture
 };
 
 enum class GrayMode : uint8_t { Off, On };
@@ -26,7 +26,7 @@ struct RenderCommand {
     Kind kind = Kind::Triangles;
     float globalZ = 0.f;
     // Triangles: a range of the renderer's vertex and index arenas.
-    Texture2D* texture = nullptr;   // null draws untextured (colour only)
+    Texture2D* texture = nullptr;  // null draws untextured (colour only)
     BlendFunc blend;
     GrayMode gray = GrayMode::Off;
     uint32_t firstVertex = 0, vertexCount = 0;
@@ -36,4 +36,4 @@ struct RenderCommand {
     uint32_t payload = 0;
 };
 
-} // namespace eng
+}  // namespace eng

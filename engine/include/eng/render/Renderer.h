@@ -63,4 +63,4 @@ private:
     uint32_t _batchIndexCount = 0;
 };
 
-} // namespace eng
+}  // namespace eng

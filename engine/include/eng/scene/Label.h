@@ -19,8 +19,8 @@ enum class TextVAlignment { TOP, CENTER, BOTTOM };
 struct TTFConfig {
     std::string fontFilePath;
     float fontSize = 12.f;
-    int outlineSize = 0;               // outlines are not drawn
-    bool distanceFieldEnabled = false; // glyphs are always plain bitmaps
+    int outlineSize = 0;                // outlines are not drawn
+    bool distanceFieldEnabled = false;  // glyphs are always plain bitmaps
     TTFConfig() = default;
     TTFConfig(const std::string& path, float size) : fontFilePath(path), fontSize(size) {}
 };

@@ -76,7 +76,7 @@ private:
         float size = 0, deltaSize = 0;
         float rotation = 0, deltaRotation = 0;
         float timeToLive = 0;
-        Vec2 dir;                      // gravity mode
+        Vec2 dir;  // gravity mode
         float radialAccel = 0, tangentialAccel = 0;
         float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;  // radius mode
     };

@@ -44,7 +44,7 @@ public:
 private:
     struct Request {
         uint64_t ticket;
-        std::string key;   // resolved path
+        std::string key;  // resolved path
     };
 
     TextureCache();

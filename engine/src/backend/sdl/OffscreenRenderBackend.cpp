@@ -15,7 +15,8 @@ struct OffscreenRenderBackend::Impl {
 
     void open(int width, int height) {
         close();
-        surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_RGBA32);
+        surface =
+            SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_RGBA32);
         if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
         if (renderer) geometry = std::make_unique<SdlGeometry>(renderer);
     }

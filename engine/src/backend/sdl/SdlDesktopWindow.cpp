@@ -89,7 +89,8 @@ public:
         Director* director = Director::getInstance();
         if (director->isEnded()) return false;
         Uint64 now = SDL_GetPerformanceCounter();
-        float dt = static_cast<float>(static_cast<double>(now - _last) / static_cast<double>(SDL_GetPerformanceFrequency()));
+        float dt =
+            static_cast<float>(static_cast<double>(now - _last) / static_cast<double>(SDL_GetPerformanceFrequency()));
         _last = now;
         updateView();
         StatsOverlay::syncWithDirector();

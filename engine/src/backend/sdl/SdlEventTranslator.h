@@ -25,7 +25,10 @@ public:
         : _view(view), _input(input), _handlers(std::move(handlers)) {}
 
     // Frame pixels per window coordinate (high-density displays).
-    void setPixelScale(float sx, float sy) { _scaleX = sx; _scaleY = sy; }
+    void setPixelScale(float sx, float sy) {
+        _scaleX = sx;
+        _scaleY = sy;
+    }
     void setFrameSize(const Size& frame) { _frame = frame; }
     void setView(GLView* view) { _view = view; }
 

@@ -137,9 +137,9 @@ void SdlGeometry::draw(Texture2D* texture, const BlendFunc& blend, GrayMode gray
         SDL_SetRenderDrawBlendMode(_renderer, mode);
     const int stride = sizeof(SDL_Vertex);
     const SDL_Vertex* base = _scratch.data();
-    SDL_RenderGeometryRaw(_renderer, sdlTexture, &base->position.x, stride, &base->color, stride,
-                          &base->tex_coord.x, stride, static_cast<int>(vertexCount), indices,
-                          static_cast<int>(indexCount), sizeof(uint16_t));
+    SDL_RenderGeometryRaw(_renderer, sdlTexture, &base->position.x, stride, &base->color, stride, &base->tex_coord.x,
+                          stride, static_cast<int>(vertexCount), indices, static_cast<int>(indexCount),
+                          sizeof(uint16_t));
 }
 
 // SDL's software renderer turns texture coordinates into whole source pixels by truncation, so 2.9999 would
