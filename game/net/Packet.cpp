@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,12 +57,16 @@ Packet::Packet() = default;
 
 Packet::~Packet() { freeData(); }
 
-int Packet::isPacket(const char* bytes, int length) {
+int Packet::announcedSize(const char* bytes, int length) {
     if (!bytes || length < kHeaderSize) return 0;
     int dataLength = static_cast<int32_t>(readLE(bytes + 12, 4));
-    if (dataLength < 0) return -1;
-    if (length - kHeaderSize < dataLength) return 0;
+    if (dataLength < 0 || dataLength > INT32_MAX - kHeaderSize) return -1;
     return kHeaderSize + dataLength;
+}
+
+int Packet::isPacket(const char* bytes, int length) {
+    int size = announcedSize(bytes, length);
+    return size > length ? 0 : size;
 }
 
 int Packet::readJson(char* bytes, int length, const std::string& key, int inflateLimit) {

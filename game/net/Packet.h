@@ -26,6 +26,9 @@ public:
     // The size of the whole frame at the front of `bytes`; 0 while it is incomplete; -1 when the header
     // announces a negative data length, which no frame can have.
     static int isPacket(const char* bytes, int length);
+    // The size the header at the front of `bytes` announces, complete or not; 0 without a whole header, -1 for
+    // a negative data length.
+    static int announcedSize(const char* bytes, int length);
     // Reads the frame at the front of `bytes` (its payload is unscrambled in place) and returns its size, or
     // what isPacket returns when there is no whole frame. A payload that does not inflate within
     // `inflateLimit` bytes or does not parse leaves the value empty and isValid() false.

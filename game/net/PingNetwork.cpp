@@ -68,6 +68,11 @@ double PingNetwork::getAverage() const {
     return _average;
 }
 
+bool PingNetwork::isAwaitingReply() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    return _awaiting;
+}
+
 void PingNetwork::update(float dt) {
     bool fine = _fine;
     if (fine != _lastFine) {

@@ -47,6 +47,8 @@ public:
     void onPacket();
     bool isFine() const { return _fine; }
     double getAverage() const;
+    bool isAwaitingReply() const;
+    Client* getClient() const { return _client; }
 
     void NetEvent(int connectionId, EventCode code) override;
     int NetData(int connectionId, char* data, int length) override;

@@ -70,10 +70,10 @@ void SuperManager::NetEvent(int connectionId, EventCode code) { pushEvent(code, 
 
 int SuperManager::NetData(int connectionId, char* data, int length) {
     Client* client = Client::getInstance();
-    int size = Packet::isPacket(data, length);
     // A negative length or a frame beyond the receive buffer can never complete.
-    if (size < 0 || size > client->getReceiveSize()) return -1;
-    if (size == 0) return 0;
+    int announced = Packet::announcedSize(data, length);
+    if (announced < 0 || announced > client->getReceiveSize()) return -1;
+    if (Packet::isPacket(data, length) == 0) return 0;
     if (connectionId == kProxyConnection) {
         client->nextSession();
         _sessionKey = _proxyKey;
