@@ -31,7 +31,7 @@ TEST_F(RateLikePopupTest, RatePromptShowsFiveStarsCentredUnderTheRaisedMessage) 
     NvLabel* message = popup->getMessageLabel();
     EXPECT_EQ(message->getPosition(), eng::Vec2(0, 28 + 40));
     EXPECT_EQ(message->getString(), entry::getString(2));
-    EXPECT_NE(message->getString().find("rate"), std::string::npos) << message->getString();
+    EXPECT_NE(message->getString().find("Rate"), std::string::npos) << message->getString();
     EXPECT_EQ(pictureXs(), (std::vector<float>{-120, -60, 0, 60, 120}));
     for (NvSprite* star : popup->getPictures()) {
         EXPECT_EQ(star->getPositionY(), 68 - 70);
@@ -59,6 +59,23 @@ TEST_F(RateLikePopupTest, LikePromptShowsOneHandAndLaterRunsNothing) {
     tapOn(popup->getCancelButton());
     EXPECT_EQ(accepted, 0);
     EXPECT_FALSE(popup->isShowing());
+}
+
+TEST_F(RateLikePopupTest, PicturesClearTheMessageInEveryLanguage) {
+    for (int language = 0; language < 2; ++language) {
+        manager.loadLanguage(language);
+        for (bool rate : {true, false}) {
+            eng::RefPtr<RateLikePopup> prompt(RateLikePopup::create());
+            open([&] { prompt->show(rate, nullptr); });
+            const eng::Rect text = prompt->getMessageLabel()->getBoundingBox();
+            for (NvSprite* picture : prompt->getPictures())
+                EXPECT_FALSE(text.intersectsRect(picture->getBoundingBox()))
+                    << manager.getLanguageName() << ": " << prompt->getMessageLabel()->getString();
+            prompt->hide();
+            stepSeconds(0.2f);
+        }
+    }
+    manager.loadLanguage(0);
 }
 
 } // namespace
