@@ -12,7 +12,7 @@ constexpr float kButtonFontSize = 34;
 // Button corners from the background's bottom-left corner.
 constexpr float kAcceptRight = 552, kCancelLeft = 22, kButtonBottom = 22;
 
-} // namespace
+}  // namespace
 
 ConfirmPopup* ConfirmPopup::create() {
     auto* popup = new ConfirmPopup();

@@ -11,7 +11,7 @@ constexpr float kMessageWidth = 450;
 constexpr float kMessageY = 35;
 constexpr float kButtonFontSize = 32;
 
-} // namespace
+}  // namespace
 
 MessagePopup* MessagePopup::create() {
     auto* popup = new MessagePopup();
@@ -44,8 +44,8 @@ bool MessagePopup::init() {
     setBackground("popup_bg.png", eng::Size::ZERO);
     float bottom = -getBound().size.height / 2;
 
-    _button = addButton("button.png", entry::scalef(200, 52), eng::Vec2(0, bottom + entry::scalef(40)),
-                        eng::Vec2(0.5f, 0.f));
+    _button =
+        addButton("button.png", entry::scalef(200, 52), eng::Vec2(0, bottom + entry::scalef(40)), eng::Vec2(0.5f, 0.f));
     _button->setOnClick([this] { hide(); });
     _buttonLabel = addCaption(_button, kButtonFontSize);
     _message = addMessage(this, kMessageY);

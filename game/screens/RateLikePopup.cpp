@@ -12,7 +12,7 @@ constexpr float kPictureDrop = 70;
 constexpr int kRateText = 2, kLikeText = 3;
 constexpr int kStars = 5;
 
-} // namespace
+}  // namespace
 
 RateLikePopup* RateLikePopup::create() {
     auto* popup = new RateLikePopup();
@@ -31,8 +31,8 @@ void RateLikePopup::show(bool rate, Action accept) {
     eng::Vec2 row(message->getPositionX(), message->getPositionY() - entry::scalef(kPictureDrop));
     for (int i = 0; i < count; ++i) {
         float x = (i - count / 2.f + 0.5f) * spacing;
-        _pictures.push_back(addSprite(rate ? "rate_star.png" : "like_hand.png", row + eng::Vec2(x, 0),
-                                      eng::Vec2::ANCHOR_MIDDLE));
+        _pictures.push_back(
+            addSprite(rate ? "rate_star.png" : "like_hand.png", row + eng::Vec2(x, 0), eng::Vec2::ANCHOR_MIDDLE));
     }
     ConfirmPopup::show(entry::getString(rate ? kRateText : kLikeText), std::move(accept),
                        rate ? "Rate now" : "Like now", nullptr, "Later");

@@ -24,7 +24,7 @@ NvLabel* made(NvLabel* label) {
     return label;
 }
 
-} // namespace
+}  // namespace
 
 NvLabel::NvLabel() {
     // A label is text first: it takes touches only once enabled.

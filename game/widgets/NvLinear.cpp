@@ -6,7 +6,7 @@ namespace {
 
 constexpr int kBackgroundZ = -10;
 
-} // namespace
+}  // namespace
 
 NvLinear::NvLinear() {
     getParam<OrientationParam>(Param::kOrientation, true);

@@ -24,10 +24,10 @@ constexpr float kLanding = 0.005f;
 // A fan of n vertices covers n - 2 corners walked past the start, at most.
 constexpr int kMaxSteps = NvProgress::kMaxVertices - 2;
 
-} // namespace
+}  // namespace
 
-NvProgress* NvProgress::create(const std::string& image, const std::string& background, bool linear,
-                               float startDegrees, float rangeDegrees, const eng::Vec2& centre) {
+NvProgress* NvProgress::create(const std::string& image, const std::string& background, bool linear, float startDegrees,
+                               float rangeDegrees, const eng::Vec2& centre) {
     auto* progress = new NvProgress();
     progress->init(image, background, linear, startDegrees, rangeDegrees, centre);
     progress->autorelease();
@@ -49,7 +49,8 @@ bool NvProgress::init(const std::string& image, const std::string& background, b
         if (_texture) rect = eng::Rect(eng::Vec2::ZERO, _texture->getContentSize());
     }
     if (_texture) {
-        float texW = static_cast<float>(_texture->getPixelsWide()), texH = static_cast<float>(_texture->getPixelsHigh());
+        float texW = static_cast<float>(_texture->getPixelsWide()),
+              texH = static_cast<float>(_texture->getPixelsHigh());
         float spanX = _rotated ? rect.size.height : rect.size.width;
         float spanY = _rotated ? rect.size.width : rect.size.height;
         _uLeft = rect.origin.x / texW;

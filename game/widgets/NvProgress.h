@@ -30,8 +30,8 @@ public:
     // `image` is a sprite-sheet frame or a file; a non-empty `background` sits behind the bar. Radial bars
     // sweep from `startDegrees` through `rangeDegrees` (positive counter-clockwise) around `centre`,
     // given as fractions of the size.
-    static NvProgress* create(const std::string& image, const std::string& background, bool linear,
-                              float startDegrees, float rangeDegrees, const eng::Vec2& centre);
+    static NvProgress* create(const std::string& image, const std::string& background, bool linear, float startDegrees,
+                              float rangeDegrees, const eng::Vec2& centre);
     bool init(const std::string& image, const std::string& background, bool linear, float startDegrees,
               float rangeDegrees, const eng::Vec2& centre);
 

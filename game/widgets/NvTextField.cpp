@@ -7,7 +7,7 @@ namespace {
 
 constexpr int kBackgroundZ = -1;
 
-} // namespace
+}  // namespace
 
 NvTextField* NvTextField::create(const eng::Size& size, const std::string& background, float inset) {
     auto* field = new NvTextField();

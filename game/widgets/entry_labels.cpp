@@ -95,7 +95,7 @@ bool toUtf8(const std::u16string& text, std::string& out) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 namespace entry {
 
@@ -136,4 +136,4 @@ void trimText(const std::string& text, float width, const std::function<float(co
     }
 }
 
-} // namespace entry
+}  // namespace entry

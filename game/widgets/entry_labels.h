@@ -39,4 +39,4 @@ void trim(L* label, float width) {
     });
 }
 
-} // namespace entry
+}  // namespace entry

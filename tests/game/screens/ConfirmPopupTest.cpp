@@ -15,7 +15,8 @@ protected:
     }
     void ask() {
         open([&] {
-            popup->show("Quit the game?", [this] { ++accepted; }, "Yes", [this] { ++cancelled; }, "No");
+            popup->show(
+                "Quit the game?", [this] { ++accepted; }, "Yes", [this] { ++cancelled; }, "No");
         });
     }
     eng::RefPtr<ConfirmPopup> popup;
@@ -82,4 +83,4 @@ TEST_F(ConfirmPopupTest, TouchesOutsideNeverCloseIt) {
     EXPECT_EQ(accepted + cancelled, 0);
 }
 
-} // namespace
+}  // namespace

@@ -67,4 +67,4 @@ TEST_F(MessagePopupTest, LongMessageWrapsAndStaysCentred) {
     EXPECT_EQ(message->getPositionX(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -78,4 +78,4 @@ TEST_F(RateLikePopupTest, PicturesClearTheMessageInEveryLanguage) {
     manager.loadLanguage(0);
 }
 
-} // namespace
+}  // namespace

@@ -145,4 +145,4 @@ TEST_F(WidgetScreenTest, TapsOpenTheConfirmPopupAndRunTheChosenAction) {
     EXPECT_NE(pixel(320 + 100, 690), barEmpty) << "the bar has grown past the middle";
 }
 
-} // namespace
+}  // namespace

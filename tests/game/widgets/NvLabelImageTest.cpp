@@ -71,7 +71,8 @@ TEST_F(LabelImageTest, SpacingGoesBetweenCharactersButNotAfterTheLast) {
     NvLabelImage* plain = make();
     plain->setString("12");
     EXPECT_EQ(plain->getContentSize().width, 11 + 12);
-    for (eng::Node* child : plain->getChildren()) EXPECT_FALSE(dynamic_cast<NvSprite*>(child)->hasParam(Param::kMargin));
+    for (eng::Node* child : plain->getChildren())
+        EXPECT_FALSE(dynamic_cast<NvSprite*>(child)->hasParam(Param::kMargin));
 
     NvLabelImage* spaced = make(4);
     spaced->setString("12");
@@ -136,4 +137,4 @@ TEST_F(LabelImageTest, PatternIsNotAFormatString) {
     EXPECT_EQ(label->getContentSize().width, 9);
 }
 
-} // namespace
+}  // namespace

@@ -52,7 +52,8 @@ TEST_F(LabelTest, CounterClosesAFifthOfTheGapEachFrame) {
     label->setCurrent(0);
     EXPECT_EQ(label->getString(), "0");
     label->setTarget(100, true);
-    EXPECT_EQ(countFrames(label), (std::vector<int>{20, 36, 49, 60, 68, 75, 80, 84, 88, 91, 93, 95, 96, 97, 98, 99, 100}));
+    EXPECT_EQ(countFrames(label),
+              (std::vector<int>{20, 36, 49, 60, 68, 75, 80, 84, 88, 91, 93, 95, 96, 97, 98, 99, 100}));
     label->setTarget(0, true);
     EXPECT_EQ(countFrames(label), (std::vector<int>{80, 64, 51, 40, 32, 25, 20, 16, 12, 9, 7, 5, 4, 3, 2, 1, 0}));
 
@@ -220,4 +221,4 @@ TEST_F(LabelTest, TrimWorksOnBitmapNumberLabelsToo) {
     EXPECT_EQ(image->getString(), "1234567...") << "the dots have no picture here and take no room";
 }
 
-} // namespace
+}  // namespace

@@ -209,4 +209,4 @@ TEST_F(LayoutTest, WithLinearModeOffARowLaysOutAsRelative) {
     EXPECT_EQ(leaves[1]->getPosition(), eng::Vec2(50, 25));
 }
 
-} // namespace
+}  // namespace

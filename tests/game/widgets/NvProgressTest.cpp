@@ -90,7 +90,7 @@ TEST_F(ProgressTest, TextureCoordinatesFollowTheFrameRectangle) {
     NvProgress* bar = NvProgress::create("sheet_bar.png", "", true, 0, 0, eng::Vec2::ZERO);
     bar->setPercent(0.25f, false);
     const eng::Vertex* v = bar->getVertices();
-    EXPECT_FLOAT_EQ(v[0].texCoord.x, 0.05f);   // (0, 0): the frame's bottom-left
+    EXPECT_FLOAT_EQ(v[0].texCoord.x, 0.05f);  // (0, 0): the frame's bottom-left
     EXPECT_FLOAT_EQ(v[0].texCoord.y, 0.7f);
     EXPECT_FLOAT_EQ(v[2].texCoord.x, 0.175f);  // (25, 50): a quarter along, at the top
     EXPECT_FLOAT_EQ(v[2].texCoord.y, 0.2f);
@@ -206,4 +206,4 @@ TEST_F(ProgressTest, MissingImageGivesAnEmptyBarAndABackgroundSitsBehind) {
     EXPECT_EQ(bar->getChildren()[0]->getLocalZOrder(), -1);
 }
 
-} // namespace
+}  // namespace

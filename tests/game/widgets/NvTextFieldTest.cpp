@@ -85,4 +85,4 @@ TEST_F(TextFieldTest, ReturnMovesTheKeyboardToTheNextFieldThenRunsDone) {
     EXPECT_FALSE(input()->isOpen()) << "the last field closes the keyboard";
 }
 
-} // namespace
+}  // namespace
