@@ -24,22 +24,23 @@ void jsonToByte(rapidjson::Value& value, char*& out, int& length) {
 
 namespace {
 
-// Whether objects and arrays in the zero-terminated `text` nest at most `limit` deep (strings skipped), so
-// the recursive parse below cannot run out of stack on hostile input. strcspn jumps between the few
-// characters that matter.
-bool nestingWithin(const char* text, int limit) {
+// Whether objects and arrays nest at most `limit` deep (text inside strings skipped), so the recursive
+// parse below cannot run out of stack on hostile input.
+bool nestingWithin(const char* text, int length, int limit) {
     int depth = 0;
-    for (const char* p = text + std::strcspn(text, "\"[]{}"); *p; p += std::strcspn(p, "\"[]{}")) {
-        char c = *p++;
-        if (c == '"') {
-            // Skip the string: up to the closing quote that no backslash escapes.
-            for (p += std::strcspn(p, "\"\\"); *p == '\\'; p += std::strcspn(p, "\"\\"))
-                if (*++p) ++p;
-            if (!*p) return true;
-            ++p;
+    bool inString = false;
+    for (int i = 0; i < length; ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
         } else if (c == '[' || c == '{') {
             if (++depth > limit) return false;
-        } else {
+        } else if (c == ']' || c == '}') {
             --depth;
         }
     }
@@ -51,10 +52,10 @@ bool nestingWithin(const char* text, int limit) {
 bool byteToJson(rapidjson::Document& document, const char* data, int length) {
     if (!data || length <= 0) return false;
     document.SetObject();
+    if (!nestingWithin(data, length, Obj::kMaxDepth)) return false;
     std::vector<char> text(static_cast<size_t>(length) + 1);
     std::memcpy(text.data(), data, static_cast<size_t>(length));
     text[static_cast<size_t>(length)] = '\0';
-    if (!nestingWithin(text.data(), Obj::kMaxDepth)) return false;
     document.Parse(text.data());
     return !document.HasParseError();
 }
