@@ -154,6 +154,27 @@ TEST(SpriteFrameCache, DamagedSheetsAreRefused) {
     EXPECT_EQ(cache->getSpriteFrameByName("b"), nullptr);
 }
 
+TEST(SpriteFrameCache, FormatThreeFramesWithAliases) {
+    auto* cache = SpriteFrameCache::getInstance();
+    RefPtr<Texture2D> tex(
+        TextureCache::getInstance()->addImage(rendertest::solidPng("t32.png", 32, 32, {1, 2, 3, 255})));
+    ASSERT_TRUE(cache->addSpriteFramesWithData(
+        "<plist><dict><key>frames</key><dict><key>hero.png</key><dict>"
+        "<key>aliases</key><array><string>hero_alias.png</string></array>"
+        "<key>spriteOffset</key><string>{1,-1}</string><key>spriteSize</key><string>{10,6}</string>"
+        "<key>spriteSourceSize</key><string>{12,8}</string><key>textureRect</key><string>{{4,4},{10,6}}</string>"
+        "<key>textureRotated</key><true/></dict></dict>"
+        "<key>metadata</key><dict><key>format</key><integer>3</integer></dict></dict></plist>",
+        tex));
+    SpriteFrame* hero = cache->getSpriteFrameByName("hero.png");
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->getRect(), Rect(4, 4, 10, 6));
+    EXPECT_TRUE(hero->isRotated());
+    EXPECT_EQ(hero->getOffset(), Vec2(1, -1));
+    EXPECT_EQ(hero->getOriginalSize(), Size(12, 8));
+    EXPECT_EQ(cache->getSpriteFrameByName("hero_alias.png"), hero);
+}
+
 TEST(Sprite, MissingFilesGiveNoSprite) {
     EXPECT_EQ(Sprite::create(rendertest::tempDir() + "nothing.png"), nullptr);
     std::string junk = rendertest::tempDir() + "junk.png";
