@@ -29,7 +29,10 @@ Rect intersect(const Rect& a, const Rect& b) {
 
 void Renderer::addTriangles(float globalZ, Texture2D* texture, const BlendFunc& blend, const Vertex* vertices,
                             uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, GrayMode gray) {
-    if (vertexCount == 0 || indexCount == 0) return;
+    if (vertexCount == 0 || indexCount == 0 || vertexCount > std::numeric_limits<uint16_t>::max()) return;
+    // An index past the vertices given would make the backend read beyond them: such a command is dropped.
+    for (uint32_t i = 0; i < indexCount; ++i)
+        if (indices[i] >= vertexCount) return;
     RenderCommand cmd;
     cmd.kind = RenderCommand::Kind::Triangles;
     cmd.globalZ = globalZ;

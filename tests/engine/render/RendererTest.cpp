@@ -96,4 +96,15 @@ TEST(Renderer, LongBatchesSplitBeforeSixteenBitIndicesOverflow) {
     EXPECT_EQ(backend.batches[1].front(), static_cast<float>(backend.batches[0].size() / 6));
 }
 
+TEST(Renderer, TrianglesWithIndicesPastTheirVerticesAreDropped) {
+    Renderer r;
+    Vertex three[3];
+    const uint16_t bad[3] = {0, 1, 3};
+    r.addTriangles(0, nullptr, BlendFunc::ALPHA_PREMULTIPLIED, three, 3, bad, 3);
+    EXPECT_EQ(r.getCommandCount(), 0u);
+    RecordingBackend backend;
+    r.render(backend, Color4B::BLACK);
+    EXPECT_EQ(backend.calls, (std::vector<std::string>{"begin", "end"}));
+}
+
 }  // namespace

@@ -13,7 +13,8 @@ namespace eng {
 
 class Renderer {
 public:
-    // Appends triangles; vertices and indices are copied (indices relative to the first vertex given).
+    // Appends triangles; vertices and indices are copied (indices relative to the first vertex given). Nothing is
+    // added when an index is out of range or there are more vertices than 16-bit indices reach.
     void addTriangles(float globalZ, Texture2D* texture, const BlendFunc& blend, const Vertex* vertices,
                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                       GrayMode gray = GrayMode::Off);
