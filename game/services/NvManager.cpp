@@ -10,6 +10,8 @@
 #include "eng/net/HttpRequest.h"
 #include "eng/net/HttpResponse.h"
 #include "net/SuperManager.h"
+#include "screens/MessagePopup.h"
+#include "screens/RateLikePopup.h"
 #include "services/NativeBridge.h"
 
 namespace {
@@ -67,7 +69,12 @@ NvManager* NvManager::getInstance() {
 }
 
 NvManager::NvManager(std::string adServerUrl, Services services)
-    : _adServerUrl(std::move(adServerUrl)), _services(std::move(services)) {
+    : _adServerUrl(std::move(adServerUrl)),
+      _services(std::move(services)),
+      _onMessage([](const std::string& message, const std::string& button) {
+          MessagePopup::create()->show(message, button);
+      }),
+      _onPrompt([](bool rate, std::function<void()> accept) { RateLikePopup::create()->show(rate, std::move(accept)); }) {
     if (!_adServerUrl.empty() && _adServerUrl.back() != '/') _adServerUrl += '/';
     eng::UserDefault* settings = eng::UserDefault::getInstance();
     _playTimes = settings->getIntegerForKey("playTimes", 0);

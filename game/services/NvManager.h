@@ -39,6 +39,7 @@ public:
         std::unique_ptr<eng::ReviewService> review;
     };
     // What the player sees: a message with one button, and the rate (or like) prompt whose accept runs `accept`.
+    // By default the game's MessagePopup and RateLikePopup on the current screen.
     using MessageHook = std::function<void(const std::string& message, const std::string& button)>;
     using PromptHook = std::function<void(bool rate, std::function<void()> accept)>;
 

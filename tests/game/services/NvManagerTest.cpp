@@ -12,6 +12,10 @@
 #include "eng/plugins/LocalLeaderboard.h"
 #include "eng/plugins/UrlReview.h"
 #include "screens/EventReceiver.h"
+#include "screens/MessagePopup.h"
+#include "screens/NvScreen.h"
+#include "screens/RateLikePopup.h"
+#include "widgets/NvLabel.h"
 #include "screens/NvEvent.h"
 #include "services/ConfigManager.h"
 #include "services/NvManager.h"
@@ -320,6 +324,46 @@ TEST_F(NvManagerTest, TheBridgeWithoutAPlatformDoesNothingAndNoticesBecomeEvents
     EXPECT_EQ(screen.events[0].first, -8);
     frame();
     EXPECT_EQ(screen.events[1], std::make_pair(-4, std::string("second")));
+}
+
+}  // namespace
+
+namespace {
+
+class PopupScreen : public NvScreen {
+public:
+    static PopupScreen* create() {
+        auto* screen = new PopupScreen();
+        screen->init();
+        screen->autorelease();
+        return screen;
+    }
+    void processEvent(NvEvent*) override {}
+    bool back() override { return true; }
+};
+
+using NvManagerPopupTest = servicestest::ServicesTest;
+
+TEST_F(NvManagerPopupTest, MessagesAndPromptsShowTheGamesPopupsOnTheCurrentScreen) {
+    PopupScreen* screen = PopupScreen::create();
+    this->scene->addChild(screen);
+    hub->setScreen(screen);
+    eng::UserDefault::getInstance()->setIntegerForKey("playTimes", 9);
+    eng::UserDefault::getInstance()->setBoolForKey("rateClicked", false);
+    NvManager* nv = new NvManager("", {});
+
+    nv->markVideoAds(R"({"ec":2})");
+    ASSERT_EQ(screen->getPopups().size(), 1u);
+    auto* message = dynamic_cast<MessagePopup*>(screen->getPopups()[0]);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->getMessageLabel()->getString(), "No video available to watch now");
+    EXPECT_EQ(message->getButtonLabel()->getString(), "OK");
+
+    nv->onEndgame();
+    ASSERT_EQ(screen->getPopups().size(), 2u);
+    EXPECT_NE(dynamic_cast<RateLikePopup*>(screen->getPopups()[1]), nullptr);
+    nv->release();
+    hub->setScreen(nullptr);
 }
 
 }  // namespace
