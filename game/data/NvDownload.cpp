@@ -66,9 +66,11 @@ void NvDownload::onFailure(const std::string& name) {
 void NvDownload::onProgress(const std::string& name, int bytes, int expected) {
     if (!_onProgress || !contain(name)) return;
     _bytes += bytes;
-    if (_monitoring || _expected > 0) {
+    // A task fetches its packs one at a time, so the packer's total covers only the current one: the task's
+    // own total is its packs' sizes when the first of them starts.
+    if (_monitoring) {
         _expected = expected;
-    } else {
+    } else if (_expected == 0) {
         DataPacker* packer = _listener ? _listener->getPacker() : nullptr;
         _expected = packer ? packer->countSize(_names) : 0;
     }
