@@ -31,8 +31,8 @@ void NvTouchGroup::reorderChild(eng::Node* child, int localZOrder) {
 }
 
 void NvTouchGroup::removeAllChildrenWithCleanup(bool cleanup) {
-    eng::Node::removeAllChildrenWithCleanup(cleanup);
     clearAllTouch();
+    eng::Node::removeAllChildrenWithCleanup(cleanup);
 }
 
 bool NvTouchGroup::isSwallowTouch(eng::Touch* touch) {

@@ -19,7 +19,6 @@ public:
     void addChild(eng::Node* child, int localZOrder, const std::string& name) override;
     void removeChild(eng::Node* child, bool cleanup = true) override;
     void reorderChild(eng::Node* child, int localZOrder) override;
-    // Keeps the capture: a captured child that leaves this way is not cancelled.
     void removeAllChildrenWithCleanup(bool cleanup) override;
 
     // With swallowTouch set, a touch inside the content rectangle (edges included) counts as taken.

@@ -63,6 +63,11 @@ void NvTouchGroupImpl::removeTouch(eng::Node* child) {
     if (index >= 0) _touchArray.erase(_touchArray.begin() + index);
 }
 
+void NvTouchGroupImpl::clearAllTouch() {
+    if (_touchRef) onTouchCancelled(nullptr);
+    _touchArray.clear();
+}
+
 void NvTouchGroupImpl::updateTouchOrder(eng::Node* child, int index) {
     auto* touch = dynamic_cast<NvTouch*>(child);
     if (!touch) return;

@@ -33,7 +33,9 @@ public:
     NvTouch* getTouchRef() const { return _touchRef; }
     const std::vector<NvTouch*>& getTouchArray() const { return _touchArray; }
     void setSwallowTouch(bool swallow) { _swallowTouch = swallow; }
-    void clearAllTouch() { _touchArray.clear(); }
+    // Every child leaves: a capture is cancelled (with no touch) rather than left pointing at a child that
+    // may be gone.
+    void clearAllTouch();
 
 protected:
     NvTouch* _touchRef = nullptr;

@@ -58,7 +58,7 @@ void NvClipper::reorderChild(eng::Node* child, int localZOrder) {
 }
 
 void NvClipper::removeAllChildrenWithCleanup(bool cleanup) {
-    eng::RenderTexture::removeAllChildrenWithCleanup(cleanup);
     clearAllTouch();
+    eng::RenderTexture::removeAllChildrenWithCleanup(cleanup);
     _content = nullptr;
 }

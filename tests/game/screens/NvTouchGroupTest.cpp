@@ -184,6 +184,17 @@ TEST_F(TouchRoutingTest, RemovingTheCaptureCancelsItWithNoTouch) {
     EXPECT_EQ(log, (Log{"a:began", "a:cancelled-null"}));
 }
 
+TEST_F(TouchRoutingTest, RemovingAllChildrenCancelsTheCaptureBeforeTheyGo) {
+    probe("a", {100, 100, 100, 100});
+    touchBegin(0, {150, 150});
+    screen->removeAllChildren();
+    EXPECT_EQ(screen->getTouchRef(), nullptr);
+    step();  // the probe is gone now
+    touchMove(0, {160, 160});
+    touchEnd(0, {160, 160});
+    EXPECT_EQ(log, (Log{"a:began", "a:cancelled-null"}));
+}
+
 TEST_F(TouchRoutingTest, SwallowingGroupTakesTouchesInsideItsRectangleEdgesIncluded) {
     probe("below", {0, 0, 640, 960});
     NvTouchGroup* group = NvTouchGroup::create();
