@@ -177,6 +177,12 @@ TEST_F(PopupTest, SameSingleTaskIdReplacesTheOpenOne) {
     EXPECT_TRUE(other->isShowing());
     EXPECT_EQ(screen->getPopups().back(), second);
     EXPECT_EQ(screen->getPopups().size(), 2u);
+    // By tag, the topmost open one.
+    other->setTag(3);
+    second->setTag(3);
+    EXPECT_EQ(screen->getPopupByTag(3), second);
+    first->setTag(4);
+    EXPECT_EQ(screen->getPopupByTag(4), nullptr);
 }
 
 TEST_F(PopupTest, CloudSitsUnderTheTopmostDimmingPopup) {
