@@ -125,19 +125,23 @@ void Renderer::flush(RenderBackend& backend) {
     _batchIndexCount = 0;
 }
 
+// The common case: one more quad of the batch, right after it in the arena. False when it is not that.
+inline bool Renderer::appendQuadToBatch(const RenderCommand& cmd) {
+    if (!_batchHead || !_batchInArena || cmd.kind != RenderCommand::Kind::Triangles ||
+        cmd.firstIndex != kQuadIndexList || cmd.firstVertex != _arenaEnd || cmd.texture != _batchHead->texture ||
+        cmd.blend != _batchHead->blend || cmd.gray != _batchHead->gray ||
+        _arenaEnd - _arenaFirst + 4 > std::numeric_limits<uint16_t>::max())
+        return false;
+    auto base = static_cast<uint16_t>(_arenaEnd - _arenaFirst);
+    _arenaEnd += 4;
+    if (_batchIndexCount + 6 > _batchIndices.size()) _batchIndices.resize(_batchIndices.size() * 2 + 256);
+    uint16_t* to = _batchIndices.data() + _batchIndexCount;
+    _batchIndexCount += 6;
+    for (int i = 0; i < 6; ++i) to[i] = static_cast<uint16_t>(base + kQuadIndices[i]);
+    return true;
+}
+
 void Renderer::drawCommand(RenderBackend& backend, const RenderCommand& cmd) {
-    // The common case first: one more quad of the batch, right after it in the arena.
-    if (_batchHead && _batchInArena && cmd.kind == RenderCommand::Kind::Triangles && cmd.firstIndex == kQuadIndexList &&
-        cmd.firstVertex == _arenaEnd && cmd.texture == _batchHead->texture && cmd.blend == _batchHead->blend &&
-        cmd.gray == _batchHead->gray && _arenaEnd - _arenaFirst + 4 <= std::numeric_limits<uint16_t>::max()) {
-        auto base = static_cast<uint16_t>(_arenaEnd - _arenaFirst);
-        _arenaEnd += 4;
-        if (_batchIndexCount + 6 > _batchIndices.size()) _batchIndices.resize(_batchIndices.size() * 2 + 256);
-        uint16_t* to = _batchIndices.data() + _batchIndexCount;
-        _batchIndexCount += 6;
-        for (int i = 0; i < 6; ++i) to[i] = static_cast<uint16_t>(base + kQuadIndices[i]);
-        return;
-    }
     switch (cmd.kind) {
         case RenderCommand::Kind::Triangles: {
             uint32_t size = _batchInArena ? _arenaEnd - _arenaFirst : _batchVertexCount;
@@ -194,13 +198,15 @@ void Renderer::drawSorted(RenderBackend& backend) {
     bool sorted = true;
     for (size_t i = 1; i < _commands.size() && sorted; ++i) sorted = !(_commands[i].globalZ < _commands[i - 1].globalZ);
     if (sorted) {
-        for (const RenderCommand& cmd : _commands) drawCommand(backend, cmd);
+        for (const RenderCommand& cmd : _commands)
+            if (!appendQuadToBatch(cmd)) drawCommand(backend, cmd);
     } else {
         _order.resize(_commands.size());
         for (uint32_t i = 0; i < _order.size(); ++i) _order[i] = i;
         std::stable_sort(_order.begin(), _order.end(),
                          [this](uint32_t a, uint32_t b) { return _commands[a].globalZ < _commands[b].globalZ; });
-        for (uint32_t index : _order) drawCommand(backend, _commands[index]);
+        for (uint32_t index : _order)
+            if (!appendQuadToBatch(_commands[index])) drawCommand(backend, _commands[index]);
     }
     flush(backend);
     if (!_scissors.empty()) backend.setScissor(nullptr);

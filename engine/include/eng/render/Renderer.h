@@ -39,6 +39,7 @@ public:
 
 private:
     void drawSorted(RenderBackend& backend);
+    bool appendQuadToBatch(const RenderCommand& cmd);
     void drawCommand(RenderBackend& backend, const RenderCommand& cmd);
     void flush(RenderBackend& backend);
 
