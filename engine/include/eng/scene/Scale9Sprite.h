@@ -1,5 +1,5 @@
 // A nine-slice sprite: the corners keep their size, the edges stretch along one axis and the centre along both
-// when the content size changes. Cap insets name the centre part in picture pixels (origin top-left); without
+// when the content size changes. Cap insets name the centre part in the picture's points (origin top-left); without
 // them the centre is the middle third on each axis. Main thread only.
 #pragma once
 
