@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "PackWriter.h"
+#include "data/DataPacker.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeAll(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class PackWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/brk-packer-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        root = name;
+        writeAll(root / "src/ui/buttons/play.png", std::string("\x89PNG\0\1", 6));
+        writeAll(root / "src/ui/readme.txt", "ui pack");
+        writeAll(root / "src/sounds/boom.ogg", std::string(70000, 's'));
+    }
+    void TearDown() override { fs::remove_all(root); }
+    fs::path root;
+};
+
+// The bytes as the format lays them out, read here by hand.
+TEST_F(PackWriterTest, APackIsAHeaderOfNamesAndSizesThenTheContents) {
+    packer::BuildOptions options;
+    options.versions = {{"ui", 7}};
+    std::string error;
+    auto listing = packer::buildPacks((root / "src").string(), (root / "out").string(), options, error);
+    ASSERT_EQ(error, "");
+    std::string pack = readAll((root / "out/ui").string());
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(pack[at])) | uint32_t(uint8_t(pack[at + 1])) << 8 |
+               uint32_t(uint8_t(pack[at + 2])) << 16 | uint32_t(uint8_t(pack[at + 3])) << 24;
+    };
+    auto str = [&](size_t& at) {
+        size_t length = uint8_t(pack[at]) | size_t(uint8_t(pack[at + 1])) << 8;
+        std::string text = pack.substr(at + 2, length);
+        at += 2 + length;
+        return text;
+    };
+    uint32_t headerLength = u32(0);
+    size_t at = 4;
+    EXPECT_EQ(str(at), "ui");
+    EXPECT_EQ(u32(at), 7u);
+    at += 4;
+    EXPECT_EQ(str(at), "buttons/play.png");
+    EXPECT_EQ(u32(at), 6u);
+    at += 4;
+    EXPECT_EQ(str(at), "readme.txt");
+    EXPECT_EQ(u32(at), 7u);
+    at += 4;
+    EXPECT_EQ(at, 4 + headerLength);
+    EXPECT_EQ(pack.substr(at), std::string("\x89PNG\0\1", 6) + "ui pack");
+
+    ASSERT_EQ(listing.size(), 2u);
+    EXPECT_EQ(listing[0].name, "sounds");
+    EXPECT_EQ(listing[0].version, 1);
+    EXPECT_EQ(listing[1].size, int(pack.size()));
+}
+
+// The game reads what the builder writes: the list, then each pack unpacked into a folder.
+TEST_F(PackWriterTest, TheGameReadsTheListAndUnpacksThePacks) {
+    packer::BuildOptions options;
+    options.infoVersion = 4;
+    options.optional = {"sounds"};
+    std::string error;
+    packer::buildPacks((root / "src").string(), (root / "out").string(), options, error);
+    ASSERT_EQ(error, "");
+    std::string list = readAll((root / "out/packinfos.dat").string());
+    int infoVersion = 0;
+    std::vector<PackInfo> packs = DataPacker::loadFromBytes(list.data(), int(list.size()), infoVersion);
+    EXPECT_EQ(infoVersion, 4);
+    ASSERT_EQ(packs.size(), 2u);
+    EXPECT_EQ(packs[0].name, "sounds");
+    EXPECT_EQ(packs[0].optional, 1);
+    EXPECT_EQ(packs[1].optional, 0);
+    EXPECT_EQ(packs[0].size, int(fs::file_size(root / "out/sounds")));
+
+    std::string folder = (root / "unpacked").string() + "/";
+    fs::create_directories(folder);
+    for (const PackInfo& pack : packs) {
+        std::string name;
+        int version = 0;
+        ASSERT_TRUE(DataPacker::extractPack(folder, (root / "out" / pack.name).string(), name, version));
+        EXPECT_EQ(name, pack.name);
+        EXPECT_EQ(version, 1);
+    }
+    EXPECT_EQ(readAll(folder + "boom.ogg"), std::string(70000, 's'));
+    EXPECT_EQ(readAll(folder + "buttons/play.png"), std::string("\x89PNG\0\1", 6));
+}
+
+TEST_F(PackWriterTest, NamesTooLongForTheFormatAreRefused) {
+    std::string bytes, error;
+    EXPECT_FALSE(packer::encodePack("p", 1, {{std::string(40000, 'n'), "x"}}, bytes, error));
+    EXPECT_NE(error, "");
+}
+
+TEST_F(PackWriterTest, TheProgramBuildsPacksAndRejectsBadArguments) {
+    std::string out = (root / "served").string();
+    std::string command = std::string(PACKER_PROGRAM) + " " + (root / "src").string() + " " + out +
+                          " --version ui=3 --optional sounds > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string list = readAll(out + "/packinfos.dat");
+    int infoVersion = 0;
+    std::vector<PackInfo> packs = DataPacker::loadFromBytes(list.data(), int(list.size()), infoVersion);
+    ASSERT_EQ(packs.size(), 2u);
+    EXPECT_EQ(packs[1].version, 3);
+    EXPECT_EQ(packs[0].optional, 1);
+
+    const char* bad[] = {"", " onlyone", " a b --version ui", " a b --version ui=x", " a b c"};
+    for (const char* arguments : bad) {
+        std::string run = std::string(PACKER_PROGRAM) + arguments + " 2> /dev/null";
+        int status = std::system(run.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << arguments;
+    }
+    std::string missing = std::string(PACKER_PROGRAM) + " " + (root / "nothing").string() + " " + out + " 2> /dev/null";
+    int status = std::system(missing.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
+
+}  // namespace
