@@ -8,11 +8,12 @@ namespace eng {
 
 static AudioEngine* instance = nullptr;
 static std::mutex instanceLock;
+static bool nullOnly = false;
 
 AudioEngine* AudioEngine::getInstance() {
     std::lock_guard<std::mutex> guard(instanceLock);
     if (!instance) {
-        std::unique_ptr<AudioBackend> backend = createMixerAudioBackend();
+        std::unique_ptr<AudioBackend> backend = nullOnly ? nullptr : createMixerAudioBackend();
         if (!backend) backend = createNullAudioBackend();
         instance = new AudioEngine(std::move(backend));
     }
@@ -21,6 +22,13 @@ AudioEngine* AudioEngine::getInstance() {
 
 void AudioEngine::end() {
     std::lock_guard<std::mutex> guard(instanceLock);
+    delete instance;
+    instance = nullptr;
+}
+
+void AudioEngine::useNullBackend() {
+    std::lock_guard<std::mutex> guard(instanceLock);
+    nullOnly = true;
     delete instance;
     instance = nullptr;
 }

@@ -88,6 +88,15 @@ TEST_F(AudioEngineTest, PreloadAndUnloadTrackFilesAndStopTheirSounds) {
     EXPECT_FLOAT_EQ(audio.getEffectsVolume(), 0.f);
 }
 
+TEST_F(AudioEngineTest, TheSharedEngineCanBeHeldToTheNullBackend) {
+    AudioEngine::useNullBackend();
+    AudioEngine* shared = AudioEngine::getInstance();
+    unsigned id = shared->playEffect(dir + "hit.ogg");
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(shared->isEffectPlaying(id)) << "null sounds last until stopped";
+    AudioEngine::end();
+}
+
 TEST_F(AudioEngineTest, PreloadsMayComeFromAWorkerThread) {
     std::vector<std::string> files;
     for (int i = 0; i < 40; ++i) {

@@ -21,6 +21,9 @@ public:
     static AudioEngine* getInstance();
     // Closes the device (at shutdown; the next getInstance opens it again).
     static void end();
+    // From now on getInstance plays nothing, even with a device (headless runs and tests: sounds then last until
+    // stopped, so what plays does not depend on the machine). Ends an instance already made.
+    static void useNullBackend();
 
     explicit AudioEngine(std::unique_ptr<AudioBackend> backend);
     ~AudioEngine();
