@@ -73,7 +73,10 @@ SDL_Texture* SdlGeometry::textureFor(Texture2D* texture, bool gray) {
     }
     int slot = gray ? 1 : 0;
     SDL_Texture*& t = data->texture[slot];
-    if (t && data->version[slot] == texture->getVersion()) return t;
+    if (t && data->version[slot] == texture->getVersion()) {
+        SDL_SetTextureScaleMode(t, texture->isSmooth() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        return t;
+    }
     int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
     if (w <= 0 || h <= 0) return nullptr;
     if (t) {
