@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
-    static const std::string path = "/tmp/brk-fuzz-scrambled-" + std::to_string(getpid());
+    // On tmpfs the crash-safe replace (fsync, rename) costs next to nothing.
+    static const std::string path = "/dev/shm/brk-fuzz-scrambled-" + std::to_string(getpid());
     if (!entry::writeFile(path, reinterpret_cast<const char*>(data), static_cast<int>(size))) return 0;
     Obj value;
     entry::openAndDecrypt(&value, path);
