@@ -10,12 +10,12 @@
 
 #include "HeadlessDirector.h"
 #include "HttpDevServer.h"
+#include "TestFolder.h"
 #include "net/SuperManager.h"
 #include "services/NativeBridge.h"
 
 namespace servicestest {
 
-std::string writableFolder();
 devserver::HttpDevServer& sharedServer();
 constexpr const char* kRefusedUrl = "http://127.0.0.1:1/";
 

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+// Not the services fixture: the view's headers clash with the skeleton runtime's (both define eng::Event).
+#include "../../engine/skeleton/TestSkeleton.h"
+#include "TestFolder.h"
+#include "eng/base/Director.h"
+#include "eng/base/FileUtils.h"
+#include "eng/scene/Scene.h"
+#include "eng/skeleton/SkeletonAnimation.h"
+#include "services/ResourceManager.h"
+#include "net/SuperManager.h"
+#include "services/SkeletonGroup.h"
+
+namespace {
+
+class ResourceManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        servicestest::writableFolder();
+        director = eng::Director::getInstance();
+        director->reset();
+        scene = eng::Scene::create();
+        director->runWithScene(scene);
+        step();
+        hub = new SuperManager();
+        write("hero.atlas", skeltest::kAtlas);
+        write("hero.json", skeltest::skeletonJson());
+        resources = new ResourceManager(nullptr);
+    }
+    void TearDown() override {
+        resources->release();
+        for (const char* name : {"hero.atlas", "hero.json", "pages.atlas"}) files()->removeFile(path(name));
+        hub->release();
+        director->reset();
+    }
+    static std::string path(const std::string& name) { return servicestest::writableFolder() + name; }
+    void step() { director->mainLoop(1.f / 60.f); }
+    // Frames until done() or 10 s of wall time.
+    bool pumpUntil(const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            step();
+        }
+        return true;
+    }
+    static eng::FileUtils* files() { return eng::FileUtils::getInstance(); }
+    void write(const std::string& name, const std::string& text) {
+        ASSERT_TRUE(files()->writeStringToFile(text, path(name)));
+    }
+    // Starts and frames until the completion; how many times it ran.
+    int startAndWait() {
+        int done = 0;
+        resources->start([&] { ++done; });
+        EXPECT_EQ(done, 0) << "the completion comes from the worker's jobs, never from inside start";
+        EXPECT_TRUE(pumpUntil([&] { return done > 0; }));
+        for (int i = 0; i < 3; ++i) step();
+        return done;
+    }
+
+    eng::Director* director = nullptr;
+    eng::Scene* scene = nullptr;
+    SuperManager* hub = nullptr;
+    ResourceManager* resources = nullptr;
+};
+
+TEST_F(ResourceManagerTest, AnEmptyStartCompletesOnceAndLeavesNothingQueued) {
+    EXPECT_EQ(startAndWait(), 1);
+    resources->addImage("no-such-image.png");
+    resources->addImage("another-missing.png");
+    EXPECT_EQ(startAndWait(), 1) << "images that fail to load still move the chain on";
+    EXPECT_TRUE(resources->getImages().empty());
+    EXPECT_TRUE(resources->getSpines().empty());
+}
+
+TEST_F(ResourceManagerTest, DuplicateSpinesMakeOneGroupParsedOnceAcrossStarts) {
+    resources->addSpine("hero", 1.f);
+    resources->addSpine("hero", 1.f);
+    EXPECT_EQ(startAndWait(), 1);
+    SkeletonGroup* group = resources->getSkeletonGroup("hero");
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->isLoaded());
+    eng::SkeletonData* data = group->getSkeleton();
+    ASSERT_NE(data, nullptr);
+
+    resources->addSpine("hero", 2.f);
+    EXPECT_EQ(startAndWait(), 1);
+    EXPECT_EQ(resources->getSkeletonGroup("hero"), group);
+    EXPECT_EQ(group->getSkeleton(), data) << "not parsed again";
+    EXPECT_FLOAT_EQ(group->getScale(), 1.f);
+
+    eng::SkeletonAnimation* node = resources->getSkeleton("hero");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getName(), "hero");
+    EXPECT_EQ(resources->getSkeleton("never-added"), nullptr);
+}
+
+TEST_F(ResourceManagerTest, AtlasPagesAreQueuedExceptAPageOnTheFirstLine) {
+    write("pages.atlas", "first.png\nsize: 8, 8\nfilter: Linear, Linear\n\nsecond.png\nsize: 8, 8\n\r\nthird.png\n");
+    resources->findPng("pages.atlas");
+    resources->findPng("hero.atlas");
+    resources->findPng("missing.atlas");
+    EXPECT_EQ(resources->getImages(), (std::vector<std::string>{"second.png", "third.png", "test.png"}));
+    resources->reset();
+    EXPECT_TRUE(resources->getImages().empty());
+}
+
+TEST_F(ResourceManagerTest, MissingFilesLeaveAGroupWithoutData) {
+    resources->addSpine("ghost", 1.f);
+    EXPECT_EQ(startAndWait(), 1);
+    SkeletonGroup* group = resources->getSkeletonGroup("ghost");
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->isLoaded());
+    EXPECT_EQ(group->getSkeleton(), nullptr);
+    EXPECT_EQ(resources->getSkeleton("ghost"), nullptr);
+
+    write("broken.atlas", skeltest::kAtlas);
+    write("broken.json", "{ \"bones\": [ ");
+    SkeletonGroup* broken = new SkeletonGroup("broken", 1.f);
+    EXPECT_EQ(broken->getAnimation(), nullptr);
+    broken->release();
+    files()->removeFile(path("broken.atlas"));
+    files()->removeFile(path("broken.json"));
+}
+
+TEST_F(ResourceManagerTest, PooledNodesComeBackResetAndUnloadingDropsTheData) {
+    SkeletonGroup* group = new SkeletonGroup("hero", 1.f);
+    eng::SkeletonAnimation* node = group->getAnimation();
+    ASSERT_NE(node, nullptr);
+    scene->addChild(node);
+    node->setPosition(eng::Vec2(40.f, 50.f));
+    node->setAnimation(0, "walk", true);
+
+    group->addCache(node);
+    EXPECT_EQ(node->getParent(), nullptr);
+    EXPECT_EQ(group->getCacheSize(), 1u);
+    eng::SkeletonAnimation* again = group->getAnimation();
+    EXPECT_EQ(again, node);
+    EXPECT_EQ(again->getCurrent(0), nullptr) << "tracks cleared";
+    EXPECT_EQ(again->getPosition(), eng::Vec2(0.f, 0.f));
+    EXPECT_EQ(group->getCacheSize(), 0u);
+    step();  // the frame's pool takes the handed-out node
+
+    group->unloadData();
+    EXPECT_FALSE(group->isLoaded());
+    EXPECT_EQ(group->getSkeleton(), nullptr);
+    ASSERT_NE(group->getAnimation(), nullptr) << "loads again on demand";
+    group->release();
+}
+
+}  // namespace
