@@ -1,0 +1,388 @@
+#include "widgets/NvLabelHtml.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include <tinyxml2.h>
+
+#include "eng/base/FileUtils.h"
+#include "eng/scene/Sprite.h"
+#include "eng/scene/SpriteFrameCache.h"
+#include "widgets/NvLabel.h"
+#include "widgets/NvLabelHtmlVisitor.h"
+
+namespace {
+
+constexpr int kRunZ = 1;
+
+bool isWordByte(unsigned char c) { return std::isalnum(c) || c >= 0x80; }
+
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+float widthOf(NvLabel* label, const std::string& text) {
+    label->setString(text);
+    return label->getContentSize().width;
+}
+
+// Byte offsets where each UTF-8 character starts, plus the end.
+std::vector<size_t> characterStarts(const std::string& text) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    starts.push_back(text.size());
+    return starts;
+}
+
+// The default font goes into an attribute, so its characters are escaped.
+std::string attribute(const std::string& value) {
+    std::string out;
+    for (char c : value) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '\'': out += "&apos;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+NvLabelHtml* NvLabelHtml::create(const std::string& text, const std::string& fontName, float fontSize,
+                                 const std::string& fontColor, const eng::Size& bounds, const eng::Vec2& align,
+                                 bool autoCrop) {
+    auto* label = new NvLabelHtml();
+    label->init();
+    label->autorelease();
+    label->setFontName(fontName);
+    label->setFontColor(fontColor);
+    label->setFontSize(fontSize);
+    label->setAlign(align);
+    label->setAutoCrop(autoCrop);
+    label->setBounds(bounds);
+    label->setText(text);
+    return label;
+}
+
+bool NvLabelHtml::init() { return NvTouchGroup::init(); }
+
+NvLabelHtml* NvLabelHtml::setOnUrl(UrlCallback callback) {
+    _onUrl = std::move(callback);
+    return this;
+}
+
+NvLabelHtml* NvLabelHtml::setFontName(const std::string& font) {
+    _fontName = font;
+    return this;
+}
+
+NvLabelHtml* NvLabelHtml::setFontColor(const std::string& color) {
+    _fontColor = color;
+    return this;
+}
+
+NvLabelHtml* NvLabelHtml::setSystemFont(bool systemFont) {
+    _systemFont = systemFont;
+    return this;
+}
+
+NvLabelHtml* NvLabelHtml::setFontSize(float size) {
+    _fontSize = size;
+    return this;
+}
+
+NvLabelHtml* NvLabelHtml::setAlign(const eng::Vec2& align) {
+    _align = align;
+    return this;
+}
+
+NvLabelHtml* NvLabelHtml::setAutoCrop(bool autoCrop) {
+    _autoCrop = autoCrop;
+    return this;
+}
+
+NvLabelHtml* NvLabelHtml::setBounds(const eng::Size& bounds) {
+    _lineWidth = bounds.width > 0 ? bounds.width : kNoWrap;
+    _boundsHeight = bounds.height;
+    return this;
+}
+
+NvLabelHtml* NvLabelHtml::setWrapMode(int mode) {
+    if (mode != _wrapMode) _dirty = true;
+    _wrapMode = mode;
+    return this;
+}
+
+NvLabelHtml* NvLabelHtml::setVerticalSpace(float space) {
+    _verticalSpace = space;
+    return this;
+}
+
+// --- text and elements --------------------------------------------------------------------------------------
+
+void NvLabelHtml::clear() {
+    _elements.clear();
+    _rows.clear();
+    _dirty = true;
+}
+
+NvLabelHtml* NvLabelHtml::setText(const std::string& text) {
+    if (text == _text) return this;
+    _text = text;
+    clear();
+    if (text.empty()) return this;
+    std::string markup = text;
+    if (text.compare(0, 2, "<f") != 0) {
+        char open[64];
+        std::snprintf(open, sizeof open, "' size='%.1f' color='", static_cast<double>(_fontSize));
+        markup = "<font face='" + attribute(_fontName) + open + attribute(_fontColor) + "'>" + text + "</font>";
+    }
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (document.Parse(markup.c_str(), markup.size()) != tinyxml2::XML_SUCCESS) return this;
+    NvLabelHtmlVisitor visitor(this);
+    document.Accept(&visitor);
+    return this;
+}
+
+NvLabelHtml* NvLabelHtml::pushBackElement(SpanElement* element) {
+    if (!element) return this;
+    _elements.emplace_back(element);
+    _dirty = true;
+    return this;
+}
+
+NvLabelHtml* NvLabelHtml::insertElement(SpanElement* element, int index) {
+    if (!element) return this;
+    index = std::min(std::max(index, 0), static_cast<int>(_elements.size()));
+    _elements.insert(_elements.begin() + index, eng::RefPtr<SpanElement>(element));
+    _dirty = true;
+    return this;
+}
+
+NvLabelHtml* NvLabelHtml::removeElement(int index) {
+    if (index < 0 || index >= static_cast<int>(_elements.size())) return this;
+    _elements.erase(_elements.begin() + index);
+    _dirty = true;
+    return this;
+}
+
+NvLabelHtml* NvLabelHtml::removeElement(SpanElement* element) {
+    auto it = std::find_if(_elements.begin(), _elements.end(),
+                           [element](const eng::RefPtr<SpanElement>& e) { return e.get() == element; });
+    if (it == _elements.end()) return this;
+    _elements.erase(it);
+    _dirty = true;
+    return this;
+}
+
+// --- rows ---------------------------------------------------------------------------------------------------
+
+const eng::Size& NvLabelHtml::getContentSize() {
+    if (_dirty) formatText();
+    return eng::Node::getContentSize();
+}
+
+const std::vector<eng::Node*>& NvLabelHtml::getAllItem() {
+    if (_dirty) formatText();
+    return getChildren();
+}
+
+int NvLabelHtml::getItemCount() { return static_cast<int>(getAllItem().size()); }
+
+const std::vector<std::vector<eng::RefPtr<eng::Node>>>& NvLabelHtml::getRows() {
+    if (_dirty) formatText();
+    return _rows;
+}
+
+void NvLabelHtml::visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) {
+    if (_dirty) formatText();
+    NvTouchGroup::visit(renderer, parentTransform, parentFlags);
+}
+
+void NvLabelHtml::formatText() {
+    // A run that holds a touch is about to go.
+    NvTouchGroupImpl::onTouchCancelled(nullptr);
+    removeAllChildren();
+    _rows.clear();
+    addNewLine();
+    for (const eng::RefPtr<SpanElement>& element : _elements) {
+        switch (element->getKind()) {
+            case SpanElement::Text: handleTextRenderer(static_cast<const SpanElementText&>(*element)); break;
+            case SpanElement::Image: handleImageRenderer(static_cast<const SpanElementImage&>(*element)); break;
+            case SpanElement::CustomNode:
+                handleCustomRenderer(static_cast<const SpanElementCustomNode&>(*element).getNode());
+                break;
+            case SpanElement::NewLine: addNewLine(); break;
+        }
+    }
+    formarRenderers();
+    _dirty = false;
+}
+
+void NvLabelHtml::addNewLine() {
+    _rows.emplace_back();
+    _roomLeft = _lineWidth;
+}
+
+void NvLabelHtml::pushToRow(eng::Node* node) { _rows.back().emplace_back(node); }
+
+NvLabel* NvLabelHtml::makeLabel(const std::string& text, const SpanElementText& element) {
+    const std::string& font = element.getFontName();
+    const float size = element.getFontSize();
+    NvLabel* label;
+    if (font.find(".fnt") != std::string::npos) {
+        label = NvLabel::createBMF(text, font, size);
+        label->setColor(element.getColor());
+        label->setOpacity(element.getOpacity());
+    } else {
+        if (!eng::FileUtils::getInstance()->isFileExist(font))
+            label = NvLabel::createSTF(text, font, size);
+        else if (_systemFont)
+            label = NvLabel::createSTF(text, font, size);
+        else
+            label = NvLabel::createTTF(text, eng::TTFConfig(font, size));
+        label->setTextColor(eng::Color4B(element.getColor(), element.getOpacity()));
+    }
+    const uint32_t flags = element.getFlags();
+    if (flags & SpanElementText::Italics) label->enableItalics();
+    if (flags & SpanElementText::Bold) label->enableBold();
+    if (flags & SpanElementText::Underline) label->enableUnderline();
+    if (flags & SpanElementText::Strikethrough) label->enableStrikethrough();
+    if (flags & SpanElementText::Link) {
+        label->setEnable(true);
+        // The run finds its label through its parent when clicked: no reference cycle, and a run dropped by
+        // a rebuild reports nothing.
+        label->setOnClick([label, url = element.getUrl()] {
+            auto* owner = dynamic_cast<NvLabelHtml*>(label->getParent());
+            if (owner && owner->_onUrl) owner->_onUrl(url);
+        });
+    }
+    return label;
+}
+
+// Iterative, so that a long run wrapping over many rows costs no stack.
+void NvLabelHtml::handleTextRenderer(const SpanElementText& element) {
+    std::string text = element.getText();
+    while (!text.empty()) {
+        NvLabel* label = makeLabel(text, element);
+        const float width = label->getContentSize().width;
+        const float room = _roomLeft;
+        _roomLeft -= width;
+        if (_roomLeft >= 0) {
+            pushToRow(label);
+            return;
+        }
+        size_t split = _wrapMode == WrapWord ? splitByWord(label, text, room) : splitByChar(label, text, room, width);
+        if (split > 0) {
+            widthOf(label, text.substr(0, split));
+            pushToRow(label);
+        }
+        addNewLine();
+        if (split < text.size() && isSpace(text[split])) ++split;
+        text.erase(0, split);
+    }
+}
+
+size_t NvLabelHtml::splitByWord(NvLabel* label, const std::string& text, float room) const {
+    const bool rowEmpty = _rows.back().empty();
+    std::vector<size_t> separators;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!isWordByte(static_cast<unsigned char>(text[i]))) separators.push_back(i);
+    if (separators.empty()) return rowEmpty ? text.size() : 0;
+    for (auto it = separators.rbegin(); it != separators.rend(); ++it)
+        if (widthOf(label, text.substr(0, *it)) <= room) {
+            if (*it > 0 || !rowEmpty || isSpace(text[0])) return *it;
+            break;
+        }
+    if (!rowEmpty) return 0;
+    // Nothing fits on an empty row: its first word overflows rather than moving on for ever.
+    return separators.front() > 0 ? separators.front() : 1;
+}
+
+size_t NvLabelHtml::splitByChar(NvLabel* label, const std::string& text, float room, float width) const {
+    const std::vector<size_t> starts = characterStarts(text);
+    const int count = static_cast<int>(starts.size()) - 1;
+    const float overflow = width - room;
+    int k = width > 0 ? static_cast<int>(count * (1.f - overflow / width)) : count;
+    k = std::min(std::max(k, 1), count);
+    while (k > 1 && widthOf(label, text.substr(0, starts[k])) > room) --k;
+    while (k < count && widthOf(label, text.substr(0, starts[k + 1])) <= room) ++k;
+    // Not even one character fits after the runs already on the row: move on to the next row.
+    if (k == 1 && !_rows.back().empty() && widthOf(label, text.substr(0, starts[1])) > room) return 0;
+    return starts[k];
+}
+
+void NvLabelHtml::handleImageRenderer(const SpanElementImage& element) {
+    const std::string& name = element.getImage();
+    eng::SpriteFrame* frame = eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    eng::Sprite* sprite = frame ? eng::Sprite::createWithSpriteFrame(frame) : eng::Sprite::create(name);
+    if (!sprite) return;
+    const eng::Size size = sprite->getContentSize();
+    if (size.width <= 0 || size.height <= 0) return;
+    if (element.getWidth() != SpanElementImage::kNotGiven)
+        sprite->setScale(element.getWidth() / size.width);
+    else if (element.getHeight() != SpanElementImage::kNotGiven)
+        sprite->setScaleY(element.getHeight() / size.height);
+    // The row measures its items by content size, so the scaled picture sits in a box of its drawn size.
+    eng::Node* box = eng::Node::create();
+    box->setContentSize(eng::Size(size.width * sprite->getScaleX(), size.height * sprite->getScaleY()));
+    sprite->setAnchorPoint(eng::Vec2::ANCHOR_BOTTOM_LEFT);
+    sprite->setPosition(0, 0);
+    box->addChild(sprite);
+    handleCustomRenderer(box);
+}
+
+void NvLabelHtml::handleCustomRenderer(eng::Node* node) {
+    if (!node) return;
+    const float width = node->getContentSize().width;
+    _roomLeft -= width;
+    if (_roomLeft < 0) {
+        addNewLine();
+        _roomLeft -= width;
+    }
+    pushToRow(node);
+}
+
+void NvLabelHtml::refresh() {
+    if (_dirty)
+        formatText();
+    else
+        formarRenderers();
+}
+
+void NvLabelHtml::formarRenderers() {
+    std::vector<float> heights, widths;
+    float contentHeight = 0, widest = 0;
+    for (const auto& row : _rows) {
+        float h = 0, w = 0;
+        for (const eng::RefPtr<eng::Node>& item : row) {
+            h = std::max(h, item->getContentSize().height);
+            w += item->getContentSize().width;
+        }
+        heights.push_back(h);
+        widths.push_back(w);
+        contentHeight += h;
+        widest = std::max(widest, w);
+    }
+    if (!_rows.empty()) contentHeight += (_rows.size() - 1) * _verticalSpace;
+    const float width = _autoCrop ? widest : _lineWidth;
+    const float height = _autoCrop || _boundsHeight <= 0 ? contentHeight : std::max(_boundsHeight, contentHeight);
+
+    float top = height - (height - contentHeight) * (1 - _align.y);
+    for (size_t r = 0; r < _rows.size(); ++r) {
+        float x = (width - widths[r]) * _align.x;
+        for (const eng::RefPtr<eng::Node>& item : _rows[r]) {
+            item->setAnchorPoint(eng::Vec2::ANCHOR_BOTTOM_LEFT);
+            item->setPosition(x, top - heights[r]);
+            if (!item->getParent()) addChild(item.get(), kRunZ);
+            x += item->getContentSize().width;
+        }
+        top -= heights[r] + _verticalSpace;
+    }
+    setContentSize(eng::Size(width, height));
+}
