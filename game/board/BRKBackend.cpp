@@ -1,0 +1,181 @@
+// Grid operations, the next tile and spawning.
+#include "board/BRKBackend.h"
+
+#include <cstdlib>
+
+#include "data/Obj.h"
+#include "data/entry.h"
+#include "eng/actions/Actions.h"
+#include "eng/base/UserDefault.h"
+#include "services/ConfigManager.h"
+#include "widgets/NvFrameCache.h"
+#include "widgets/NvSprite.h"
+
+BRKBackend* BRKBackend::create() {
+    auto* board = new BRKBackend();
+    if (!board->init()) {
+        delete board;
+        return nullptr;
+    }
+    board->autorelease();
+    return board;
+}
+
+BRKBackend* BRKBackend::setOnGameOver(GameOverCallback callback) {
+    _onGameOver = std::move(callback);
+    return this;
+}
+
+eng::Vec2 BRKBackend::getLocation(float col, float row) const {
+    return eng::Vec2(_cellSize * ((col - 2.5f) + 0.5f), _cellSize * ((row - 2.0f) + 0.5f));
+}
+
+BRKBlock* BRKBackend::newBlock(BRKBlock::ID id) {
+    const int kind = static_cast<int>(id >> 24);
+    const bool canMove = _movable && _movable->getInt(kind) != 0;
+    BRKBlock* tile = BRKBlock::create(id, canMove, _tileGlyphs.get(), _icons.get());
+    if (tile->isMain()) tile->updateNumber(_level);
+    return tile;
+}
+
+BRKBlock* BRKBackend::addItem(BRKBlock::ID id, int col, int row) {
+    BRKBlock*& cell = _grid[col * kRows + row];
+    if (cell) {
+        // Every caller picks an empty cell; an occupied one is a fault, and the cell is freed.
+        removeItem(cell);
+        cell = nullptr;
+        return nullptr;
+    }
+    BRKBlock* tile = newBlock(id);
+    _tiles->addChild(tile);
+    tile->setTile(col, row);
+    cell = tile;
+    tile->setPosition(getLocation(static_cast<float>(col), static_cast<float>(row)));
+    tile->setScale(0.5f);
+    tile->runAction(eng::EaseSineOut::create(eng::ScaleTo::create(kMoveTime, 1.f)));
+    return tile;
+}
+
+void BRKBackend::removeItem(BRKBlock* tile) { tile->removeFromParent(); }
+
+bool BRKBackend::moveItem(BRKBlock* tile, int col, int row, bool store) {
+    if (store) _grid[col * kRows + row] = tile;
+    if (tile->getCol() == col && tile->getRow() == row) return false;
+    tile->setTile(col, row);
+    tile->stopActionByTag(kMoveTag);
+    eng::Action* move = eng::MoveTo::create(kMoveTime, getLocation(static_cast<float>(col), static_cast<float>(row)));
+    move->setTag(kMoveTag);
+    tile->runAction(move);
+    return true;
+}
+
+void BRKBackend::clearTiles() {
+    _tiles->removeAllChildren();
+    for (BRKBlock*& cell : _grid) cell = nullptr;
+}
+
+void BRKBackend::updateNumber() {
+    for (BRKBlock* tile : _grid)
+        if (tile && tile->isMain()) tile->updateNumber(_level);
+}
+
+BRKBlock::ID BRKBackend::getNextID() const {
+    Obj* appear = ConfigManager::getInstance()->at("appear");
+    const int segment = appear ? appear->getInt("segment", 0) : 0;
+    Obj* rows = appear ? appear->at("data") : nullptr;
+    const int count = rows ? rows->size() : 0;
+    // A segment of 0 keeps the first row.
+    int row = segment > 0 ? _level / segment : 0;
+    if (row >= count) row = count - 1;
+    Obj* odds = row >= 0 ? rows->at(row) : nullptr;
+    long r = lrand48() % 100;
+    int i = 0;
+    for (;; ++i) {
+        r -= odds ? odds->getInt(i) : 0;
+        if (r <= 0 || i >= BRKBlock::kKinds - 1) break;
+    }
+    return BRKBlock::idOfKind(i);
+}
+
+void BRKBackend::createNext() {
+    const BRKBlock::ID id = getNextID();
+    _next->setSpriteFrame(_icons->getFrame(BRKBlock::getIcon(id)));
+    _next->setTag(static_cast<int>(id));
+}
+
+BRKBlock* BRKBackend::spawnTile() {
+    if (_tiles->getChildrenCount() >= kCells) return nullptr;
+    const long r1 = lrand48();
+    const long r2 = lrand48();
+    for (int i = 0; i < kCols; ++i) {
+        const int col = static_cast<int>((i + r1) % kCols);
+        for (int j = 0; j < kRows; ++j) {
+            const int row = static_cast<int>((j + r2) % kRows);
+            if (_grid[col * kRows + row]) continue;
+            BRKBlock* tile = addItem(static_cast<BRKBlock::ID>(_next->getTag()), col, row);
+            createNext();
+            return tile;
+        }
+    }
+    return nullptr;
+}
+
+void BRKBackend::placeStartingTiles() {
+    Obj* config = ConfigManager::getInstance()->at("config");
+    int blocks = config ? config->getInt("block", 0) : 0;
+    // More than the free cells would never finish.
+    int free = 0;
+    for (BRKBlock* cell : _grid) free += cell ? 0 : 1;
+    if (blocks > free) blocks = free;
+    for (int n = 0; n < blocks; ++n) {
+        int col, row;
+        do {
+            col = static_cast<int>(lrand48() % kCols);
+            row = static_cast<int>(lrand48() % kRows);
+        } while (_grid[col * kRows + row]);
+        addItem(getNextID(), col, row);
+    }
+}
+
+bool BRKBackend::isTileShowed(int id) {
+    const uint32_t bit = 1u << (static_cast<uint32_t>(id) >> 24);
+    if (_existed & bit) return true;
+    _existed |= bit;
+    eng::UserDefault* settings = eng::UserDefault::getInstance();
+    settings->setIntegerForKey("existed", static_cast<int>(_existed));
+    settings->flush();
+    return false;
+}
+
+bool BRKBackend::isLife() const {
+    if (_tiles->getChildrenCount() == 0) return true;
+    auto pairMoves = [](BRKBlock* a, BRKBlock* b) {
+        if (!a || !b) return (a && a->canMove()) || (b && b->canMove());
+        return a->getBRKColor() == b->getBRKColor() && (a->isMain() || b->isMain());
+    };
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col + 1 < kCols; ++col)
+            if (pairMoves(getTile(col, row), getTile(col + 1, row))) return true;
+    for (int col = 0; col < kCols; ++col)
+        for (int row = 0; row + 1 < kRows; ++row)
+            if (pairMoves(getTile(col, row), getTile(col, row + 1))) return true;
+    return false;
+}
+
+void BRKBackend::bringItem(eng::Node* node, bool recursive, int z) {
+    if (node != _background) {
+        node->setGlobalZOrder(static_cast<float>(z));
+        _raised.emplace_back(node);
+    }
+    if (!recursive) return;
+    for (eng::Node* child : node->getChildren()) bringItem(child, true, z + child->getLocalZOrder() + 1);
+}
+
+void BRKBackend::downItems() {
+    for (auto& node : _raised) node->setGlobalZOrder(0.f);
+    _raised.clear();
+}
+
+void BRKBackend::scheduleAction(std::function<void()> function, float delay) {
+    runAction(eng::Sequence::create(eng::DelayTime::create(delay), eng::CallFunc::create(std::move(function))));
+}

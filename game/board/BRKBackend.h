@@ -1,0 +1,215 @@
+// The board: the 5 x 4 grid of tiles and its moves, turn resolution (join values, item effects, line clears,
+// the battle cycle, spawn and loss), score, level, king level and gold, and the layers that show them (world
+// with the characters, board with the grid, HUD, effect layer). Touch group of the board screen; may touch the
+// progress, sound and skeleton services. Main thread only; a turn is chained through actions on this node.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board/BRKBlock.h"
+#include "board/BRKCharacter.h"
+#include "eng/base/Ref.h"
+#include "screens/NvTouchGroup.h"
+
+namespace eng {
+class FiniteTimeAction;
+class SkeletonAnimation;
+}  // namespace eng
+class BRKEffect;
+class BRKProgress;
+class NvFrameCache;
+class NvLabelImage;
+class NvSprite;
+class Obj;
+
+class BRKBackend : public NvTouchGroup {
+public:
+    enum Straight { Up = 1, Down = 2, Left = 4, Right = 8 };
+    enum Status { NotStarted = 0, Playing = 1, Resolving = 3, Ended = 4 };
+    static constexpr int kCols = 5;
+    static constexpr int kRows = 4;
+    static constexpr int kCells = kCols * kRows;
+    static constexpr int kMoveTag = 9999;
+    static constexpr float kMoveTime = 0.075f;
+    static constexpr float kSwipeGap = 0.1f;
+    static constexpr float kSwipeDistance = 50.f;
+
+    // A join: the tile that stays, and the tiles it took in, in run order.
+    struct Join {
+        eng::RefPtr<BRKBlock> main;
+        std::vector<eng::RefPtr<BRKBlock>> absorbed;
+    };
+    // A knight or king line clear centred on a join cell.
+    struct LineClear {
+        BRKBlock::ID id;
+        int col;
+        int row;
+    };
+    using GameOverCallback = std::function<void(int score, int best, int gold, int level)>;
+
+    static BRKBackend* create();
+    static void preload();
+    // Every count of character strength passes through this.
+    static int scaleScore(int v) { return v * 10; }
+
+    bool init() override;
+    // A new game; in a tutorial game gold shows 500 and the king level 5.
+    void start(bool tutorial);
+
+    virtual BRKBlock* newBlock(BRKBlock::ID id);
+    virtual void changeValue(BRKCharacter::Type type, int delta, bool addScore);
+    virtual eng::Vec2 getLocation(float col, float row) const;
+    virtual void onDead();
+    virtual void onWin();
+    bool onTouchBegan(eng::Touch* touch) override;
+    void onTouchMoved(eng::Touch* touch) override;
+    void onTouchEnded(eng::Touch* touch) override;
+
+    // --- grid and moves --------------------------------------------------------------------------------
+    // Null when the cell is occupied: the occupant is removed and the call fails.
+    BRKBlock* addItem(BRKBlock::ID id, int col, int row);
+    void removeItem(BRKBlock* tile);
+    bool moveItem(BRKBlock* tile, int col, int row, bool store);
+    void clearTiles();
+    void updateNumber();
+    BRKBlock::ID getNextID() const;
+    void createNext();
+    bool isTileShowed(int id);
+    bool isLife() const;
+    void bringItem(eng::Node* node, bool recursive, int z);
+    void downItems();
+    void scheduleAction(std::function<void()> function, float delay);
+    void setStatus(Status status) { _status = status; }
+    void doMove(Straight d);
+    // One tile on a free cell in the spawn order; null on a full board.
+    BRKBlock* spawnTile();
+    // "block" starting tiles on random free cells.
+    void placeStartingTiles();
+
+    // --- turn resolution -------------------------------------------------------------------------------
+    void endTurn(bool resolveJoins);
+    void onEndTurn(bool spawn);
+    void modifyScore(int delta);
+    void modifyGold(int delta, bool always);
+    void addEffectJoin(int col, int row, int size, int id);
+    void addEffectNumber(int col, int row, int id, int value);
+    void addTutorialEffect(eng::Node* node, int value);
+    // The hint shown the first time an item kind spawns: client texts 5-11.
+    std::string hintText(BRKBlock* tile) const;
+
+    // --- seams for the skills, the tutorial and the board screen ---------------------------------------
+    virtual void refreshSkill(bool reset) {}
+    // The tutorial overlay reports whether it runs and which directions it allows.
+    void setTutorial(bool running, int straight) {
+        _tutorialRunning = running;
+        _tutorialStraight = straight;
+    }
+    bool isTutorialRunning() const { return _tutorialRunning; }
+    virtual void nextTutorial() {}
+    virtual void showSuggest(const std::string& text, BRKBlock* tile) {}
+    // The screen's game-over popup.
+    BRKBackend* setOnGameOver(GameOverCallback callback);
+
+    // --- state -----------------------------------------------------------------------------------------
+    BRKBlock* getTile(int col, int row) const { return _grid[col * kRows + row]; }
+    eng::Node* getTileContainer() const { return _tiles; }
+    const std::vector<Join>& getJoins() const { return _joins; }
+    Status getStatus() const { return _status; }
+    int getLevel() const { return _level; }
+    int getGameExp() const { return _gameExp; }
+    int getScore() const { return _score; }
+    int getGoldShown() const { return _goldShown; }
+    int getKingLevel() const { return _kingLevel; }
+    int getShownLevel() const { return _shownLevel; }
+    float getCellSize() const { return _cellSize; }
+    uint32_t getExisted() const { return _existed; }
+    NvSprite* getNext() const { return _next; }
+    BRKCharacter* getCharacter(int type) const { return _characters[type]; }
+    eng::Node* getWorldLayer() const { return _world; }
+    eng::Node* getBoardLayer() const { return _board; }
+    eng::Node* getHudLayer() const { return _hud; }
+    BRKEffect* getEffectLayer() const { return _effect; }
+    NvLabelImage* getScoreLabel() const { return _scoreLabel; }
+    NvLabelImage* getLevelLabel() const { return _levelLabel; }
+    NvLabelImage* getKingLevelLabel() const { return _kingLevelLabel; }
+    NvLabelImage* getGoldLabel() const { return _goldLabel; }
+    NvLabelImage* getBestLabel() const { return _bestLabel; }
+    BRKProgress* getGameBar() const { return _gameBar; }
+    BRKProgress* getKingBar() const { return _kingBar; }
+    eng::Node* getLossPicture() const { return _lossPicture; }
+
+protected:
+    BRKBackend() = default;
+
+private:
+    // Moves
+    void flush(std::vector<BRKBlock*>& run, int line, int& target, int step, bool horizontal, bool& moved);
+    int cellOf(bool horizontal, int line, int position) const;
+    // Turn
+    void resolveJoins(int values[5], std::vector<LineClear>& clears);
+    void clearLine(const LineClear& clear);
+    void flyArrow(const LineClear& clear, float col, float row);
+    void battle(const int values[5]);
+    void attack(BRKCharacter::Type attacker, std::vector<eng::FiniteTimeAction*>& queue);
+    void lose(const std::string& picture);
+    void closeTurn(bool resolveJoins, bool advanceTutorial);
+    void glow(eng::SkeletonAnimation* glow);
+    void playNumber(eng::SkeletonAnimation* number, eng::Node* label);
+    // Scene
+    void buildWorld();
+    void buildBoard();
+    void buildHud();
+    void createCharacters();
+    void onFire(BRKCharacter::Type type, const eng::Vec2& position, int figure);
+
+    BRKBlock* _grid[kCells] = {};
+    float _cellSize = 0.f;
+    eng::Node* _tiles = nullptr;
+    std::vector<Join> _joins;
+    Obj* _movable = nullptr;  // the configuration's, which outlives the board
+    uint32_t _existed = 0;
+    NvSprite* _next = nullptr;
+    eng::Vec2 _beginPoint;
+    bool _tracking = false;
+    float _lastSwipe = -1.f;
+    Status _status = NotStarted;
+    int _level = 1;
+
+    int _gameExp = 0;
+    int _shownLevel = 1;
+    int _score = 0;
+    int _goldShown = 0;
+    int _kingLevel = 1;
+    NvLabelImage* _scoreLabel = nullptr;
+    NvLabelImage* _bestLabel = nullptr;
+    NvLabelImage* _levelLabel = nullptr;
+    NvLabelImage* _kingLevelLabel = nullptr;
+    NvLabelImage* _goldLabel = nullptr;
+    BRKProgress* _gameBar = nullptr;
+    BRKProgress* _kingBar = nullptr;
+    eng::SkeletonAnimation* _gameGlow = nullptr;
+    eng::SkeletonAnimation* _kingGlow = nullptr;
+    eng::SkeletonAnimation* _scoreNumber = nullptr;
+    eng::SkeletonAnimation* _goldNumber = nullptr;
+    BRKCharacter* _characters[BRKCharacter::kTypes] = {};
+
+    eng::Node* _world = nullptr;
+    eng::Node* _board = nullptr;
+    eng::Node* _hud = nullptr;
+    BRKEffect* _effect = nullptr;
+    eng::Node* _background = nullptr;
+    eng::Node* _lossPicture = nullptr;
+    eng::RefPtr<NvFrameCache> _tileGlyphs;   // "brk_%c.png"
+    eng::RefPtr<NvFrameCache> _labelGlyphs;  // "brk2_%c.png"
+    eng::RefPtr<NvFrameCache> _joinGlyphs;   // "brk3_%c.png"
+    eng::RefPtr<NvFrameCache> _skillGlyphs;  // "brk4_%c.png"
+    eng::RefPtr<NvFrameCache> _icons;
+    std::vector<eng::RefPtr<eng::Node>> _raised;
+    std::vector<BRKBlock*> _run;  // scratch of doMove
+
+    bool _tutorialRunning = false;
+    int _tutorialStraight = 0;
+    GameOverCallback _onGameOver;
+};

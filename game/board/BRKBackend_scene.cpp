@@ -1,0 +1,264 @@
+// The board's layers and elements, the characters with their fire handler, and the start of a game.
+#include <algorithm>
+
+#include "board/BRKBackend.h"
+#include "board/BRKBullet.h"
+#include "board/BRKEffect.h"
+#include "board/BRKFont.h"
+#include "board/BRKProgress.h"
+#include "board/BRKSkeletons.h"
+#include "data/Obj.h"
+#include "data/entry.h"
+#include "eng/base/UserDefault.h"
+#include "eng/scene/SpriteFrameCache.h"
+#include "eng/skeleton/SkeletonAnimation.h"
+#include "services/ConfigManager.h"
+#include "services/SoundManager.h"
+#include "widgets/NvFrameCache.h"
+#include "widgets/NvLabelImage.h"
+#include "widgets/NvScale9Sprite.h"
+#include "widgets/NvSprite.h"
+
+namespace {
+
+const eng::Vec2 kCentre(0.5f, 0.5f);
+const eng::Vec2 kMiddleLeft(0.f, 0.5f);
+const eng::Vec2 kMiddleRight(1.f, 0.5f);
+const eng::Vec2 kMiddleBottom(0.5f, 0.f);
+
+eng::Vec2 at(float x, float y) { return eng::Vec2(entry::scalef(x), entry::scalef(y)); }
+
+template <typename T>
+T* place(eng::Node* parent, T* node, const eng::Vec2& position, const eng::Vec2& anchor, int z = 0) {
+    node->setAnchorPoint(anchor);
+    node->setPosition(position);
+    parent->addChild(node, z);
+    return node;
+}
+
+NvSprite* sprite(eng::Node* parent, const char* image, const eng::Vec2& position,
+                 const eng::Vec2& anchor = kCentre, int z = 0) {
+    return place(parent, NvSprite::create(image), position, anchor, z);
+}
+
+// A hidden skeleton that hides itself again when its animation completes.
+eng::SkeletonAnimation* hiddenSkeleton(eng::Node* parent, const char* name, const eng::Vec2& position, int z) {
+    eng::SkeletonAnimation* node = BRKSkeletons::getSkeleton(name);
+    if (!node) return nullptr;
+    node->setPosition(position);
+    node->setVisible(false);
+    node->setCompleteListener([node](eng::TrackEntry*) { node->setVisible(false); });
+    parent->addChild(node, z);
+    return node;
+}
+
+const char* const kLaunchSounds[] = {"cannonshoot.ogg", "dragonfire.ogg", "troopattack.ogg", "catapultfire.ogg"};
+
+}  // namespace
+
+void BRKBackend::preload() {
+    for (const char* name : {"thunder", "tiles", "bar", "skill_unlock", "bar_explosion1", "bar_explosion2"})
+        BRKSkeletons::addSpine(name, 1.0f);
+}
+
+bool BRKBackend::init() {
+    if (!NvTouchGroup::init()) return false;
+    preload();
+    BRKCharacter::preload();
+    BRKBullet::preload();
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("brk.plist");
+    _existed = static_cast<uint32_t>(eng::UserDefault::getInstance()->getIntegerForKey("existed", 0));
+    _cellSize = entry::scalef(90);
+    _tileGlyphs = NvFrameCache::create();
+    _labelGlyphs = NvFrameCache::create();
+    _joinGlyphs = NvFrameCache::create();
+    _skillGlyphs = NvFrameCache::create();
+    _icons = NvFrameCache::create();
+    _movable = ConfigManager::getInstance()->at("movable");
+    setPosition(eng::Vec2(entry::ScreenWidth() / 2, 0.f));
+
+    _world = eng::Node::create();
+    _board = eng::Node::create();
+    _hud = eng::Node::create();
+    addChild(_world);
+    addChild(_board);
+    addChild(_hud);
+    buildWorld();
+    buildBoard();
+    buildHud();
+    _effect = BRKEffect::create();
+    addChild(_effect, 99);
+    return true;
+}
+
+void BRKBackend::buildWorld() {
+    NvSprite* sky = sprite(_world, "brk_sky.png", at(0, 45), kMiddleBottom, -3);
+    const float worldY = entry::ScreenHeight() - entry::scalef(45) - sky->getContentSize().height;
+    _world->setPositionY(worldY);
+    sprite(_world, "brk_land.png", at(0, 0), kMiddleBottom, 1);
+    NvSprite* background = sprite(_world, "bg.jpg", eng::Vec2(0.f, -worldY), kMiddleBottom, -4);
+    const eng::Size& size = background->getContentSize();
+    if (size.width > 0 && size.height > 0)
+        background->setScale(std::max(entry::ScreenWidth() / size.width, entry::ScreenHeight() / size.height));
+    _background = background;
+    createCharacters();
+}
+
+void BRKBackend::createCharacters() {
+    struct Placement {
+        float x, y;
+        int z;
+    };
+    const Placement placements[BRKCharacter::kTypes] = {{-220, 50, -1}, {210, 45, 0}, {-85, 40, 2}, {55, 40, 2}};
+    // Lights and labels in a row: castle, human, catapult, dragon.
+    const int rowSlot[BRKCharacter::kTypes] = {0, 3, 1, 2};
+    Obj* upgrade = ConfigManager::getInstance()->at("upgrade");
+    for (int t = 0; t < BRKCharacter::kTypes; ++t) {
+        const auto type = static_cast<BRKCharacter::Type>(t);
+        BRKCharacter* character = BRKCharacter::create(type);
+        character->setLabelCache(_labelGlyphs.get());
+        character->setPosition(at(placements[t].x, placements[t].y));
+        if (upgrade) character->setUpgradeThres(scaleScore(upgrade->getInt(2 * t)), scaleScore(upgrade->getInt(2 * t + 1)));
+        character->setOnFire([this, type](const eng::Vec2& position, int figure) { onFire(type, position, figure); });
+        _world->addChild(character, placements[t].z);
+        _characters[t] = character;
+        const eng::Vec2 slot((rowSlot[t] - 1.5f) * entry::scalef(165), entry::scalef(15));
+        if (eng::SkeletonAnimation* light = character->getLight()) place(_world, light, slot, kCentre, 10);
+        place(_world, character->getLabel(), slot, kCentre, 10);
+    }
+}
+
+void BRKBackend::onFire(BRKCharacter::Type type, const eng::Vec2& position, int figure) {
+    if (figure == 0) SoundManager::getInstance()->playSound(kLaunchSounds[type]);
+    BRKBullet::create()->fire(_world, position, _characters[type],
+                              _characters[(type + 1) % BRKCharacter::kTypes]);
+}
+
+void BRKBackend::buildBoard() {
+    const float designHeight = entry::ScreenHeight() * entry::_scale;
+    const float s = std::min(1.f, (designHeight - 320.f) / 620.f);
+    _board->setScale(s);
+    _hud->setScale(s);
+    _board->setPosition(eng::Vec2(0.f, entry::ScreenHeight() - entry::scalef(260 + 220 * s)));
+
+    place(_board, NvScale9Sprite::create("border.png", entry::scalef(465, 375)), at(0, 0), kCentre)
+        ->setColor(entry::color(0x584559));
+    for (int col = 0; col < kCols; ++col)
+        for (int row = 0; row < kRows; ++row)
+            sprite(_board, "blank.png", getLocation(static_cast<float>(col), static_cast<float>(row)));
+    _tiles = eng::Node::create();
+    _board->addChild(_tiles, 5);
+
+    sprite(_board, "text_level.png", at(-270, 180));
+    _levelLabel = place(_board, createBrkFont("brk2_%c.png", _labelGlyphs.get()), at(-270, 150), kCentre);
+    _gameBar = place(_board, BRKProgress::create("game_exp_fr.png", "game_exp_bg.png"), at(-270, 120), kMiddleRight);
+    _gameBar->setRotation(-90.f);
+    _gameGlow = BRKSkeletons::getSkeleton("bar");
+    if (_gameGlow) {
+        place(_board, _gameGlow, at(-270, 120), kCentre, 1);
+        _gameGlow->setVisible(false);
+    }
+    BRKProgress::Effects breaks;
+    const char* const breakNames[] = {"bar_explosion2", "bar_explosion1", "bar_explosion2", "bar_explosion1"};
+    for (int k = 0; k < 4; ++k) {
+        eng::SkeletonAnimation* effect = BRKSkeletons::getSkeleton(breakNames[k]);
+        if (!effect) continue;
+        place(_board, effect, at(-270, 120 - 100 * k - 40), kCentre, 2);
+        effect->setVisible(false);
+        breaks.emplace_back(effect);
+    }
+    // All hide again when the first one completes.
+    if (!breaks.empty())
+        breaks.front()->setCompleteListener([breaks](eng::TrackEntry*) {
+            for (auto& effect : breaks) effect->setVisible(false);
+        });
+    _gameBar->setBreakEffect(breaks);
+
+    sprite(_board, "text_next.png", at(275, 180));
+    NvSprite* nextBorder = sprite(_board, "next_border.png", at(275, 130));
+    _next = NvSprite::create("");
+    _next->setScale(0.72f);
+    place(_board, _next, nextBorder->getPosition(), kCentre, 1);
+
+    place(_board, NvScale9Sprite::create("brk_scorebg.png", entry::scalef(230, 37)), at(-235, -212), kMiddleLeft);
+    sprite(_board, "text_score.png", at(-225, -212), kMiddleLeft);
+    _scoreLabel = place(_board, createBrkFont("brk2_%c.png", _labelGlyphs.get()), at(-15, -212), kMiddleRight, 1);
+    _scoreLabel->setColor(entry::color(0xF5FF2E));
+    place(_board, NvScale9Sprite::create("brk_scorebg.png", entry::scalef(230, 37)), at(235, -212), kMiddleRight);
+    sprite(_board, "text_best.png", at(15, -212), kMiddleLeft);
+    _bestLabel = place(_board, createBrkFont("brk2_%c.png", _labelGlyphs.get()), at(225, -212), kMiddleRight, 1);
+    _bestLabel->setColor(entry::color(0xFF00CC));
+    _scoreNumber = hiddenSkeleton(_board, "number", _scoreLabel->getPosition(), 2);
+    if (_scoreNumber) {
+        _scoreNumber->setColor(entry::color(0xF5FF2E));
+        _scoreNumber->setOpacity(130);
+    }
+}
+
+void BRKBackend::buildHud() {
+    sprite(_hud, "king_avatar.png", at(-215, 150));
+    _kingBar = place(_hud, BRKProgress::create("king_exp_fr.png", "king_exp_bg.png"), at(-215, 78), kCentre);
+    _kingGlow = BRKSkeletons::getSkeleton("bar");
+    if (_kingGlow) {
+        place(_hud, _kingGlow, at(-215, 78), kCentre, 1);
+        _kingGlow->setScale(1.25f);
+        _kingGlow->setVisible(false);
+    }
+    place(_hud, NvScale9Sprite::create("brk_scorebg.png", entry::scalef(200, 37)), at(-140, 190), kMiddleLeft);
+    sprite(_hud, "icon_gold.png", at(-130, 190));
+    _goldLabel = place(_hud, createBrkFont("brk2_%c.png", _labelGlyphs.get()), at(50, 190), kMiddleRight, 1);
+    _goldLabel->setColor(entry::color(0xFFB60E));
+    _goldNumber = hiddenSkeleton(_hud, "number", _goldLabel->getPosition(), 2);
+    if (_goldNumber) {
+        _goldNumber->setColor(entry::color(0xFFB60E));
+        _goldNumber->setOpacity(130);
+    }
+    sprite(_hud, "text_level.png", at(-275, 45), kMiddleLeft);
+    _kingLevelLabel = place(_hud, createBrkFont("brk2_%c.png", _labelGlyphs.get()), at(-210, 45), kMiddleLeft);
+}
+
+void BRKBackend::start(bool tutorial) {
+    SoundManager::getInstance()->playMusic("battletheme.mp3", 0.25f);
+    clearTiles();
+    _joins.clear();
+    for (BRKCharacter* character : _characters) {
+        character->resetAnim();
+        character->setNumber(0);
+        character->updateLevel(false);
+        character->setState(BRKCharacter::Idle);
+    }
+    _level = 1;
+    _shownLevel = 1;
+    _gameExp = 0;
+    _score = 0;
+    _levelLabel->setTag(-1);
+    _kingLevelLabel->setTag(-1);
+    _status = Playing;
+    if (_scoreNumber) _scoreNumber->setVisible(false);
+    if (_goldNumber) _goldNumber->setVisible(false);
+    ConfigManager* progress = ConfigManager::getInstance();
+    _bestLabel->setString(entry::formatMoney(progress->getBest(), 12));
+    // The tutorial overlay takes over from here in a tutorial game.
+    setTutorial(tutorial, 0);
+    if (!tutorial) {
+        Obj* config = progress->at("config");
+        Obj* initial = config ? config->at("initNumber") : nullptr;
+        for (int t = 0; t < BRKCharacter::kTypes; ++t) {
+            _characters[t]->modifyNumber(scaleScore(initial ? initial->getInt(t) : 0), true);
+            _characters[t]->updateLevel(false);
+        }
+        placeStartingTiles();
+        _goldShown = progress->getGold();
+        _kingLevel = progress->getKingLevel();
+    } else {
+        _goldShown = 500;
+        _kingLevel = 5;
+    }
+    _gameBar->reset(_level, 0.f);
+    const int kingNeed = progress->getNeedExp(_kingLevel + 1, true);
+    _kingBar->reset(_kingLevel, kingNeed > 0 ? static_cast<float>(progress->getKingExp()) / kingNeed : 0.f);
+    modifyGold(0, false);
+    modifyScore(0);
+    refreshSkill(true);
+    createNext();
+}

@@ -1,0 +1,57 @@
+#include "board/BRKProgress.h"
+
+#include "eng/skeleton/SkeletonAnimation.h"
+
+BRKProgress* BRKProgress::create(const std::string& frame, const std::string& background) {
+    auto* bar = new BRKProgress();
+    bar->init(frame, background);
+    bar->autorelease();
+    return bar;
+}
+
+bool BRKProgress::init(const std::string& frame, const std::string& background) {
+    if (!NvProgress::init(frame, background, true, 0.f, 360.f, eng::Vec2(0.5f, 0.5f))) return false;
+    setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    setonStopped([this] { onBreak(); });
+    return true;
+}
+
+BRKProgress* BRKProgress::setBreakEffect(const Effects& effects) {
+    _breakEffects = effects;
+    return this;
+}
+
+void BRKProgress::reset(int level, float percent) {
+    _barLevel = _targetLevel = level;
+    _targetPercent = percent;
+    _running = false;
+    setPercent(percent, false);
+}
+
+void BRKProgress::setValue(int level, float percent) {
+    _targetLevel = level;
+    _targetPercent = percent;
+    checkForRun();
+}
+
+void BRKProgress::checkForRun() {
+    if (_running) return;
+    if (_targetLevel == _barLevel) {
+        setPercent(_targetPercent, true);
+        return;
+    }
+    _running = true;
+    _barLevel = _targetLevel;
+    setPercent(1.f, true);
+}
+
+void BRKProgress::onBreak() {
+    if (!_running) return;
+    for (auto& effect : _breakEffects) {
+        effect->setVisible(true);
+        effect->setAnimation(0, "animation", false);
+    }
+    _running = false;
+    setPercent(0.f, false);
+    checkForRun();
+}
