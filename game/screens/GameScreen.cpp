@@ -1,0 +1,159 @@
+#include "screens/GameScreen.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "data/Obj.h"
+#include "data/entry.h"
+#include "eng/base/Director.h"
+#include "eng/scene/Scene.h"
+#include "net/SuperManager.h"
+#include "screens/Hint.h"
+#include "screens/MessagePopup.h"
+#include "screens/NvEvent.h"
+#include "screens/StartScreen.h"
+#include "services/ConfigManager.h"
+#include "services/NvManager.h"
+#include "services/SkeletonGroup.h"
+#include "services/SoundManager.h"
+
+namespace {
+
+constexpr int kGoldText = 4;
+constexpr int kGenericErrorText = 13;
+constexpr int kErrorCodeAttr = 0;
+constexpr int kErrorMessageAttr = 1;
+constexpr float kHintBelowCentre = -100.f;
+
+// The open popups, topmost first, each retained for the call: a popup may close while it handles an event.
+std::vector<eng::RefPtr<NvPopup>> topmostFirst(const std::vector<NvPopup*>& popups) {
+    return std::vector<eng::RefPtr<NvPopup>>(popups.rbegin(), popups.rend());
+}
+
+// The configured text with its first "%s" replaced; the text itself is never used as a printf format.
+std::string fillOne(const std::string& format, const std::string& argument) {
+    size_t at = format.find("%s");
+    if (at == std::string::npos) return format;
+    return format.substr(0, at) + argument + format.substr(at + 2);
+}
+
+}  // namespace
+
+GameScreen::~GameScreen() { clearSkeletonAnimationCache(); }
+
+void GameScreen::processEvent(NvEvent* event) {
+    if (event->type < 0) {
+        for (auto& popup : topmostFirst(getPopups()))
+            if (popup->onEvent(event)) return;
+        if (!onEvent(event)) onGlobalEvent(event);
+        return;
+    }
+    Obj* body = Obj::create(Obj::Map);
+    body->loadFrom(event->text.data(), static_cast<int>(event->text.size()));
+    SuperManager* hub = SuperManager::getInstance();
+    int code = hub ? body->getInt(hub->getAttr(kErrorCodeAttr), 0) : 0;
+    int ok = event->value != 0 && code == 0 ? 1 : 0;
+    for (auto& popup : topmostFirst(getPopups()))
+        if (popup->onNetworkEvent(ok, event->type, body)) return;
+    if (!onNetworkEvent(ok, event->type, body)) onGlobalNetworkEvent(ok, event->type, body);
+}
+
+void GameScreen::onGlobalEvent(NvEvent* event) {
+    switch (event->type) {
+        case NvManager::kGoldEvent:
+            creditGold(event->text);
+            break;
+        case -8:
+            if (SuperManager* hub = SuperManager::getInstance())
+                hub->pushEvent(NvManager::kGoldEvent, std::to_string(NvManager::getInstance()->getAdsGold()));
+            break;
+        case -4:
+            NvManager::getInstance()->markVideoAds(event->text);
+            break;
+        default:
+            break;
+    }
+}
+
+void GameScreen::creditGold(const std::string& amountText) {
+    errno = 0;
+    char* end = nullptr;
+    long parsed = std::strtol(amountText.c_str(), &end, 10);
+    // Only a whole decimal number within 32 bits is gold; anything else credits nothing.
+    if (end == amountText.c_str() || *end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return;
+    int amount = static_cast<int>(parsed);
+    ConfigManager::getInstance()->addGold(amount);
+    MessagePopup::create()->show(fillOne(entry::getString(kGoldText), entry::formatMoney(amount, 7)), "OK");
+    SoundManager::getInstance()->playSound("golddrop.ogg");
+}
+
+void GameScreen::onStop() {
+    NvScreen::onStop();
+    stopAllTask();
+}
+
+void GameScreen::onDataWorking() {
+    SuperManager* hub = SuperManager::getInstance();
+    if (hub && dynamic_cast<StartScreen*>(hub->getScreen())) return;
+    startTransition(StartScreen::create());
+}
+
+void GameScreen::showHint(const std::string& text, float seconds) {
+    if (text.size() < kMinHintBytes) return;
+    if (!_hint) {
+        _hint = Hint::create();
+        eng::Size screen = entry::ScreenSize();
+        _hint->setPosition(eng::Vec2(screen.width / 2, screen.height / 2 + entry::scalef(kHintBelowCentre)));
+        addChild(_hint, kHintZ);
+    }
+    _hint->show(text, seconds, eng::Color3B(255, 255, 255));
+}
+
+void GameScreen::showHint(int textId, float seconds) { showHint(entry::getString(textId), seconds); }
+
+void GameScreen::notifyError(Obj* body) {
+    SuperManager* hub = SuperManager::getInstance();
+    std::string message = body && hub ? body->getString(hub->getAttr(kErrorMessageAttr), "") : "";
+    if (message.empty()) message = entry::getString(kGenericErrorText);
+    showHint(message, kErrorHintSeconds);
+}
+
+bool GameScreen::hasNoError(bool ok, Obj* body) {
+    if (!ok) notifyError(body);
+    return ok;
+}
+
+GameScreen* GameScreen::startTransition(GameScreen* next) {
+    // Kept alive across the switch: the old scene (and this screen with it) goes when the engine replaces it.
+    eng::RefPtr<GameScreen> keep(next);
+    onStop();
+    if (SuperManager* hub = SuperManager::getInstance()) hub->setScreen(next);
+    eng::Scene* scene = eng::Scene::create();
+    eng::Director* director = eng::Director::getInstance();
+    director->replaceScene(scene);
+    next->init();
+    scene->addChild(next);
+    director->setNextDeltaTimeZero(true);
+    return next;
+}
+
+SkeletonGroup* GameScreen::createSkeletonConfig(const std::string& name, float scale) {
+    if (name.empty()) return nullptr;
+    auto it = _skeletonCache.find(name);
+    if (it != _skeletonCache.end()) return it->second;
+    auto* group = new SkeletonGroup(name, scale);
+    _skeletonCache[name] = group;
+    return group;
+}
+
+eng::SkeletonAnimation* GameScreen::createSkeletonAnimation(const std::string& name, float scale) {
+    SkeletonGroup* group = createSkeletonConfig(name, scale);
+    return group ? group->getAnimation() : nullptr;
+}
+
+void GameScreen::clearSkeletonAnimationCache() {
+    for (auto& [name, group] : _skeletonCache) group->release();
+    _skeletonCache.clear();
+}

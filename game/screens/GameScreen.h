@@ -1,0 +1,68 @@
+// The base of every screen of the game: hands each queued event to the open popups (topmost first) and then the
+// screen, handles the program-wide events (gold credited, rewarded videos), shows toast hints and network error
+// notices, caches skeletal animations by name, and performs the transitions between screens. Main thread only.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "data/NvListener.h"
+#include "eng/base/Types.h"
+#include "screens/NvScreen.h"
+
+namespace eng {
+class SkeletonAnimation;
+}
+class Hint;
+class SkeletonGroup;
+
+class GameScreen : public NvScreen, public NvListener {
+public:
+    static constexpr int kHintZ = 1200;
+    // Texts shorter than this are not shown as hints.
+    static constexpr size_t kMinHintBytes = 4;
+    static constexpr float kErrorHintSeconds = 3.f;
+
+    virtual void startLoading() {}
+    virtual void finishLoading() {}
+    virtual void onSuccess(const std::string& name) {}
+    virtual void onFailure() {}
+    // Moves to a blank StartScreen while packs are worked on, unless one is current.
+    void onDataWorking() override;
+
+    void processEvent(NvEvent* event) override;
+    // Gold credited (-1000), a completed rewarded video (-8), a shown server video (-4).
+    virtual void onGlobalEvent(NvEvent* event);
+    virtual void onGlobalNetworkEvent(int ok, int type, Obj* body) {}
+    bool back() override { return true; }
+    void onStop() override;
+
+    void showHint(const std::string& text, float seconds);
+    // The client text `textId`.
+    void showHint(int textId, float seconds);
+    // The body's error message (attribute 1), or client text 13 without one, as a 3-second hint.
+    void notifyError(Obj* body);
+    // `ok`; shows the error first when it is false.
+    bool hasNoError(bool ok, Obj* body);
+    Hint* getHint() const { return _hint; }
+
+    // Stops this screen and runs `next` in a new scene; returns `next`.
+    GameScreen* startTransition(GameScreen* next);
+
+    // The cached group of `name`, made with the scale of its first request; null for an empty name.
+    SkeletonGroup* createSkeletonConfig(const std::string& name, float scale);
+    // A new node of that animation (autoreleased), or null.
+    eng::SkeletonAnimation* createSkeletonAnimation(const std::string& name, float scale);
+    void clearSkeletonAnimationCache();
+    size_t getSkeletonCacheSize() const { return _skeletonCache.size(); }
+
+protected:
+    GameScreen() = default;
+    ~GameScreen() override;
+
+private:
+    void creditGold(const std::string& amountText);
+
+    std::map<std::string, SkeletonGroup*> _skeletonCache;  // retained
+    Hint* _hint = nullptr;                                  // child
+};

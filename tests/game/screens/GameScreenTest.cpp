@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "HeadlessDirector.h"
+#include "data/Obj.h"
+#include "data/entry.h"
+#include "eng/audio/AudioEngine.h"
+#include "eng/base/FileUtils.h"
+#include "eng/scene/Label.h"
+#include "net/SuperManager.h"
+#include "screens/GameScreen.h"
+#include "screens/Hint.h"
+#include "screens/MessagePopup.h"
+#include "screens/NvEvent.h"
+#include "screens/StartScreen.h"
+#include "services/ConfigManager.h"
+#include "services/SkeletonGroup.h"
+#include "widgets/NvLabel.h"
+
+namespace {
+
+// A private writable folder for this program, set before any settings or progress are read.
+std::string gameScreenFolder() {
+    static const std::string folder = [] {
+        char name[] = "/tmp/brk-gamescreen-XXXXXX";
+        if (!mkdtemp(name)) std::abort();
+        static std::string removeAtExit = std::string(name) + "/";
+        std::atexit([] { std::filesystem::remove_all(removeAtExit); });
+        eng::FileUtils::getInstance()->setWritablePath(removeAtExit);
+        return removeAtExit;
+    }();
+    return folder;
+}
+
+struct Heard {
+    std::string where;
+    int type;
+    int ok;
+    int frame;
+};
+
+class RecordingScreen : public GameScreen {
+public:
+    static RecordingScreen* create() {
+        auto* screen = new RecordingScreen();
+        screen->init();
+        screen->autorelease();
+        return screen;
+    }
+    bool onEvent(NvEvent* event) override {
+        heard.push_back({"screen", event->type, -1, frame});
+        return event->type == -20;
+    }
+    void onGlobalEvent(NvEvent* event) override {
+        heard.push_back({"global", event->type, -1, frame});
+        GameScreen::onGlobalEvent(event);
+    }
+    bool onNetworkEvent(int ok, int type, Obj*) override {
+        heard.push_back({"network", type, ok, frame});
+        return false;
+    }
+    std::vector<Heard> heard;
+    int frame = 0;
+};
+
+class ConsumingPopup : public NvPopup {
+public:
+    static ConsumingPopup* create(const std::string& name, int consumes, std::vector<Heard>* log) {
+        auto* popup = new ConsumingPopup();
+        popup->init();
+        popup->autorelease();
+        popup->_name = name;
+        popup->_consumes = consumes;
+        popup->_log = log;
+        return popup;
+    }
+    bool onEvent(NvEvent* event) override {
+        _log->push_back({_name, event->type, -1, 0});
+        return event->type == _consumes;
+    }
+
+private:
+    std::string _name;
+    int _consumes = 0;
+    std::vector<Heard>* _log = nullptr;
+};
+
+class GameScreenTest : public HeadlessDirector {
+protected:
+    void SetUp() override {
+        gameScreenFolder();
+        setenv("SDL_AUDIODRIVER", "brk-no-such-driver", 1);
+        HeadlessDirector::SetUp();
+        entry::_scale = 1.f;
+        entry::_currentTime = 0.f;
+        Obj config;
+        const std::string json =
+            R"({"attrs":["ec","msg"],"order":["en"],"text":["{}"],)"
+            R"("en":["","","","","You got %s gold","","","","","","","","","Something went wrong"]})";
+        config.loadFrom(json.data(), static_cast<int>(json.size()));
+        std::string configPath = gameScreenFolder() + "GAMESCREEN";
+        entry::encryptAndSave(&config, configPath, 8);
+        hub.loadConfig(configPath);
+        eng::FileUtils::getInstance()->writeStringToFile("sound", gameScreenFolder() + "golddrop.ogg");
+        screen = RecordingScreen::create();
+        hub.setScreen(screen);
+        eng::Scene* next = eng::Scene::create();
+        next->addChild(screen);
+        director->replaceScene(next);
+        frame();
+    }
+    void frame(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            ++screen->frame;
+            step();
+        }
+    }
+    const Hint* hint() const { return screen->getHint(); }
+
+    SuperManager hub;
+    RecordingScreen* screen = nullptr;
+};
+
+TEST_F(GameScreenTest, OpenPopupsSeeApplicationEventsFirstTopmostFirst) {
+    std::vector<Heard> popupLog;
+    ConsumingPopup::create("bottom", -10, &popupLog)->show();
+    ConsumingPopup::create("top", -11, &popupLog)->show();
+    frame();
+    hub.pushEvent(-11, "");
+    hub.pushEvent(-10, "");
+    hub.pushEvent(-20, "");
+    hub.pushEvent(-21, "");
+    frame(4);
+    std::vector<std::string> order;
+    for (const Heard& h : popupLog) order.push_back(h.where + std::to_string(h.type));
+    EXPECT_EQ(order, (std::vector<std::string>{"top-11", "top-10", "bottom-10", "top-20", "bottom-20", "top-21",
+                                               "bottom-21"}));
+    std::vector<std::string> screenOrder;
+    for (const Heard& h : screen->heard) screenOrder.push_back(h.where + std::to_string(h.type));
+    EXPECT_EQ(screenOrder, (std::vector<std::string>{"screen-20", "screen-21", "global-21"}))
+        << "consumed events never reach the screen; the screen's own consumes before the global handler";
+}
+
+TEST_F(GameScreenTest, NetworkResponsesAreOkOnlyWithAValueAndNoErrorCode) {
+    hub.pushEvent(5, 0, R"({"ec":0})");
+    hub.pushEvent(6, 1, R"({"ec":0})");
+    hub.pushEvent(7, 1, R"({"ec":3})");
+    hub.pushEvent(8, 1, "not json");
+    frame(4);
+    ASSERT_EQ(screen->heard.size(), 4u);
+    EXPECT_EQ(screen->heard[0].ok, 0);
+    EXPECT_EQ(screen->heard[1].ok, 1);
+    EXPECT_EQ(screen->heard[2].ok, 0);
+    EXPECT_EQ(screen->heard[3].ok, 1) << "a body that is not JSON is an empty map";
+}
+
+TEST_F(GameScreenTest, ACompletedVideoCreditsTheAdsGoldOneFrameLater) {
+    int goldBefore = ConfigManager::getInstance()->getGold();
+    hub.pushEvent(-8, "");
+    frame();
+    ASSERT_EQ(screen->heard.back().type, -8);
+    int raisedAt = screen->heard.back().frame;
+    frame();
+    ASSERT_EQ(screen->heard.back().type, -1000);
+    EXPECT_EQ(screen->heard.back().frame, raisedAt + 1);
+    EXPECT_EQ(ConfigManager::getInstance()->getGold(), goldBefore + 300);
+
+    ASSERT_FALSE(screen->getPopups().empty());
+    auto* message = dynamic_cast<MessagePopup*>(screen->getPopups().back());
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->getMessageLabel()->getString(), "You got 300 gold");
+    EXPECT_EQ(eng::AudioEngine::getInstance()->getActiveEffectCount(), 1u) << "golddrop.ogg plays";
+
+    for (const char* bad : {"", "12abc", "99999999999"}) {
+        hub.pushEvent(-1000, bad);
+        frame();
+    }
+    EXPECT_EQ(ConfigManager::getInstance()->getGold(), goldBefore + 300) << "only a whole number is credited";
+}
+
+TEST_F(GameScreenTest, HintsShowTextsOfFourBytesOrMoreForTheirSeconds) {
+    screen->showHint("ab", 1.f);
+    EXPECT_EQ(hint(), nullptr);
+    screen->showHint("abcd", 1.f);
+    ASSERT_NE(hint(), nullptr);
+    EXPECT_TRUE(hint()->isVisible());
+    EXPECT_EQ(hint()->getLocalZOrder(), GameScreen::kHintZ);
+    EXPECT_EQ(hint()->getPosition(), eng::Vec2(320.f, 380.f));
+    frame(50);
+    EXPECT_TRUE(hint()->isVisible());
+    frame(15);
+    EXPECT_FALSE(hint()->isVisible());
+
+    screen->notifyError(nullptr);
+    EXPECT_EQ(hint()->getLabel()->getString(), "Something went wrong");
+    Obj* body = Obj::create(Obj::Map);
+    body->add("msg", std::string("Server says no"));
+    EXPECT_FALSE(screen->hasNoError(false, body));
+    EXPECT_EQ(hint()->getLabel()->getString(), "Server says no");
+    EXPECT_TRUE(screen->hasNoError(true, nullptr));
+    EXPECT_EQ(hint()->getLabel()->getString(), "Server says no");
+}
+
+TEST_F(GameScreenTest, TheSkeletonCacheKeepsTheFirstScale) {
+    SkeletonGroup* first = screen->createSkeletonConfig("hero", 1.f);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(screen->createSkeletonConfig("hero", 2.f), first);
+    EXPECT_FLOAT_EQ(first->getScale(), 1.f);
+    EXPECT_EQ(screen->createSkeletonConfig("", 1.f), nullptr);
+    EXPECT_EQ(screen->createSkeletonAnimation("missing-skeleton", 1.f), nullptr);
+    EXPECT_EQ(screen->getSkeletonCacheSize(), 2u);
+    screen->clearSkeletonAnimationCache();
+    EXPECT_EQ(screen->getSkeletonCacheSize(), 0u);
+}
+
+TEST_F(GameScreenTest, WorkingOnPacksMovesToOneStartScreen) {
+    screen->onDataWorking();
+    auto* start = dynamic_cast<StartScreen*>(hub.getScreen());
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(director->isNextDeltaTimeZero());
+    frame();
+    EXPECT_EQ(start->getParent(), director->getRunningScene());
+
+    start->onDataWorking();
+    frame();
+    EXPECT_EQ(hub.getScreen(), start) << "already on a start screen: nothing";
+    EXPECT_EQ(start->getParent(), director->getRunningScene());
+}
+
+}  // namespace
