@@ -1,5 +1,6 @@
 #include "screens/GameScreen.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "net/SuperManager.h"
 #include "screens/Hint.h"
 #include "screens/MessagePopup.h"
+#include "screens/NvLoading.h"
 #include "screens/NvEvent.h"
 #include "screens/StartScreen.h"
 #include "services/ConfigManager.h"
@@ -41,7 +43,13 @@ std::string fillOne(const std::string& format, const std::string& argument) {
 
 }  // namespace
 
-GameScreen::~GameScreen() { clearSkeletonAnimationCache(); }
+GameScreen::~GameScreen() {
+    for (NvLoading* task : _loadings) {
+        task->setListener(nullptr);
+        task->release();
+    }
+    clearSkeletonAnimationCache();
+}
 
 void GameScreen::processEvent(NvEvent* event) {
     if (event->type < 0) {
@@ -91,7 +99,25 @@ void GameScreen::creditGold(const std::string& amountText) {
 
 void GameScreen::onStop() {
     NvScreen::onStop();
+    // A copy: each abort takes its task out of the list.
+    std::vector<eng::RefPtr<NvLoading>> loadings(_loadings.begin(), _loadings.end());
+    for (auto& task : loadings) task->abort();
     stopAllTask();
+}
+
+NvLoading* GameScreen::createLoadingTask() {
+    NvLoading* task = NvLoading::create();
+    task->setListener(this);
+    task->retain();
+    _loadings.push_back(task);
+    return task;
+}
+
+void GameScreen::removeLoadingTask(NvLoading* task) {
+    auto it = std::find(_loadings.begin(), _loadings.end(), task);
+    if (it == _loadings.end()) return;
+    _loadings.erase(it);
+    task->autorelease();
 }
 
 void GameScreen::onDataWorking() {

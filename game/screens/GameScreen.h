@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "data/NvListener.h"
 #include "eng/base/Types.h"
@@ -14,6 +15,7 @@ namespace eng {
 class SkeletonAnimation;
 }
 class Hint;
+class NvLoading;
 class SkeletonGroup;
 
 class GameScreen : public NvScreen, public NvListener {
@@ -35,7 +37,14 @@ public:
     virtual void onGlobalEvent(NvEvent* event);
     virtual void onGlobalNetworkEvent(int ok, int type, Obj* body) {}
     bool back() override { return true; }
+    // Also aborts the screen's loading and download tasks.
     void onStop() override;
+
+    // A new texture preloading task reporting to this screen, kept until it is done or aborted.
+    NvLoading* createLoadingTask();
+    // Takes the task out of the list; it lives to the end of the frame.
+    void removeLoadingTask(NvLoading* task);
+    const std::vector<NvLoading*>& getLoadingTasks() const { return _loadings; }
 
     void showHint(const std::string& text, float seconds);
     // The client text `textId`.
@@ -64,5 +73,6 @@ private:
     void creditGold(const std::string& amountText);
 
     std::map<std::string, SkeletonGroup*> _skeletonCache;  // retained
+    std::vector<NvLoading*> _loadings;                      // retained
     Hint* _hint = nullptr;                                  // child
 };

@@ -2,9 +2,11 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HeadlessDirector.h"
@@ -17,6 +19,7 @@
 #include "screens/GameScreen.h"
 #include "screens/Hint.h"
 #include "screens/MessagePopup.h"
+#include "screens/NvLoading.h"
 #include "screens/NvEvent.h"
 #include "screens/StartScreen.h"
 #include "services/ConfigManager.h"
@@ -231,6 +234,43 @@ TEST_F(GameScreenTest, WorkingOnPacksMovesToOneStartScreen) {
     frame();
     EXPECT_EQ(hub.getScreen(), start) << "already on a start screen: nothing";
     EXPECT_EQ(start->getParent(), director->getRunningScene());
+}
+
+TEST_F(GameScreenTest, LoadingTasksReportBytesFileByFileThenLeaveTheScreen) {
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    files->writeStringToFile("12345", gameScreenFolder() + "first.png");
+    files->writeStringToFile("1234567890", gameScreenFolder() + "second.png");
+    std::vector<std::pair<long long, long long>> progress;
+    int done = 0;
+    NvLoading* task = screen->createLoadingTask();
+    task->add("first.png")->add("second.png");
+    task->setOnProgress([&](long long loaded, long long total) { progress.emplace_back(loaded, total); });
+    task->setOnDone([&] { ++done; });
+    task->execute();
+    EXPECT_TRUE(progress.empty()) << "starts at the next frame";
+    // The texture cache decodes on its worker: frames until it has answered, within 10 s of wall time.
+    for (int i = 0; i < 5000 && done == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        frame();
+    }
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(progress, (std::vector<std::pair<long long, long long>>{{0, 15}, {5, 15}, {15, 15}}))
+        << "files that are not pictures still count as loaded";
+    EXPECT_TRUE(screen->getLoadingTasks().empty());
+}
+
+TEST_F(GameScreenTest, StoppingTheScreenAbortsItsLoadingTasks) {
+    int done = 0, reports = 0;
+    NvLoading* task = screen->createLoadingTask();
+    task->add("never-loaded.png")->add("another.png");
+    task->setOnDone([&] { ++done; });
+    task->setOnProgress([&](long long, long long) { ++reports; });
+    task->execute();
+    screen->onStop();
+    EXPECT_TRUE(screen->getLoadingTasks().empty());
+    frame(30);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(reports, 0);
 }
 
 }  // namespace
