@@ -9,22 +9,27 @@ namespace entry {
 
 void xorEncrypt(unsigned char* data, int length, const std::string& key) {
     if (!data || key.empty()) return;
-    const size_t k = key.size();
+    const auto* k = reinterpret_cast<const unsigned char*>(key.data());
+    const size_t size = key.size();
     unsigned char previous = 0;
-    for (int i = 0; i < length; ++i) {
-        data[i] = static_cast<unsigned char>(data[i] ^ static_cast<unsigned char>(key[i % k]) ^ previous);
+    // A running key index: a division per byte cost more than the rest of the loop.
+    for (int i = 0, j = 0; i < length; ++i) {
+        data[i] = static_cast<unsigned char>(data[i] ^ k[j] ^ previous);
         previous = data[i];
+        if (static_cast<size_t>(++j) == size) j = 0;
     }
 }
 
 void xorDecrypt(unsigned char* data, int length, const std::string& key) {
     if (!data || key.empty()) return;
-    const size_t k = key.size();
+    const auto* k = reinterpret_cast<const unsigned char*>(key.data());
+    const size_t size = key.size();
     unsigned char previous = 0;
-    for (int i = 0; i < length; ++i) {
+    for (int i = 0, j = 0; i < length; ++i) {
         unsigned char scrambled = data[i];
-        data[i] = static_cast<unsigned char>(scrambled ^ static_cast<unsigned char>(key[i % k]) ^ previous);
+        data[i] = static_cast<unsigned char>(scrambled ^ k[j] ^ previous);
         previous = scrambled;
+        if (static_cast<size_t>(++j) == size) j = 0;
     }
 }
 
