@@ -12,6 +12,7 @@
 #include "board/BRKCharacter.h"
 #include "eng/base/Ref.h"
 #include "screens/NvTouchGroup.h"
+#include "widgets/NvFrameCache.h"
 
 namespace eng {
 class FiniteTimeAction;
@@ -19,7 +20,6 @@ class SkeletonAnimation;
 }  // namespace eng
 class BRKEffect;
 class BRKProgress;
-class NvFrameCache;
 class NvLabelImage;
 class NvSprite;
 class Obj;

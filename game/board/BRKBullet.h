@@ -4,9 +4,8 @@
 #pragma once
 
 #include "eng/base/Ref.h"
+#include "board/BRKCharacter.h"
 #include "eng/scene/Node.h"
-
-class BRKCharacter;
 
 class BRKBullet : public eng::Node {
 public:

@@ -51,6 +51,8 @@ const char* BRKCharacter::getTypeName(Type type) { return kTypeNames[type]; }
 
 BRKCharacter::BRKCharacter(Type type) : _type(type) {}
 
+BRKCharacter::~BRKCharacter() = default;
+
 BRKCharacter* BRKCharacter::create(Type type) {
     auto* character = new BRKCharacter(type);
     character->init();

@@ -9,12 +9,12 @@
 
 #include "eng/base/Ref.h"
 #include "eng/scene/Node.h"
+#include "widgets/NvLabelImage.h"
 
 namespace eng {
 class SkeletonAnimation;
 }
 class NvFrameCache;
-class NvLabelImage;
 
 class BRKCharacter : public eng::Node {
 public:
@@ -65,6 +65,7 @@ public:
 
 protected:
     explicit BRKCharacter(Type type);
+    ~BRKCharacter() override;
 
 private:
     // The animation of `state` for this type at the current level ("lv%d_%s" for the castle).

@@ -7,8 +7,7 @@
 #include "eng/base/Ref.h"
 #include "eng/base/Types.h"
 #include "eng/scene/Node.h"
-
-class NvSprite;
+#include "widgets/NvSprite.h"
 
 class BRKEffect : public eng::Node {
 public:

@@ -2,6 +2,10 @@
 
 #include "eng/skeleton/SkeletonAnimation.h"
 
+BRKProgress::BRKProgress() = default;
+
+BRKProgress::~BRKProgress() = default;
+
 BRKProgress* BRKProgress::create(const std::string& frame, const std::string& background) {
     auto* bar = new BRKProgress();
     bar->init(frame, background);

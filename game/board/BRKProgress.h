@@ -30,7 +30,8 @@ public:
     bool isRunning() const { return _running; }
 
 protected:
-    BRKProgress() = default;
+    BRKProgress();
+    ~BRKProgress() override;
 
 private:
     void checkForRun();

@@ -222,6 +222,14 @@ size_t AudioEngine::getActiveEffectCount() const {
     return n;
 }
 
+std::vector<std::string> AudioEngine::getActiveEffectFiles() const {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
+    std::vector<std::string> files;
+    for (auto& entry : _effects)
+        if (entry.second.paused || _backend->isEffectActive(entry.second.handle)) files.push_back(entry.second.path);
+    return files;
+}
+
 bool AudioEngine::isEffectPreloaded(const std::string& file) const {
     std::lock_guard<std::recursive_mutex> guard(_lock);
     std::string path = resolve(file);

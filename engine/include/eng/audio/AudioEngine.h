@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "eng/audio/AudioBackend.h"
 
@@ -58,6 +59,8 @@ public:
     bool isEffectPaused(unsigned id) const;
     // Sounds started and not yet ended or stopped, paused ones included.
     size_t getActiveEffectCount() const;
+    // The resolved files of those sounds, oldest first.
+    std::vector<std::string> getActiveEffectFiles() const;
     bool isEffectPreloaded(const std::string& file) const;
 
 private:

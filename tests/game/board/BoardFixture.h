@@ -1,0 +1,189 @@
+// Test fixture for the board: a headless Director, the central manager with the built configuration (BRKDATA),
+// the built art and skeletons, a private writable folder, no audio device, and a running screen hosting one
+// real BRKBackend whose touches come in through the view. Main thread only.
+#pragma once
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "HeadlessDirector.h"
+#include "board/BRKBackend.h"
+#include "board/BRKBlock.h"
+#include "board/BRKCharacter.h"
+#include "data/entry.h"
+#include "eng/audio/AudioEngine.h"
+#include "eng/base/FileUtils.h"
+#include "eng/base/UserDefault.h"
+#include "net/SuperManager.h"
+#include "screens/NvEvent.h"
+#include "screens/NvScreen.h"
+#include "services/ConfigManager.h"
+
+namespace boardtest {
+
+// One folder for the whole program, set before the settings store is first read.
+inline std::string writableFolder() {
+    static const std::string folder = [] {
+        char name[] = "/tmp/brk-board-XXXXXX";
+        if (!mkdtemp(name)) std::abort();
+        std::string path = std::string(name) + "/";
+        static std::string removeAtExit = path;
+        std::atexit([] { std::filesystem::remove_all(removeAtExit); });
+        eng::FileUtils::getInstance()->setWritablePath(path);
+        // No device: the null backend keeps every started sound until it is stopped.
+        setenv("SDL_AUDIODRIVER", "brk-no-such-driver", 1);
+        return path;
+    }();
+    return folder;
+}
+
+// The central manager with the real configuration, once per program (the progress singleton reads it once).
+inline SuperManager* hub() {
+    static SuperManager* manager = [] {
+        eng::FileUtils::getInstance()->addSearchPath(BRK_ASSETS_DIR, true);
+        auto* created = new SuperManager();
+        created->loadConfig("BRKDATA");
+        return created;
+    }();
+    return manager;
+}
+
+class HostScreen : public NvScreen {
+public:
+    static HostScreen* create() {
+        auto* screen = new HostScreen();
+        screen->init();
+        screen->autorelease();
+        return screen;
+    }
+    void processEvent(NvEvent*) override {}
+    bool back() override { return true; }
+};
+
+// A board that records the hints it is asked to show.
+class RecordingBackend : public BRKBackend {
+public:
+    static RecordingBackend* create() {
+        auto* board = new RecordingBackend();
+        board->init();
+        board->autorelease();
+        return board;
+    }
+    void showSuggest(const std::string& text, BRKBlock* tile) override { hints.emplace_back(text, tile); }
+    std::vector<std::pair<std::string, BRKBlock*>> hints;
+};
+
+class BoardTest : public HeadlessDirector {
+protected:
+    void SetUp() override {
+        writableFolder();
+        HeadlessDirector::SetUp();
+        entry::_scale = 1.f;
+        entry::_screenSize = eng::Size(640.f, 960.f);
+        entry::_currentTime = 0.f;
+        hub()->setSound(true);
+        eng::UserDefault::getInstance()->setIntegerForKey("existed", 0);
+        srand48(seed());
+        screen = HostScreen::create();
+        hub()->setScreen(screen);
+        eng::Scene* next = eng::Scene::create();
+        next->addChild(screen);
+        director->replaceScene(next);
+        step();
+        board = RecordingBackend::create();
+        board->setOnGameOver([this](int score, int best, int gold, int level) {
+            gameOvers.push_back({score, best, gold, level});
+        });
+        screen->addChild(board);
+        board->start(false);
+        step();
+        audio()->stopAllEffects();
+    }
+
+    void TearDown() override {
+        hub()->setScreen(nullptr);
+        audio()->stopAllEffects();
+        HeadlessDirector::TearDown();
+    }
+
+    virtual long seed() const { return 7; }
+    static eng::AudioEngine* audio() { return eng::AudioEngine::getInstance(); }
+    static ConfigManager* progress() { return ConfigManager::getInstance(); }
+
+    // An empty board at level 1 with the starting numbers.
+    void emptyBoard() { board->clearTiles(); }
+
+    BRKBlock* put(BRKBlock::ID id, int col, int row, bool locked = false) {
+        BRKBlock* tile = board->addItem(id, col, row);
+        if (locked) tile->setMovable(false);
+        return tile;
+    }
+
+    // The sounds started since the last call, by file name.
+    std::vector<std::string> sounds() {
+        std::vector<std::string> names;
+        for (const std::string& path : audio()->getActiveEffectFiles())
+            names.push_back(std::filesystem::path(path).filename().string());
+        audio()->stopAllEffects();
+        return names;
+    }
+
+    void stepSeconds(float seconds) { step(static_cast<int>(seconds / kDt + 0.5f)); }
+
+    // Frames until the turn has closed (or the game ended), at most `seconds`.
+    void finishTurn(float seconds = 3.f) {
+        for (int i = 0; i < static_cast<int>(seconds / kDt) && board->getStatus() == BRKBackend::Resolving; ++i) step();
+    }
+
+    // Steps the game level up to `level` with score (the score grows by the experience spent).
+    void raiseLevel(int level) {
+        while (board->getLevel() < level)
+            board->modifyScore(progress()->getNeedExp(board->getLevel() + 1, false) - board->getGameExp());
+    }
+
+    // A touch swipe from `from` by `delta`, in screen points, moving in `moves` frames.
+    void swipe(eng::Vec2 from, eng::Vec2 delta, int moves = 4) {
+        touchBegin(1, from);
+        step();
+        for (int i = 1; i <= moves; ++i) {
+            touchMove(1, from + delta * (static_cast<float>(i) / moves));
+            step();
+        }
+        touchEnd(1, from + delta);
+        step();
+    }
+
+    // Every tile in the container sits in the grid cell it records, and the grid holds nothing else.
+    ::testing::AssertionResult gridMatchesTiles() const {
+        int inGrid = 0;
+        for (int col = 0; col < BRKBackend::kCols; ++col)
+            for (int row = 0; row < BRKBackend::kRows; ++row) {
+                BRKBlock* tile = board->getTile(col, row);
+                if (!tile) continue;
+                ++inGrid;
+                if (tile->getParent() != board->getTileContainer())
+                    return ::testing::AssertionFailure() << "tile in the grid at " << col << "," << row << " is off the board";
+                if (tile->getCol() != col || tile->getRow() != row)
+                    return ::testing::AssertionFailure() << "tile at " << col << "," << row << " records " << tile->getCol()
+                                                         << "," << tile->getRow();
+            }
+        const int children = static_cast<int>(board->getTileContainer()->getChildrenCount());
+        if (children != inGrid)
+            return ::testing::AssertionFailure() << children << " tiles on the board, " << inGrid << " in the grid";
+        return ::testing::AssertionSuccess();
+    }
+
+    struct GameOver {
+        int score, best, gold, level;
+    };
+    HostScreen* screen = nullptr;
+    RecordingBackend* board = nullptr;
+    std::vector<GameOver> gameOvers;
+};
+
+}  // namespace boardtest
