@@ -73,6 +73,6 @@ private:
     void creditGold(const std::string& amountText);
 
     std::map<std::string, SkeletonGroup*> _skeletonCache;  // retained
-    std::vector<NvLoading*> _loadings;                      // retained
-    Hint* _hint = nullptr;                                  // child
+    std::vector<NvLoading*> _loadings;                     // retained
+    Hint* _hint = nullptr;                                 // child
 };

@@ -43,7 +43,8 @@ void Hint::show(const std::string& text, float seconds, const eng::Color3B& colo
         _label->setMaxLineWidth(0.f);
         _label->setString(text);
         _label->setColor(color);
-        if (_label->getContentSize().width > entry::scalef(kWrapWidth)) _label->setMaxLineWidth(entry::scalef(kWrapWidth));
+        if (_label->getContentSize().width > entry::scalef(kWrapWidth))
+            _label->setMaxLineWidth(entry::scalef(kWrapWidth));
         size = _label->getContentSize();
     }
     if (_background) {

@@ -8,8 +8,8 @@
 
 // The codes the game sends and receives.
 struct NativeCode {
-    static constexpr int kVideoShown = -4;      // shell: a server video was shown, text {"ec", "id"}
-    static constexpr int kPlayVideo = -5;       // game: play the video ad whose id is the text
+    static constexpr int kVideoShown = -4;  // shell: a server video was shown, text {"ec", "id"}
+    static constexpr int kPlayVideo = -5;   // game: play the video ad whose id is the text
     static constexpr int kShowBanner = -6;
     static constexpr int kHideBanner = -7;
     static constexpr int kShowInterstitial = -8;

@@ -62,8 +62,7 @@ void storeBool(const char* key, bool value) {
 NvManager* NvManager::getInstance() {
     static NvManager* instance = [] {
         Services services{eng::createLeaderboardService(), eng::createShareService(), eng::createReviewService()};
-        return new NvManager(eng::UserDefault::getInstance()->getStringForKey(kAdServerKey, ""),
-                             std::move(services));
+        return new NvManager(eng::UserDefault::getInstance()->getStringForKey(kAdServerKey, ""), std::move(services));
     }();
     return instance;
 }
@@ -71,10 +70,10 @@ NvManager* NvManager::getInstance() {
 NvManager::NvManager(std::string adServerUrl, Services services)
     : _adServerUrl(std::move(adServerUrl)),
       _services(std::move(services)),
-      _onMessage([](const std::string& message, const std::string& button) {
-          MessagePopup::create()->show(message, button);
-      }),
-      _onPrompt([](bool rate, std::function<void()> accept) { RateLikePopup::create()->show(rate, std::move(accept)); }) {
+      _onMessage(
+          [](const std::string& message, const std::string& button) { MessagePopup::create()->show(message, button); }),
+      _onPrompt(
+          [](bool rate, std::function<void()> accept) { RateLikePopup::create()->show(rate, std::move(accept)); }) {
     if (!_adServerUrl.empty() && _adServerUrl.back() != '/') _adServerUrl += '/';
     eng::UserDefault* settings = eng::UserDefault::getInstance();
     _playTimes = settings->getIntegerForKey("playTimes", 0);

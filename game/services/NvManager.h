@@ -20,10 +20,7 @@ class HttpRequest;
 class HttpResponse;
 }  // namespace eng
 
-class NvManager : public Obj,
-                  public eng::LeaderboardListener,
-                  public eng::ReviewListener,
-                  public eng::ShareListener {
+class NvManager : public Obj, public eng::LeaderboardListener, public eng::ReviewListener, public eng::ShareListener {
 public:
     static constexpr const char* kDynamicFile = "brkdynamic.json";
     // The stored setting that holds the ad server's base URL.

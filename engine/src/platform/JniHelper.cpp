@@ -13,7 +13,7 @@ namespace {
 
 std::atomic<JavaVM*> s_vm{nullptr};
 std::mutex s_loaderLock;
-jobject s_loader = nullptr;        // global reference
+jobject s_loader = nullptr;  // global reference
 jmethodID s_loadClass = nullptr;
 
 // Detaches a thread that getEnv attached when the thread ends.

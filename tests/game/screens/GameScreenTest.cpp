@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <chrono>
@@ -19,8 +18,8 @@
 #include "screens/GameScreen.h"
 #include "screens/Hint.h"
 #include "screens/MessagePopup.h"
-#include "screens/NvLoading.h"
 #include "screens/NvEvent.h"
+#include "screens/NvLoading.h"
 #include "screens/StartScreen.h"
 #include "services/ConfigManager.h"
 #include "services/SkeletonGroup.h"

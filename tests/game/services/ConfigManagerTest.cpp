@@ -56,8 +56,8 @@ TEST_F(ConfigManagerTest, LevelCurvesFollowTheTuning) {
 }
 
 TEST_F(ConfigManagerTest, TuningThatGivesNoPositiveNeedNeverStalls) {
-    for (const char* tuning : {"", "{}", R"({"gameParm":[0,0],"kingParm":[1,0,0]})",
-                               R"({"gameParm":[-5,1],"kingParm":[1,0,0]})"}) {
+    for (const char* tuning :
+         {"", "{}", R"({"gameParm":[0,0],"kingParm":[1,0,0]})", R"({"gameParm":[-5,1],"kingParm":[1,0,0]})"}) {
         SCOPED_TRACE(tuning);
         auto config = load(tuning);
         int exp = 1000, level = 1;
@@ -145,10 +145,26 @@ TEST_F(ConfigManagerTest, AFailureAtAnyStepOfTheSaveKeepsAWholeSave) {
 
         eng::FileUtils::ReplaceSteps steps = eng::FileUtils::systemReplaceSteps();
         std::string step = failing;
-        if (step == "write") steps.write = [](int, const void*, size_t) -> ssize_t { errno = ENOSPC; return -1; };
-        if (step == "syncFile") steps.syncFile = [](int) { errno = EIO; return -1; };
-        if (step == "rename") steps.rename = [](const char*, const char*) { errno = EXDEV; return -1; };
-        if (step == "syncFolder") steps.syncFolder = [](int) { errno = EIO; return -1; };
+        if (step == "write")
+            steps.write = [](int, const void*, size_t) -> ssize_t {
+                errno = ENOSPC;
+                return -1;
+            };
+        if (step == "syncFile")
+            steps.syncFile = [](int) {
+                errno = EIO;
+                return -1;
+            };
+        if (step == "rename")
+            steps.rename = [](const char*, const char*) {
+                errno = EXDEV;
+                return -1;
+            };
+        if (step == "syncFolder")
+            steps.syncFolder = [](int) {
+                errno = EIO;
+                return -1;
+            };
         files->setReplaceSteps(steps);
         config->addGold(55);
         config->pullCache();

@@ -13,12 +13,12 @@
 #include "eng/plugins/UrlReview.h"
 #include "screens/EventReceiver.h"
 #include "screens/MessagePopup.h"
+#include "screens/NvEvent.h"
 #include "screens/NvScreen.h"
 #include "screens/RateLikePopup.h"
-#include "widgets/NvLabel.h"
-#include "screens/NvEvent.h"
 #include "services/ConfigManager.h"
 #include "services/NvManager.h"
+#include "widgets/NvLabel.h"
 
 namespace {
 

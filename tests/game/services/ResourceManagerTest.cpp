@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 // Not the services fixture: the view's headers clash with the skeleton runtime's (both define eng::Event).
@@ -13,8 +12,8 @@
 #include "eng/base/FileUtils.h"
 #include "eng/scene/Scene.h"
 #include "eng/skeleton/SkeletonAnimation.h"
-#include "services/ResourceManager.h"
 #include "net/SuperManager.h"
+#include "services/ResourceManager.h"
 #include "services/SkeletonGroup.h"
 
 namespace {

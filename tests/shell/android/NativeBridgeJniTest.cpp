@@ -54,7 +54,7 @@ JNIEnv* startJvm() {
 class Events : public EventReceiver {
 public:
     void processEvent(NvEvent* event) override { seen.emplace_back(event->type, event->text); }
-    std::vector<std::pair<int, std::string>> seen;
+    std::vector<std::pair<int, std::string> > seen;
 };
 
 class NativeBridgeJniTest : public ::testing::Test {
@@ -155,8 +155,13 @@ TEST_F(NativeBridgeJniTest, AMissingClassOrMethodIsSurvived) {
 }
 
 TEST_F(NativeBridgeJniTest, MalformedUtf8BecomesReplacementCharacters) {
-    jstring text = eng::JniHelper::newString(env, std::string("a\xFF" "b\xE2\x9C" "\xC0\x80", 7));
-    EXPECT_EQ(eng::JniHelper::toString(env, text), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    jstring text = eng::JniHelper::newString(env, std::string("a\xFF"
+                                                              "b\xE2\x9C"
+                                                              "\xC0\x80",
+                                                              7));
+    EXPECT_EQ(eng::JniHelper::toString(env, text),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
     env->DeleteLocalRef(text);
 }
 
