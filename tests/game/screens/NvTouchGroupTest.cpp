@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "NvScreenFixture.h"
+#include "eng/base/AutoreleasePool.h"
 #include "screens/NvTouchGroup.h"
 
 namespace {
@@ -44,6 +45,7 @@ TEST_P(TouchOrderTest, ListFollowsLocalZ) {
     }
     EXPECT_EQ(namesOf(*group), GetParam().expected);
     group->release();
+    eng::AutoreleasePool::getInstance()->clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,6 +91,7 @@ TEST(TouchGroupChildren, RemoveAllEmptiesListAndLaterAddRegistersAfresh) {
     group->addChild(TouchProbe::create("c", &log, {}));
     EXPECT_EQ(namesOf(*group), (std::vector<std::string>{"c"}));
     group->release();
+    eng::AutoreleasePool::getInstance()->clear();
 }
 
 TEST(TouchGroupChildren, ChildRefusedByTheNodeIsNotRegistered) {
@@ -104,6 +107,7 @@ TEST(TouchGroupChildren, ChildRefusedByTheNodeIsNotRegistered) {
     EXPECT_EQ(first->getTouchArray().size(), 1u);
     first->release();
     second->release();
+    eng::AutoreleasePool::getInstance()->clear();
 }
 
 // --- dispatch through a running screen --------------------------------------------------------------------
