@@ -125,13 +125,13 @@ double Obj::getDouble(int index) const {
 }
 
 std::string Obj::getString(int index) const {
-    if (index < 0 || index >= size()) return "";
-    return _list[index]->getString();
+    Obj* child = at(index);
+    return child ? child->getString() : "";
 }
 
 const std::string& Obj::getStringRef(int index) const {
-    if (index < 0 || index >= size()) return kEmpty;
-    return _list[index]->getStringRef();
+    Obj* child = at(index);
+    return child ? child->getStringRef() : kEmpty;
 }
 
 const char* Obj::getChar(int index) const { return getStringRef(index).c_str(); }
@@ -165,7 +165,7 @@ Obj* Obj::add(const std::string& value) {
 }
 
 Obj* Obj::remove(int index) {
-    if (index < 0 || index >= size()) return nullptr;
+    if (index < 0 || index >= static_cast<int>(_list.size())) return nullptr;
     Obj* child = _list[index];
     child->retain();
     child->autorelease();

@@ -103,6 +103,16 @@ TEST(Obj, ArrayIndexesOutOfRangeAreHarmless) {
     EXPECT_EQ(list.at(2)->getObjType(), Obj::Int64);
 }
 
+TEST(Obj, IndexReadsOfAMapFindNoElements) {
+    // A map's size counts its keys; index reads must still see no list elements.
+    Obj map(Obj::Map);
+    map.add("a", 1)->add("b", std::string("x"));
+    EXPECT_EQ(map.getString(0), "");
+    EXPECT_EQ(map.getStringRef(1), "");
+    EXPECT_EQ(map.remove(0), nullptr);
+    EXPECT_EQ(map.size(), 2);
+}
+
 TEST(Obj, ReplacingAKeyReleasesTheOldChild) {
     int deaths = 0;
     Obj map;
