@@ -75,7 +75,9 @@ public:
         return board;
     }
     void showSuggest(const std::string& text, BRKBlock* tile) override { hints.emplace_back(text, tile); }
+    void nextTutorial() override { ++tutorialSteps; }
     std::vector<std::pair<std::string, BRKBlock*>> hints;
+    int tutorialSteps = 0;
 };
 
 class BoardTest : public HeadlessDirector {
