@@ -40,7 +40,7 @@ NvTextField* NvTextField::setDone(Callback done) {
 }
 
 void NvTextField::editBoxReturn(eng::EditBox*) {
-    if (_next) _next->openKeyboard();
+    if (_next) _next->openKeyBoard();
     if (_done) _done();
 }
 
@@ -66,7 +66,7 @@ void NvTextField::onTouchMoved(eng::Touch* touch) {
 }
 
 void NvTextField::onTouchEnded(eng::Touch*) {
-    if (_pressed) openKeyboard();
+    if (_pressed) openKeyBoard();
     unpress();
 }
 

@@ -28,6 +28,8 @@ public:
     virtual const Callback& getDone() { return _done; }
     virtual NvTextField* setDone(Callback done);
 
+    // Asks the platform input to open the keyboard for this field.
+    void openKeyBoard() { openKeyboard(); }
     // Not owned: the field whose keyboard opens when return is pressed here.
     NvTextField* setNext(NvTextField* next);
     NvTextField* getNext() const { return _next; }
