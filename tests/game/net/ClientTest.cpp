@@ -125,7 +125,7 @@ TEST_F(ClientTest, StopRetiresAConnectingWorkerSilently) {
     ASSERT_TRUE(waitFor([&] { return client->isConnected(); }));
     EXPECT_TRUE(retired.events().empty());
     EXPECT_EQ(handler.events(), std::vector<int>{NetworkHandler::EventConnected});
-    EXPECT_EQ(server.getConnectionCount(), 1);
+    EXPECT_TRUE(waitFor([&] { return server.getConnectionCount() == 1; }));
 }
 
 TEST_F(ClientTest, StopEndsAConnectionWithoutAReport) {

@@ -83,6 +83,8 @@ protected:
         manager->openNetwork();
         ASSERT_TRUE(waitEvent(NetworkHandler::EventConnected, SuperManager::kServerConnection));
         EXPECT_TRUE(manager->stopCheckTimeout());
+        // The server has taken the connection too, so what it sends reaches this client.
+        ASSERT_TRUE(pumpUntil([&] { return game->getConnectionCount() == 1; }));
         takeSeen();
     }
 

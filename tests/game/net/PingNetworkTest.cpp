@@ -33,7 +33,6 @@ protected:
         ASSERT_TRUE(waitFor([&] { return main->isConnected(); }));
 
         ping->setClock(&fakeClock);
-        ping->setListener(&status);
         ping->setupInfo("127.0.0.1", std::to_string(peer.getPort()));
         ping->setupTime(kInterval, 5);
         ping->setData("ping", 4);
@@ -44,6 +43,8 @@ protected:
             ping->update(0);
             return ping->getClient()->isConnected();
         }));
+        // Reports from here on: what earlier runs left to report is not this test's.
+        ping->setListener(&status);
     }
     void TearDown() override {
         ping->stop();
