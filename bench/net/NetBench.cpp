@@ -37,8 +37,8 @@ const std::string& payload() {
         std::string json = "{\"type\":\"state\",\"turn\":118,\"cells\":[";
         for (int i = 0; json.size() < 4000; ++i) {
             if (i) json += ',';
-            json += "{\"x\":" + std::to_string(i % 5) + ",\"y\":" + std::to_string(i % 4) + ",\"kind\":" +
-                    std::to_string(i % 7) + ",\"tier\":" + std::to_string(i % 3) + ",\"tag\":\"t" +
+            json += "{\"x\":" + std::to_string(i % 5) + ",\"y\":" + std::to_string(i % 4) +
+                    ",\"kind\":" + std::to_string(i % 7) + ",\"tier\":" + std::to_string(i % 3) + ",\"tag\":\"t" +
                     std::to_string(i) + "\"}";
         }
         return json + "]}";
@@ -216,8 +216,8 @@ int main(int argc, char** argv) {
             std::string name = std::string("PacketRoundTrip") + c.first;
             if (!t.count(name)) continue;
             double ratio = t[name] / t["RapidJsonParse"];
-            std::printf("framing  write + read (%s) / RapidJSON parse  %5.2fx  (target <= 1.5x)  %s\n", c.second,
-                        ratio, ratio <= 1.5 ? "met" : "MISSED");
+            std::printf("framing  write + read (%s) / RapidJSON parse  %5.2fx  (target <= 1.5x)  %s\n", c.second, ratio,
+                        ratio <= 1.5 ? "met" : "MISSED");
             if (t.count("ObjJsonRoundTrip"))
                 std::printf("         the same / Obj JSON round trip without a frame  %5.2fx\n",
                             t[name] / t["ObjJsonRoundTrip"]);

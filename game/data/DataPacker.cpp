@@ -60,8 +60,9 @@ bool isSafePackEntryName(const std::string& name) {
 DataPacker::DataPacker() : _downloader(std::make_unique<eng::Downloader>()) {
     _downloader->setOnDataSuccess([this](const eng::DownloadTask&, const std::string& data) { onListArrived(data); });
     _downloader->setOnFileSuccess([this](const eng::DownloadTask& task) { onPackArrived(task); });
-    _downloader->setOnProgress([this](const eng::DownloadTask& task, int64_t step, int64_t received,
-                                      int64_t expected) { onProgress(task, step, received, expected); });
+    _downloader->setOnProgress([this](const eng::DownloadTask& task, int64_t step, int64_t received, int64_t expected) {
+        onProgress(task, step, received, expected);
+    });
     _downloader->setOnError([this](const eng::DownloadTask& task, long, const std::string&) { onError(task); });
     setPath(eng::FileUtils::getInstance()->getWritablePath() + "downloaded");
 }

@@ -40,8 +40,8 @@ struct SocketServer::Connection {
 
 bool parseSocketFault(const std::string& text, SocketFault& fault) {
     static const std::pair<const char*, SocketFault> names[] = {
-        {"none", SocketFault::None},       {"close-mid-frame", SocketFault::CloseMidFrame},
-        {"stall", SocketFault::Stall},     {"garbage", SocketFault::Garbage},
+        {"none", SocketFault::None},         {"close-mid-frame", SocketFault::CloseMidFrame},
+        {"stall", SocketFault::Stall},       {"garbage", SocketFault::Garbage},
         {"split", SocketFault::SplitFrames}, {"refuse", SocketFault::Refuse},
     };
     for (const auto& name : names) {

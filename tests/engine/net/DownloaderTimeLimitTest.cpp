@@ -35,12 +35,10 @@ TEST(DownloaderTimeLimit, FileTasksOutliveTheTotalLimitWhileDataKeepsFlowing) {
     eng::Downloader downloader(limits);
     std::vector<std::string> succeeded, failed;
     downloader.setOnFileSuccess([&](const eng::DownloadTask& task) { succeeded.push_back(task.identifier); });
-    downloader.setOnDataSuccess([&](const eng::DownloadTask& task, const std::string&) {
-        succeeded.push_back(task.identifier);
-    });
-    downloader.setOnError([&](const eng::DownloadTask& task, long, const std::string&) {
-        failed.push_back(task.identifier);
-    });
+    downloader.setOnDataSuccess(
+        [&](const eng::DownloadTask& task, const std::string&) { succeeded.push_back(task.identifier); });
+    downloader.setOnError(
+        [&](const eng::DownloadTask& task, long, const std::string&) { failed.push_back(task.identifier); });
     downloader.createDownloadFileTask(server.url() + "steady", target.path() + "/pack", "file");
     downloader.createDownloadDataTask(server.url() + "steady", "data");
     ASSERT_TRUE(nettest::pumpFrames([&] { return succeeded.size() + failed.size() == 2; }, 10));

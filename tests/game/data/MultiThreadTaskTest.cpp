@@ -83,11 +83,13 @@ TEST_F(MultiThreadTaskTest, ClearDropsWaitingTasks) {
     MultiThreadTask worker;
     std::atomic<bool> started{false}, release{false};
     std::atomic<int> ran{0};
-    worker.sendTask([&] {
-        started = true;
-        while (!release) std::this_thread::yield();
-        ++ran;
-    }, nullptr);
+    worker.sendTask(
+        [&] {
+            started = true;
+            while (!release) std::this_thread::yield();
+            ++ran;
+        },
+        nullptr);
     for (int i = 0; i < 5; ++i) worker.sendTask([&] { ++ran; }, nullptr);
     while (!started) std::this_thread::yield();
     worker.clearTask();

@@ -136,9 +136,9 @@ TEST(SocketServer, RefusingStopsListeningUntilSwitchedBack) {
 }
 
 TEST(DevServerOptions, ParsesTheSocketSwitches) {
-    const char* argv[] = {"devserver",     "--proxy-port", "7001",   "--game-port",    "7002",
-                          "--ping-port",   "7003",         "--proxy-key", "p",         "--session-key",
-                          "s",             "--reply-flags", "3",       "--socket-fault", "split"};
+    const char* argv[] = {"devserver", "--proxy-port",   "7001", "--game-port",   "7002", "--ping-port",
+                          "7003",      "--proxy-key",    "p",    "--session-key", "s",    "--reply-flags",
+                          "3",         "--socket-fault", "split"};
     devserver::DevServerOptions options;
     std::string error;
     ASSERT_TRUE(devserver::parseOptions(15, argv, options, error)) << error;
