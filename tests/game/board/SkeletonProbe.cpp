@@ -12,6 +12,8 @@ eng::SkeletonAnimation* asSkeleton(eng::Node* node) { return dynamic_cast<eng::S
 
 bool isSkeleton(eng::Node* node) { return asSkeleton(node) != nullptr; }
 
+eng::Node* asNode(eng::SkeletonAnimation* skeleton) { return skeleton; }
+
 std::string playing(eng::Node* node, int track) {
     eng::SkeletonAnimation* skeleton = asSkeleton(node);
     eng::TrackEntry* entry = skeleton ? skeleton->getCurrent(track) : nullptr;

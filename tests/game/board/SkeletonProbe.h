@@ -6,7 +6,8 @@
 
 namespace eng {
 class Node;
-}
+class SkeletonAnimation;
+}  // namespace eng
 
 namespace boardtest {
 
@@ -19,5 +20,6 @@ std::string skinName(eng::Node* skeleton);
 // Runs the skeleton's animation on `track` to its end (fires its events), as frames would.
 void playToEnd(eng::Node* skeleton, int track = 0);
 bool isSkeleton(eng::Node* node);
+eng::Node* asNode(eng::SkeletonAnimation* skeleton);
 
 }  // namespace boardtest

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "BoardFixture.h"
+#include "SkeletonProbe.h"
+#include "board/BRKBullet.h"
+
+namespace boardtest {
+namespace {
+
+eng::Node* figure(BRKCharacter* c, int i) { return asNode(c->getFigures()[i].get()); }
+
+using C = BRKCharacter;
+
+// The height of a shot at angle `a` when it has travelled dx.
+float heightAt(float a, float dx) {
+    const float v = BRKBullet::speed(), g = BRKBullet::gravity();
+    const float t = dx / (v * std::cos(a));
+    return v * std::sin(a) * t + g * t * t / 2;
+}
+
+TEST(BulletAngleTest, BallisticAnglesReachTheTargetFlatterFirst) {
+    struct Case {
+        float dx, dy;
+    };
+    for (const Case& c : {Case{300, 50}, Case{-300, 50}, Case{-420, -40}, Case{150, -60}}) {
+        float angles[2];
+        ASSERT_TRUE(BRKBullet::calculateAngle(BRKBullet::gravity(), BRKBullet::speed(), c.dx, c.dy, angles));
+        for (float a : angles) {
+            EXPECT_NEAR(heightAt(a, c.dx), c.dy, 0.5f) << c.dx << "," << c.dy;
+            EXPECT_EQ(std::cos(a) < 0, c.dx < 0) << "leftward shots get pi added";
+        }
+        EXPECT_LE(std::sin(angles[0]), std::sin(angles[1]));
+    }
+}
+
+TEST(BulletAngleTest, StraightUpAndOutOfReach) {
+    float angles[2];
+    ASSERT_TRUE(BRKBullet::calculateAngle(BRKBullet::gravity(), BRKBullet::speed(), 0, 100, angles));
+    EXPECT_NEAR(std::sin(angles[0]), 1.f, 1e-5f);
+    EXPECT_NEAR(std::sin(angles[1]), 1.f, 1e-5f);
+    EXPECT_FALSE(BRKBullet::calculateAngle(BRKBullet::gravity(), BRKBullet::speed(), 5000, 0, angles));
+}
+
+class BulletTest : public BoardTest {
+protected:
+    C* character(C::Type type) const { return board->getCharacter(type); }
+    std::vector<BRKBullet*> bullets() const {
+        std::vector<BRKBullet*> found;
+        for (eng::Node* child : board->getWorldLayer()->getChildren())
+            if (auto* bullet = dynamic_cast<BRKBullet*>(child)) found.push_back(bullet);
+        return found;
+    }
+    // Plays the attack of `attacker`'s figure `index` to its shot.
+    void fireFrom(C::Type attacker, int index = 0) {
+        C* c = character(attacker);
+        c->setState(C::Attack);
+        playToEnd(figure(c, index));
+    }
+};
+
+TEST_F(BulletTest, TheCastleShotFliesUnderGravityAndHitsTheDragon) {
+    fireFrom(C::Castle);
+    EXPECT_EQ(sounds(), std::vector<std::string>{"cannonshoot.ogg"});
+    auto flying = bullets();
+    ASSERT_EQ(flying.size(), 1u);
+    EXPECT_EQ(flying[0]->getLocalZOrder(), 20);
+    const float vy = flying[0]->getVy();
+    step();
+    EXPECT_LT(flying[0]->getVy(), vy) << "gravity";
+    for (int i = 0; i < 300 && flying[0]->isActive(); ++i) step();
+    EXPECT_EQ(character(C::Dragon)->getState(), C::Hurt);
+    ASSERT_EQ(flying[0]->getChildrenCount(), 1u);
+    EXPECT_EQ(playing(flying[0]->getChildren()[0]), "dust2");
+    stepSeconds(3.f);
+    EXPECT_TRUE(bullets().empty()) << "gone once the impact is over";
+}
+
+TEST_F(BulletTest, TheDragonFireballFliesStraightTurnedAlongItsPath) {
+    fireFrom(C::Dragon);
+    auto flying = bullets();
+    ASSERT_EQ(flying.size(), 1u);
+    step(2);
+    const float rotation = flying[0]->getRotation();
+    const float expected = (std::atan2(flying[0]->getVy(), flying[0]->getVx()) - 3.14159265f / 2) * 180.f / 3.14159265f - 25.f;
+    EXPECT_NEAR(rotation, expected, 0.01f);
+    const float vy = flying[0]->getVy();
+    step(3);
+    if (flying[0]->isActive()) {
+        EXPECT_FLOAT_EQ(flying[0]->getRotation(), rotation);
+        EXPECT_FLOAT_EQ(flying[0]->getVy(), vy);
+    }
+    for (int i = 0; i < 300 && flying[0]->isActive(); ++i) step();
+    EXPECT_EQ(character(C::Human)->getState(), C::Hurt);
+    EXPECT_FLOAT_EQ(flying[0]->getRotation(), 0.f);
+}
+
+TEST_F(BulletTest, ADeadTargetIsNotHitAndTheShotLeavesTheField) {
+    character(C::Castle)->setState(C::Die);
+    fireFrom(C::Catapult);
+    auto flying = bullets();
+    ASSERT_EQ(flying.size(), 1u);
+    eng::RefPtr<BRKBullet> shot = flying[0];
+    for (int i = 0; i < 600 && shot->getParent(); ++i) step();
+    EXPECT_EQ(shot->getParent(), nullptr);
+    EXPECT_EQ(character(C::Castle)->getState(), C::Die);
+}
+
+TEST_F(BulletTest, AnUnreachableTargetGetsNoShotAndNoHurt) {
+    BRKBullet* shot = BRKBullet::create();
+    eng::RefPtr<BRKBullet> keep = shot;
+    shot->fire(board->getWorldLayer(), {-30000.f, 0.f}, character(C::Catapult), character(C::Castle));
+    EXPECT_EQ(shot->getParent(), nullptr);
+    EXPECT_FALSE(shot->isActive());
+    EXPECT_EQ(character(C::Castle)->getState(), C::Idle);
+}
+
+TEST_F(BulletTest, TroopsHurtAtOnceWithOneSoundForTwoFigures) {
+    C* catapult = character(C::Catapult);
+    C* human = character(C::Human);
+    human->setNumber(human->getUpgradeLow());
+    human->updateLevel(false);
+    ASSERT_EQ(human->getFigures().size(), 2u);
+    sounds();
+    fireFrom(C::Human, 0);
+    EXPECT_EQ(catapult->getState(), C::Hurt);
+    catapult->setState(C::Idle);
+    fireFrom(C::Human, 1);
+    EXPECT_EQ(catapult->getState(), C::Hurt);
+    EXPECT_EQ(sounds(), std::vector<std::string>{"troopattack.ogg"});
+    EXPECT_TRUE(bullets().empty()) << "no projectile";
+}
+
+}  // namespace
+}  // namespace boardtest
