@@ -286,8 +286,9 @@ void NvButton::onClick() {
         _onClick();
         return;
     }
-    // The button stays alive until its deferred click has run.
-    screen->requestClick([self = eng::RefPtr<NvButton>(this), action = _onClick] { action(); });
+    // The button, and the group its clicks go to, stay alive until the deferred click has run.
+    screen->requestClick([self = eng::RefPtr<NvButton>(this), group = eng::RefPtr<eng::Ref>(_clickGroup),
+                          action = _onClick] { action(); });
 }
 
 // --- setters ----------------------------------------------------------------------------------------------
@@ -299,14 +300,17 @@ NvButton* NvButton::setCancelThres(float threshold) {
 
 NvButton* NvButton::setOnClick(Callback callback) {
     _onClick = std::move(callback);
+    _clickGroup = nullptr;
     return this;
 }
 
 NvButton* NvButton::setOnClick(NvTouchGroupImpl* group, int code) {
     setCode(code);
-    return setOnClick([this, group] {
+    setOnClick([this, group] {
         if (group) group->globalClick(this);
     });
+    _clickGroup = dynamic_cast<eng::Ref*>(group);
+    return this;
 }
 
 NvButton* NvButton::setOnLight(Callback callback) {

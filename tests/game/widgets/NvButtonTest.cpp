@@ -130,6 +130,31 @@ TEST_F(ButtonTest, ClickGoesThroughTheScreenUnlessFast) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(ButtonTest, PendingGroupClickOutlivesAClosedPopup) {
+    struct CodePopup : NvPopup {
+        void globalClick(NvTouch* sender) override { codes->push_back(sender->getCode()); }
+        std::vector<int>* codes = nullptr;
+    };
+    std::vector<int> codes;
+    auto* popup = new CodePopup();
+    popup->init();
+    popup->autorelease();
+    popup->codes = &codes;
+    popup->setHideDelay(0);
+    NvButton* button = NvButton::create(eng::Size(100, 60));
+    button->setOnClick(popup, 5);
+    popup->addChild(button);
+    popup->show();
+    stepSeconds(0.3f);
+    eng::Vec2 at = popup->convertToWorldSpace(button->getPosition());
+    touchBegin(0, at);
+    step();
+    touchEnd(0, at);  // the click waits 0.02 s
+    popup->hide();
+    step(3);  // the popup leaves in the next frame and is released at its end, before the click runs
+    EXPECT_EQ(codes, (std::vector<int>{5}));
+}
+
 TEST_F(ButtonTest, HiddenButtonDoesNotClick) {
     NvButton* button = place(NvButton::create(eng::Size(100, 60)));
     touchBegin(0, {320, 480});
