@@ -39,7 +39,7 @@ Client* Client::getInstance() {
 
 std::shared_ptr<Client> Client::create() { return std::shared_ptr<Client>(new Client()); }
 
-Client::~Client() { wake(_socket.exchange(-1)); }
+Client::~Client() = default;
 
 void Client::setAddress(const std::string& host, const std::string& port, int connectionId) {
     std::lock_guard<std::recursive_mutex> guard(_lock);
@@ -159,6 +159,11 @@ void Client::startWork(int sessionNumber) {
         lost = n <= 0 || !deliver(buffer, sessionNumber);
     }
     if (lost) onEvent(NetworkHandler::EventLost, sessionNumber, -1);
+    {
+        // A session moved on by the handler (nextSession) leaves the socket stored; its number dies here.
+        std::lock_guard<std::recursive_mutex> guard(_lock);
+        if (_socket == socket) _socket = -1;
+    }
     ::close(socket);
 }
 

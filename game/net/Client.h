@@ -18,7 +18,7 @@ public:
 
     // The shared connection of the game, made on first use.
     static Client* getInstance();
-    // Workers keep the client they serve alive, so clients are always shared.
+    // Workers keep the client they serve alive, so clients are always shared and a socket never outlives its worker.
     static std::shared_ptr<Client> create();
     ~Client();
     Client(const Client&) = delete;

@@ -128,6 +128,30 @@ TEST_F(ClientTest, StopRetiresAConnectingWorkerSilently) {
     EXPECT_TRUE(waitFor([&] { return server.getConnectionCount() == 1; }));
 }
 
+// What the manager does on the proxy connection: the session moves on inside NetData and reading ends there.
+class OneFrameHandler : public RecordingHandler {
+public:
+    int NetData(int id, char* data, int length) override {
+        int used = RecordingHandler::NetData(id, data, length);
+        if (used > 0) client->nextSession();
+        return used;
+    }
+    Client* client = nullptr;
+};
+
+TEST_F(ClientTest, ASessionMovedOnByTheHandlerEndsReadingAndReleasesTheSocket) {
+    OneFrameHandler oneFrame;
+    oneFrame.client = client.get();
+    client->startClient(&oneFrame, 4096, kDelayMs);
+    ASSERT_TRUE(waitFor([&] { return client->isConnected() && server.getConnectionCount() == 1; }));
+    server.sendToAll(sockettest::frameBytes(1, "[1]") + sockettest::frameBytes(2, "[2]"));
+    ASSERT_TRUE(waitFor([&] { return server.getConnectionCount() == 0; }));
+    EXPECT_EQ(oneFrame.frames().size(), 1u);
+    EXPECT_EQ(oneFrame.events(), std::vector<int>{NetworkHandler::EventConnected});
+    std::string frame = sockettest::frameBytes(3, "[]");
+    EXPECT_FALSE(client->sendData(frame.data(), int(frame.size())));
+}
+
 TEST_F(ClientTest, StopEndsAConnectionWithoutAReport) {
     connect();
     client->stopClient();
