@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include <tinyxml2.h>
 
@@ -33,6 +34,37 @@ std::vector<size_t> characterStarts(const std::string& text) {
         if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
     starts.push_back(text.size());
     return starts;
+}
+
+// The parser drops text that is only whitespace between two tags ("</b> <i>"); written as character references
+// such runs survive as text. Whitespace inside tags and at the ends of the document is left alone.
+std::string keepSpacesBetweenTags(const std::string& markup) {
+    std::string out;
+    out.reserve(markup.size());
+    bool inTag = false;
+    char quote = 0;
+    for (size_t i = 0; i < markup.size(); ++i) {
+        char c = markup[i];
+        if (inTag) {
+            if (quote)
+                quote = c == quote ? 0 : quote;
+            else if (c == '\'' || c == '"')
+                quote = c;
+            else if (c == '>')
+                inTag = false;
+            out += c;
+            if (inTag || !i || c != '>') continue;
+            size_t end = i + 1;
+            while (end < markup.size() && isSpace(markup[end])) ++end;
+            if (end == i + 1 || end == markup.size() || markup[end] != '<') continue;
+            for (size_t j = i + 1; j < end; ++j) out += "&#" + std::to_string(static_cast<unsigned char>(markup[j])) + ";";
+            i = end - 1;
+            continue;
+        }
+        if (c == '<') inTag = true;
+        out += c;
+    }
+    return out;
 }
 
 // The default font goes into an attribute, so its characters are escaped.
@@ -142,6 +174,7 @@ NvLabelHtml* NvLabelHtml::setText(const std::string& text) {
         std::snprintf(open, sizeof open, "' size='%.1f' color='", static_cast<double>(_fontSize));
         markup = "<font face='" + attribute(_fontName) + open + attribute(_fontColor) + "'>" + text + "</font>";
     }
+    markup = keepSpacesBetweenTags(markup);
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (document.Parse(markup.c_str(), markup.size()) != tinyxml2::XML_SUCCESS) return this;
     NvLabelHtmlVisitor visitor(this);
@@ -282,8 +315,10 @@ void NvLabelHtml::handleTextRenderer(const SpanElementText& element) {
             widthOf(label, text.substr(0, split));
             pushToRow(label);
         }
+        // A run that overflows whole leaves the room negative, which sends whatever follows to a new row.
+        if (split == text.size()) return;
         addNewLine();
-        if (split < text.size() && isSpace(text[split])) ++split;
+        if (isSpace(text[split])) ++split;
         text.erase(0, split);
     }
 }
