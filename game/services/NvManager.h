@@ -74,6 +74,10 @@ public:
     void refreshConfig(const std::string& url);
     bool isDynamicLoaded() const { return _dynamicLoaded; }
 
+    // The plug-ins, for the platform shell to attach its views to; null when absent.
+    eng::LeaderboardService* getLeaderboardService() const { return _services.leaderboard.get(); }
+    eng::ShareService* getShareService() const { return _services.share.get(); }
+
     void setOnMessage(MessageHook hook) { _onMessage = std::move(hook); }
     void setOnPrompt(PromptHook hook) { _onPrompt = std::move(hook); }
 

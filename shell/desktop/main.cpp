@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DemoScene.h"
+#include "DesktopPlatform.h"
 #include "eng/base/Director.h"
 #include "eng/base/EventDispatcher.h"
 #include "eng/base/EventListenerKeyboard.h"
@@ -73,6 +74,7 @@ int runScreenshot(const Options& options) {
     }
     backend.setViewTransform(eng::RenderBackend::designView(view->getViewportRect(), view->getScaleX()));
     director->setRenderBackend(&backend);
+    DesktopPlatform platform;
     director->runWithScene(demoScene(options));
     for (int i = 0; i < options.frames && !director->isEnded(); ++i) {
         eng::StatsOverlay::syncWithDirector();
@@ -122,6 +124,7 @@ int runWindow(const Options& options) {
     }
     auto* director = eng::Director::getInstance();
     director->getOpenGLView()->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::SHOW_ALL);
+    DesktopPlatform platform;
     director->runWithScene(demoScene(options));
     listenToInput();
     return window->run();
