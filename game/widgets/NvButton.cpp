@@ -286,9 +286,11 @@ void NvButton::onClick() {
         _onClick();
         return;
     }
-    // The button, and the group its clicks go to, stay alive until the deferred click has run.
-    screen->requestClick([self = eng::RefPtr<NvButton>(this), group = eng::RefPtr<eng::Ref>(_clickGroup),
-                          action = _onClick] { action(); });
+    // Held until the deferred click runs; a button that has left the screen by then (its popup closed, say)
+    // no longer clicks, since whatever its action refers to may be gone.
+    screen->requestClick([self = eng::RefPtr<NvButton>(this), action = _onClick] {
+        if (self->isRunning()) action();
+    });
 }
 
 // --- setters ----------------------------------------------------------------------------------------------
@@ -300,17 +302,14 @@ NvButton* NvButton::setCancelThres(float threshold) {
 
 NvButton* NvButton::setOnClick(Callback callback) {
     _onClick = std::move(callback);
-    _clickGroup = nullptr;
     return this;
 }
 
 NvButton* NvButton::setOnClick(NvTouchGroupImpl* group, int code) {
     setCode(code);
-    setOnClick([this, group] {
+    return setOnClick([this, group] {
         if (group) group->globalClick(this);
     });
-    _clickGroup = dynamic_cast<eng::Ref*>(group);
-    return this;
 }
 
 NvButton* NvButton::setOnLight(Callback callback) {

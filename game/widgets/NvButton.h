@@ -133,6 +133,4 @@ private:
     eng::Color3B _pressColor{150, 150, 150};
     eng::Color3B _releaseColor{255, 255, 255};
     bool _fastMode = false;
-    // The group of setOnClick (group, code) when it is a node; not held (it is normally an ancestor).
-    eng::Ref* _clickGroup = nullptr;
 };

@@ -130,29 +130,41 @@ TEST_F(ButtonTest, ClickGoesThroughTheScreenUnlessFast) {
     EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(ButtonTest, PendingGroupClickOutlivesAClosedPopup) {
+TEST_F(ButtonTest, PendingClickOfAButtonThatLeftTheScreenIsDropped) {
     struct CodePopup : NvPopup {
         void globalClick(NvTouch* sender) override { codes->push_back(sender->getCode()); }
         std::vector<int>* codes = nullptr;
     };
     std::vector<int> codes;
-    auto* popup = new CodePopup();
-    popup->init();
-    popup->autorelease();
-    popup->codes = &codes;
-    popup->setHideDelay(0);
-    NvButton* button = NvButton::create(eng::Size(100, 60));
-    button->setOnClick(popup, 5);
-    popup->addChild(button);
-    popup->show();
-    stepSeconds(0.3f);
-    eng::Vec2 at = popup->convertToWorldSpace(button->getPosition());
-    touchBegin(0, at);
-    step();
-    touchEnd(0, at);  // the click waits 0.02 s
-    popup->hide();
-    step(3);  // the popup leaves in the next frame and is released at its end, before the click runs
-    EXPECT_EQ(codes, (std::vector<int>{5}));
+    for (bool toGroup : {true, false}) {
+        auto* popup = new CodePopup();
+        popup->init();
+        popup->autorelease();
+        popup->codes = &codes;
+        popup->setHideDelay(0);
+        NvButton* button = NvButton::create(eng::Size(100, 60));
+        if (toGroup)
+            button->setOnClick(popup, 5);
+        else
+            button->setOnClick([popup] { popup->hide(); });  // as a close button does
+        popup->addChild(button);
+        popup->show();
+        stepSeconds(0.3f);
+        eng::Vec2 at = popup->convertToWorldSpace(button->getPosition());
+        touchBegin(0, at);
+        step();
+        touchEnd(0, at);  // the click waits 0.02 s
+        popup->hide();
+        step(3);  // the popup leaves in the next frame and is released at its end, before the click is due
+        EXPECT_TRUE(codes.empty());
+        stepSeconds(0.3f);
+    }
+    // A button still on screen clicks as usual.
+    place(NvButton::create(eng::Size(100, 60)), false)->setOnClick(screen, 6);
+    touchBegin(0, {320, 480});
+    touchEnd(0, {320, 480});
+    step(2);
+    EXPECT_EQ(screen->clicks, (std::vector<int>{6}));
 }
 
 TEST_F(ButtonTest, HiddenButtonDoesNotClick) {
