@@ -49,8 +49,8 @@ NvLinear* NvLinear::setBackground(eng::Node* background) {
     return this;
 }
 
-bool NvLinear::isStacked(eng::Node* child) const {
-    return child != _background && child->isVisible() && dynamic_cast<NvImpl*>(child) != nullptr;
+NvImpl* NvLinear::stacked(eng::Node* child) const {
+    return child != _background && child->isVisible() ? dynamic_cast<NvImpl*>(child) : nullptr;
 }
 
 eng::Size NvLinear::layout() {
@@ -61,8 +61,8 @@ eng::Size NvLinear::layout() {
 
     float widthSum = 0, heightSum = 0, widest = 0, tallest = 0;
     for (eng::Node* child : getChildren()) {
-        if (!isStacked(child)) continue;
-        auto* impl = dynamic_cast<NvImpl*>(child);
+        NvImpl* impl = stacked(child);
+        if (!impl) continue;
         eng::Size size = impl->layout();
         if (auto* margin = impl->getParam<MarginParam>(Param::kMargin, false)) {
             size.width += margin->left + margin->right;
@@ -110,8 +110,8 @@ void NvLinear::onLayout() {
     float y = (box.height - _paddingTop) - (box.height - _paddingTop - _paddingBottom - _stackLength) * (1 - align.y);
 
     for (eng::Node* child : getChildren()) {
-        if (!isStacked(child)) continue;
-        auto* impl = dynamic_cast<NvImpl*>(child);
+        NvImpl* impl = stacked(child);
+        if (!impl) continue;
         auto* margin = impl->getParam<MarginParam>(Param::kMargin, false);
         float mL = margin ? margin->left : 0, mT = margin ? margin->top : 0;
         float mR = margin ? margin->right : 0, mB = margin ? margin->bottom : 0;

@@ -28,8 +28,8 @@ protected:
     NvLinear();
 
 private:
-    // Children that take room in the stack.
-    bool isStacked(eng::Node* child) const;
+    // The layout part of a child that takes room in the stack, else null.
+    NvImpl* stacked(eng::Node* child) const;
 
     float _paddingLeft = 0, _paddingTop = 0, _paddingRight = 0, _paddingBottom = 0;
     int _orientation = OrientationParam::kHorizontal;
