@@ -7,29 +7,35 @@
 
 namespace entry {
 
+// Both walk the data one key length at a time, so the key index needs neither a division nor a test per byte.
 void xorEncrypt(unsigned char* data, int length, const std::string& key) {
     if (!data || key.empty()) return;
     const auto* k = reinterpret_cast<const unsigned char*>(key.data());
-    const size_t size = key.size();
+    const int size = static_cast<int>(key.size());
     unsigned char previous = 0;
-    // A running key index: a division per byte cost more than the rest of the loop.
-    for (int i = 0, j = 0; i < length; ++i) {
-        data[i] = static_cast<unsigned char>(data[i] ^ k[j] ^ previous);
-        previous = data[i];
-        if (static_cast<size_t>(++j) == size) j = 0;
+    for (int start = 0; start < length; start += size) {
+        const int end = length - start < size ? length - start : size;
+        unsigned char* block = data + start;
+        for (int j = 0; j < end; ++j) {
+            previous = static_cast<unsigned char>(block[j] ^ k[j] ^ previous);
+            block[j] = previous;
+        }
     }
 }
 
 void xorDecrypt(unsigned char* data, int length, const std::string& key) {
     if (!data || key.empty()) return;
     const auto* k = reinterpret_cast<const unsigned char*>(key.data());
-    const size_t size = key.size();
+    const int size = static_cast<int>(key.size());
     unsigned char previous = 0;
-    for (int i = 0, j = 0; i < length; ++i) {
-        unsigned char scrambled = data[i];
-        data[i] = static_cast<unsigned char>(scrambled ^ k[j] ^ previous);
-        previous = scrambled;
-        if (static_cast<size_t>(++j) == size) j = 0;
+    for (int start = 0; start < length; start += size) {
+        const int end = length - start < size ? length - start : size;
+        unsigned char* block = data + start;
+        for (int j = 0; j < end; ++j) {
+            unsigned char scrambled = block[j];
+            block[j] = static_cast<unsigned char>(scrambled ^ k[j] ^ previous);
+            previous = scrambled;
+        }
     }
 }
 
@@ -64,4 +70,4 @@ bool openAndDecrypt(Obj* value, const std::string& path) {
     return !buffer.isOverrun() && buffer.getPosition() == length;
 }
 
-} // namespace entry
+}  // namespace entry

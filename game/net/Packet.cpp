@@ -25,11 +25,26 @@ void writeLE(char* at, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) at[i] = static_cast<char>((value >> (8 * i)) & 0xff);
 }
 
+// One inflate state per thread, reset between payloads: setting one up costs more than a small payload.
+struct Inflater {
+    z_stream stream{};
+    bool ready = false;
+    ~Inflater() {
+        if (ready) inflateEnd(&stream);
+    }
+};
+
 // Inflates a zlib or gzip stream; false when it is damaged, cut short or would exceed `limit` bytes.
 bool inflatePayload(const char* data, int length, int limit, std::vector<char>& out) {
-    z_stream stream{};
+    thread_local Inflater inflater;
+    z_stream& stream = inflater.stream;
     // 15 window bits plus 32: detect the zlib or the gzip wrapper.
-    if (inflateInit2(&stream, 15 + 32) != Z_OK) return false;
+    if (!inflater.ready) {
+        if (inflateInit2(&stream, 15 + 32) != Z_OK) return false;
+        inflater.ready = true;
+    } else if (inflateReset(&stream) != Z_OK) {
+        return false;
+    }
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     stream.avail_in = static_cast<uInt>(length);
     out.resize(static_cast<size_t>(std::min(limit, std::max(length * 4, 4096))));
@@ -47,7 +62,6 @@ bool inflatePayload(const char* data, int length, int limit, std::vector<char>& 
         if (result == Z_BUF_ERROR) result = Z_OK;
     }
     out.resize(stream.total_out);
-    inflateEnd(&stream);
     return result == Z_STREAM_END;
 }
 
