@@ -115,8 +115,11 @@ void NvLabel::click() {
         _onClick();
         return;
     }
-    // The label stays alive until its deferred click has run.
-    screen->requestClick([self = eng::RefPtr<NvLabel>(this), action = _onClick] { action(); });
+    // Held until the deferred click runs; a label that has left the screen by then no longer clicks, since
+    // whatever its action refers to may be gone.
+    screen->requestClick([self = eng::RefPtr<NvLabel>(this), action = _onClick] {
+        if (self->isRunning()) action();
+    });
 }
 
 NvLabel* NvLabel::setFastMode(bool fast) {
