@@ -154,6 +154,19 @@ TEST_F(LabelTest, TextButtonTakesTouchesOnlyOnceEnabled) {
     EXPECT_EQ(clicks, 2) << "fast mode runs at once";
 }
 
+TEST_F(LabelTest, DeferredClickIsDroppedOnceTheLabelHasLeftTheScreen) {
+    NvLabel* label = text("Close");
+    int clicks = 0;
+    label->setEnable(true);
+    label->setOnClick([&] { ++clicks; });
+    touchBegin(0, {320, 480});
+    step();
+    touchEnd(0, {320, 480});
+    label->removeFromParent();
+    step(3);
+    EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(LabelTest, BuildersColourPlaceAndAdd) {
     NvLabel* stf = entry::addLabelSTF(screen, "S", "Arial", 20, {10, 20}, 0x102030, {0, 1});
     EXPECT_EQ(stf->getParent(), screen);
