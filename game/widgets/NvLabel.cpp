@@ -180,7 +180,8 @@ NvLabel* NvLabel::setTarget(int value, bool animate) {
 void NvLabel::stepCounter() {
     if (!_counterOn || _counterCurrent == _counterTarget) return;
     double gap = static_cast<double>(_counterTarget) - _counterCurrent;
-    _counterCurrent = _counterTarget - static_cast<int>(std::trunc(gap * kCounterKeep));
+    // In 64 bits: the gap between two ints may exceed an int, the new value lies between them.
+    _counterCurrent = static_cast<int>(_counterTarget - static_cast<long long>(std::trunc(gap * kCounterKeep)));
     setString(entry::formatMoney(_counterCurrent, _counterDigits));
 }
 

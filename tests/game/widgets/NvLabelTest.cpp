@@ -57,6 +57,11 @@ TEST_F(LabelTest, CounterClosesAFifthOfTheGapEachFrame) {
     label->setTarget(0, true);
     EXPECT_EQ(countFrames(label), (std::vector<int>{80, 64, 51, 40, 32, 25, 20, 16, 12, 9, 7, 5, 4, 3, 2, 1, 0}));
 
+    label->setCurrent(-2000000000);
+    label->setTarget(2000000000, true);
+    step();
+    EXPECT_EQ(label->getCurrent(), -1200000000) << "a gap wider than an int still closes by a fifth";
+
     label->setTarget(1234567, false);
     EXPECT_EQ(label->getString(), "1.234.567") << "shown at once, in the money format";
 }
