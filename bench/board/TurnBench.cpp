@@ -6,6 +6,7 @@
 // between batches, untimed frames let the join effects finish and leave.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "board/BRKBackend.h"
+#include "board/BRKBullet.h"
 #include "data/entry.h"
 #include "eng/actions/ActionManager.h"
 #include "eng/base/AutoreleasePool.h"
@@ -21,6 +23,7 @@
 #include "eng/base/GLView.h"
 #include "eng/scene/Scene.h"
 #include "net/SuperManager.h"
+#include "services/ResourceManager.h"
 
 namespace {
 
@@ -115,8 +118,8 @@ struct Headless {
 
     Headless() {
         // In memory where there is a memory file system: the save's disk latency is not the board's logic.
-        std::string pattern = std::string(std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") +
-                              "/brk-board-bench-XXXXXX";
+        std::string pattern =
+            std::string(std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") + "/brk-board-bench-XXXXXX";
         if (!mkdtemp(pattern.data())) std::abort();
         folder = pattern + "/";
         setenv("SDL_AUDIODRIVER", "brk-no-such-driver", 1);
@@ -137,6 +140,15 @@ struct Headless {
         hub = new SuperManager();
         hub->loadConfig("BRKDATA");
         hub->setSound(false);
+        BRKBackend::preload();
+        BRKCharacter::preload();
+        BRKBullet::preload();
+        bool loaded = false;
+        ResourceManager::getInstance()->start([&loaded] { loaded = true; });
+        for (int i = 0; i < 20000 && !loaded; ++i) {
+            director->mainLoop(0.f);
+            usleep(1000);
+        }
         board = BRKBackend::create();
         board->retain();
         director->getRunningScene()->addChild(board);
@@ -157,7 +169,8 @@ struct Headless {
             board->doMove(directions[(first + k) % 4]);
         eng::ActionManager* actions = director->getActionManager();
         // endTurn after the move time, then the battle and the closing call with onEndTurn.
-        for (int i = 0; i < 3 && board->getStatus() == BRKBackend::Resolving; ++i) actions->update(BRKBackend::kMoveTime + 0.01f);
+        for (int i = 0; i < 3 && board->getStatus() == BRKBackend::Resolving; ++i)
+            actions->update(BRKBackend::kMoveTime + 0.01f);
         if (board->getStatus() != BRKBackend::Playing) {
             board->stopAllActions();
             board->start(false);

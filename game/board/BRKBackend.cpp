@@ -14,7 +14,7 @@
 BRKBackend* BRKBackend::create() {
     auto* board = new BRKBackend();
     if (!board->init()) {
-        delete board;
+        board->release();
         return nullptr;
     }
     board->autorelease();

@@ -6,7 +6,7 @@
 #include "board/BRKEffect.h"
 #include "board/BRKFont.h"
 #include "board/BRKProgress.h"
-#include "board/BRKSkeletons.h"
+#include "services/ResourceManager.h"
 #include "data/Obj.h"
 #include "data/entry.h"
 #include "eng/base/UserDefault.h"
@@ -36,14 +36,14 @@ T* place(eng::Node* parent, T* node, const eng::Vec2& position, const eng::Vec2&
     return node;
 }
 
-NvSprite* sprite(eng::Node* parent, const char* image, const eng::Vec2& position,
-                 const eng::Vec2& anchor = kCentre, int z = 0) {
+NvSprite* sprite(eng::Node* parent, const char* image, const eng::Vec2& position, const eng::Vec2& anchor = kCentre,
+                 int z = 0) {
     return place(parent, NvSprite::create(image), position, anchor, z);
 }
 
 // A hidden skeleton that hides itself again when its animation completes.
 eng::SkeletonAnimation* hiddenSkeleton(eng::Node* parent, const char* name, const eng::Vec2& position, int z) {
-    eng::SkeletonAnimation* node = BRKSkeletons::getSkeleton(name);
+    eng::SkeletonAnimation* node = ResourceManager::getInstance()->getSkeleton(name);
     if (!node) return nullptr;
     node->setPosition(position);
     node->setVisible(false);
@@ -58,14 +58,11 @@ const char* const kLaunchSounds[] = {"cannonshoot.ogg", "dragonfire.ogg", "troop
 
 void BRKBackend::preload() {
     for (const char* name : {"thunder", "tiles", "bar", "skill_unlock", "bar_explosion1", "bar_explosion2"})
-        BRKSkeletons::addSpine(name, 1.0f);
+        ResourceManager::getInstance()->addSpine(name, 1.0f);
 }
 
 bool BRKBackend::init() {
     if (!NvTouchGroup::init()) return false;
-    preload();
-    BRKCharacter::preload();
-    BRKBullet::preload();
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("brk.plist");
     _existed = static_cast<uint32_t>(eng::UserDefault::getInstance()->getIntegerForKey("existed", 0));
     _cellSize = entry::scalef(90);
@@ -118,7 +115,8 @@ void BRKBackend::createCharacters() {
         BRKCharacter* character = BRKCharacter::create(type);
         character->setLabelCache(_labelGlyphs.get());
         character->setPosition(at(placements[t].x, placements[t].y));
-        if (upgrade) character->setUpgradeThres(scaleScore(upgrade->getInt(2 * t)), scaleScore(upgrade->getInt(2 * t + 1)));
+        if (upgrade)
+            character->setUpgradeThres(scaleScore(upgrade->getInt(2 * t)), scaleScore(upgrade->getInt(2 * t + 1)));
         character->setOnFire([this, type](const eng::Vec2& position, int figure) { onFire(type, position, figure); });
         _world->addChild(character, placements[t].z);
         _characters[t] = character;
@@ -130,8 +128,7 @@ void BRKBackend::createCharacters() {
 
 void BRKBackend::onFire(BRKCharacter::Type type, const eng::Vec2& position, int figure) {
     if (figure == 0) SoundManager::getInstance()->playSound(kLaunchSounds[type]);
-    BRKBullet::create()->fire(_world, position, _characters[type],
-                              _characters[(type + 1) % BRKCharacter::kTypes]);
+    BRKBullet::create()->fire(_world, position, _characters[type], _characters[(type + 1) % BRKCharacter::kTypes]);
 }
 
 void BRKBackend::buildBoard() {
@@ -153,7 +150,7 @@ void BRKBackend::buildBoard() {
     _levelLabel = place(_board, createBrkFont("brk2_%c.png", _labelGlyphs.get()), at(-270, 150), kCentre);
     _gameBar = place(_board, BRKProgress::create("game_exp_fr.png", "game_exp_bg.png"), at(-270, 120), kMiddleRight);
     _gameBar->setRotation(-90.f);
-    _gameGlow = BRKSkeletons::getSkeleton("bar");
+    _gameGlow = ResourceManager::getInstance()->getSkeleton("bar");
     if (_gameGlow) {
         place(_board, _gameGlow, at(-270, 120), kCentre, 1);
         _gameGlow->setVisible(false);
@@ -161,7 +158,7 @@ void BRKBackend::buildBoard() {
     BRKProgress::Effects breaks;
     const char* const breakNames[] = {"bar_explosion2", "bar_explosion1", "bar_explosion2", "bar_explosion1"};
     for (int k = 0; k < 4; ++k) {
-        eng::SkeletonAnimation* effect = BRKSkeletons::getSkeleton(breakNames[k]);
+        eng::SkeletonAnimation* effect = ResourceManager::getInstance()->getSkeleton(breakNames[k]);
         if (!effect) continue;
         place(_board, effect, at(-270, 120 - 100 * k - 40), kCentre, 2);
         effect->setVisible(false);
@@ -198,7 +195,7 @@ void BRKBackend::buildBoard() {
 void BRKBackend::buildHud() {
     sprite(_hud, "king_avatar.png", at(-215, 150));
     _kingBar = place(_hud, BRKProgress::create("king_exp_fr.png", "king_exp_bg.png"), at(-215, 78), kCentre);
-    _kingGlow = BRKSkeletons::getSkeleton("bar");
+    _kingGlow = ResourceManager::getInstance()->getSkeleton("bar");
     if (_kingGlow) {
         place(_hud, _kingGlow, at(-215, 78), kCentre, 1);
         _kingGlow->setScale(1.25f);

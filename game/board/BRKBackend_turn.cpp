@@ -2,14 +2,14 @@
 // score and level, gold, and the effects that show them.
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "board/BRKBackend.h"
 #include "board/BRKEffect.h"
 #include "board/BRKFont.h"
 #include "board/BRKProgress.h"
-#include "board/BRKSkeletons.h"
+#include "services/ResourceManager.h"
 #include "data/entry.h"
 #include "eng/actions/Actions.h"
 #include "eng/base/Director.h"
@@ -91,14 +91,25 @@ void BRKBackend::resolveJoins(int values[5], std::vector<LineClear>& clears) {
         for (auto& absorbed : join.absorbed) {
             if (!absorbed->isMain() && !big) {
                 switch (absorbed->getBRKID()) {
-                case BRKBlock::Axe:
-                case BRKBlock::Stone: multiplier *= 2; break;
-                case BRKBlock::DoubleAxe: bonus += dragonNumber / 10; break;
-                case BRKBlock::Tower: bonus += _level * 5; break;
-                case BRKBlock::Crystal: bonus += 1000; break;
-                case BRKBlock::Knight:
-                case BRKBlock::King: clears.push_back({absorbed->getBRKID(), col, row}); break;
-                default: break;
+                    case BRKBlock::Axe:
+                    case BRKBlock::Stone:
+                        multiplier *= 2;
+                        break;
+                    case BRKBlock::DoubleAxe:
+                        bonus += dragonNumber / 10;
+                        break;
+                    case BRKBlock::Tower:
+                        bonus += _level * 5;
+                        break;
+                    case BRKBlock::Crystal:
+                        bonus += 1000;
+                        break;
+                    case BRKBlock::Knight:
+                    case BRKBlock::King:
+                        clears.push_back({absorbed->getBRKID(), col, row});
+                        break;
+                    default:
+                        break;
                 }
             }
             removeItem(absorbed.get());
@@ -215,14 +226,22 @@ void BRKBackend::onEndTurn(bool spawn) {
 
 std::string BRKBackend::hintText(BRKBlock* tile) const {
     switch (tile->getBRKID()) {
-    case BRKBlock::Axe: return entry::getString(5);
-    case BRKBlock::DoubleAxe: return entry::getString(6);
-    case BRKBlock::Knight: return entry::getString(7);
-    case BRKBlock::King: return entry::getString(8);
-    case BRKBlock::Stone: return entry::getString(9);
-    case BRKBlock::Crystal: return fillIn(entry::getString(10), entry::formatMoney(1000, 7));
-    case BRKBlock::Tower: return fillIn(entry::getString(11), entry::formatMoney(scaleScore(_level * 5), 7));
-    default: return std::string();
+        case BRKBlock::Axe:
+            return entry::getString(5);
+        case BRKBlock::DoubleAxe:
+            return entry::getString(6);
+        case BRKBlock::Knight:
+            return entry::getString(7);
+        case BRKBlock::King:
+            return entry::getString(8);
+        case BRKBlock::Stone:
+            return entry::getString(9);
+        case BRKBlock::Crystal:
+            return fillIn(entry::getString(10), entry::formatMoney(1000, 7));
+        case BRKBlock::Tower:
+            return fillIn(entry::getString(11), entry::formatMoney(scaleScore(_level * 5), 7));
+        default:
+            return std::string();
     }
 }
 
@@ -324,7 +343,7 @@ void BRKBackend::playNumber(eng::SkeletonAnimation* number, eng::Node* label) {
 }
 
 void BRKBackend::addEffectJoin(int col, int row, int size, int id) {
-    eng::SkeletonAnimation* effect = BRKSkeletons::getSkeleton("tiles");
+    eng::SkeletonAnimation* effect = ResourceManager::getInstance()->getSkeleton("tiles");
     if (!effect) return;
     effect->setPosition(getLocation(static_cast<float>(col), static_cast<float>(row)));
     effect->setOpacity(180);
@@ -341,7 +360,8 @@ void BRKBackend::addEffectNumber(int col, int row, int id, int value) {
     label->setPosition(getLocation(static_cast<float>(col), static_cast<float>(row)));
     label->setColor(entry::color(kScoreColor));
     label->setScale(1.25f);
-    label->runAction(eng::Sequence::create(eng::EaseSineIn::create(eng::FadeOut::create(1.f)), eng::RemoveSelf::create()));
+    label->runAction(
+        eng::Sequence::create(eng::EaseSineIn::create(eng::FadeOut::create(1.f)), eng::RemoveSelf::create()));
     label->runAction(eng::EaseSineOut::create(eng::MoveBy::create(1.f, eng::Vec2(0.f, entry::scalef(100)))));
     _board->addChild(label, 10);
 }
@@ -355,7 +375,8 @@ void BRKBackend::addTutorialEffect(eng::Node* node, int value) {
     label->setPosition(node->getPosition() + eng::Vec2(0.f, entry::scalef(40)));
     label->setScale(1.25f);
     label->setColor(node->getColor());
-    label->runAction(eng::Sequence::create(eng::EaseSineIn::create(eng::FadeOut::create(1.2f)), eng::RemoveSelf::create()));
+    label->runAction(
+        eng::Sequence::create(eng::EaseSineIn::create(eng::FadeOut::create(1.2f)), eng::RemoveSelf::create()));
     label->runAction(eng::EaseSineOut::create(eng::MoveBy::create(0.8f, eng::Vec2(0.f, entry::scalef(80)))));
     node->getParent()->addChild(label, 10);
 }

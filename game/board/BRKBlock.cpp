@@ -15,12 +15,12 @@ struct Kind {
 };
 
 const Kind kKindTable[BRKBlock::kKinds] = {
-    {BRKBlock::Castle, "castle.png", 0xDEC292},    {BRKBlock::Dragon, "dragon.png", 0xCD0000},
-    {BRKBlock::Human, "human.png", 0x26BEE4},      {BRKBlock::Catapult, "catapult.png", 0x9F08EA},
-    {BRKBlock::Gold, "gold.png", 0xFFB60E},        {BRKBlock::Axe, "axe.png", 0xCD0000},
+    {BRKBlock::Castle, "castle.png", 0xDEC292},       {BRKBlock::Dragon, "dragon.png", 0xCD0000},
+    {BRKBlock::Human, "human.png", 0x26BEE4},         {BRKBlock::Catapult, "catapult.png", 0x9F08EA},
+    {BRKBlock::Gold, "gold.png", 0xFFB60E},           {BRKBlock::Axe, "axe.png", 0xCD0000},
     {BRKBlock::DoubleAxe, "doubleaxe.png", 0xCD0000}, {BRKBlock::Knight, "knight.png", 0x26BEE4},
-    {BRKBlock::King, "king.png", 0x26BEE4},        {BRKBlock::Stone, "stone.png", 0x9F08EA},
-    {BRKBlock::Crystal, "crystal.png", 0xFFB60E},  {BRKBlock::Tower, "tower.png", 0xDEC292},
+    {BRKBlock::King, "king.png", 0x26BEE4},           {BRKBlock::Stone, "stone.png", 0x9F08EA},
+    {BRKBlock::Crystal, "crystal.png", 0xFFB60E},     {BRKBlock::Tower, "tower.png", 0xDEC292},
 };
 
 const Kind* kindOf(int kind) { return kind >= 0 && kind < BRKBlock::kKinds ? &kKindTable[kind] : nullptr; }

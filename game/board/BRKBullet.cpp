@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "board/BRKCharacter.h"
-#include "board/BRKSkeletons.h"
+#include "services/ResourceManager.h"
 #include "data/entry.h"
 #include "eng/actions/Actions.h"
 #include "eng/skeleton/SkeletonAnimation.h"
@@ -21,9 +21,12 @@ struct Impact {
 
 Impact impactOf(int type) {
     switch (type) {
-    case BRKCharacter::Castle: return {"bomb_damage", "dust2"};
-    case BRKCharacter::Dragon: return {"dragon_fire_drop", "animation"};
-    default: return {"bomb_damage", "castle"};
+        case BRKCharacter::Castle:
+            return {"bomb_damage", "dust2"};
+        case BRKCharacter::Dragon:
+            return {"dragon_fire_drop", "animation"};
+        default:
+            return {"bomb_damage", "castle"};
     }
 }
 
@@ -37,10 +40,10 @@ BRKBullet* BRKBullet::create() {
 }
 
 void BRKBullet::preload() {
-    BRKSkeletons::addSpine("bomb_damage", 1.0f);
-    BRKSkeletons::addSpine("dragon_fire_drop", 0.5f);
-    BRKSkeletons::addSpine("dragon_fire_ball", 0.6f);
-    BRKSkeletons::addSpine("catapult_fireball", 0.4f);
+    ResourceManager::getInstance()->addSpine("bomb_damage", 1.0f);
+    ResourceManager::getInstance()->addSpine("dragon_fire_drop", 0.5f);
+    ResourceManager::getInstance()->addSpine("dragon_fire_ball", 0.6f);
+    ResourceManager::getInstance()->addSpine("catapult_fireball", 0.4f);
 }
 
 float BRKBullet::speed() { return entry::scalef(64) * 8; }
@@ -104,7 +107,7 @@ void BRKBullet::fire(eng::Node* parent, const eng::Vec2& from, BRKCharacter* att
         ball->setPosition(eng::Vec2::ZERO);
         addChild(ball);
     } else if (eng::SkeletonAnimation* ball =
-                   BRKSkeletons::getSkeleton(type == BRKCharacter::Dragon ? "dragon_fire_ball" : "catapult_fireball")) {
+                   ResourceManager::getInstance()->getSkeleton(type == BRKCharacter::Dragon ? "dragon_fire_ball" : "catapult_fireball")) {
         ball->setAnimation(0, "animation", true);
         addChild(ball);
     }
@@ -143,7 +146,7 @@ void BRKBullet::hit() {
     removeAllChildren();
     setRotation(0.f);
     const Impact impact = impactOf(_type);
-    eng::SkeletonAnimation* blast = BRKSkeletons::getSkeleton(impact.skeleton);
+    eng::SkeletonAnimation* blast = ResourceManager::getInstance()->getSkeleton(impact.skeleton);
     if (!blast) {
         removeFromParent();
         return;

@@ -3,8 +3,8 @@
 // at once. Purely visual: the numbers have already changed. Main thread only, updated every frame.
 #pragma once
 
-#include "eng/base/Ref.h"
 #include "board/BRKCharacter.h"
+#include "eng/base/Ref.h"
 #include "eng/scene/Node.h"
 
 class BRKBullet : public eng::Node {

@@ -7,7 +7,7 @@
 
 #include "board/BRKBlock.h"
 #include "board/BRKFont.h"
-#include "board/BRKSkeletons.h"
+#include "services/ResourceManager.h"
 #include "data/entry.h"
 #include "eng/actions/Actions.h"
 #include "eng/skeleton/SkeletonAnimation.h"
@@ -22,10 +22,14 @@ constexpr float kFade = 0.15f;
 // Where a figure's shot leaves, from the figure's origin.
 eng::Vec2 muzzleOf(BRKCharacter::Type type) {
     switch (type) {
-    case BRKCharacter::Castle: return eng::Vec2(entry::scalef(95), entry::scalef(100));
-    case BRKCharacter::Dragon: return eng::Vec2(entry::scalef(-56), entry::scalef(70));
-    case BRKCharacter::Human: return eng::Vec2(entry::scalef(40), entry::scalef(20));
-    case BRKCharacter::Catapult: return eng::Vec2(entry::scalef(-5), entry::scalef(65));
+        case BRKCharacter::Castle:
+            return eng::Vec2(entry::scalef(95), entry::scalef(100));
+        case BRKCharacter::Dragon:
+            return eng::Vec2(entry::scalef(-56), entry::scalef(70));
+        case BRKCharacter::Human:
+            return eng::Vec2(entry::scalef(40), entry::scalef(20));
+        case BRKCharacter::Catapult:
+            return eng::Vec2(entry::scalef(-5), entry::scalef(65));
     }
     return eng::Vec2::ZERO;
 }
@@ -38,13 +42,13 @@ bool isPlaying(eng::SkeletonAnimation* node, int track, const std::string& name)
 }  // namespace
 
 void BRKCharacter::preload() {
-    BRKSkeletons::addSpine("castle", 0.6f);
-    BRKSkeletons::addSpine("dragon", 0.55f);
-    BRKSkeletons::addSpine("human", 0.5f);
-    BRKSkeletons::addSpine("catapult", 0.36f);
-    BRKSkeletons::addSpine("number", 1.0f);
-    BRKSkeletons::addSpine("upgrade", 0.55f);
-    BRKSkeletons::addSpine("castle_upgrade", 0.6f);
+    ResourceManager::getInstance()->addSpine("castle", 0.6f);
+    ResourceManager::getInstance()->addSpine("dragon", 0.55f);
+    ResourceManager::getInstance()->addSpine("human", 0.5f);
+    ResourceManager::getInstance()->addSpine("catapult", 0.36f);
+    ResourceManager::getInstance()->addSpine("number", 1.0f);
+    ResourceManager::getInstance()->addSpine("upgrade", 0.55f);
+    ResourceManager::getInstance()->addSpine("castle_upgrade", 0.6f);
 }
 
 const char* BRKCharacter::getTypeName(Type type) { return kTypeNames[type]; }
@@ -99,7 +103,7 @@ void BRKCharacter::modifyNumber(int delta, bool quiet) {
 
 eng::SkeletonAnimation* BRKCharacter::getLight() {
     if (!_light) {
-        _light = BRKSkeletons::getSkeleton("number");
+        _light = ResourceManager::getInstance()->getSkeleton("number");
         if (!_light) return nullptr;
         _light->setColor(BRKBlock::getColor(_type));
         _light->setOpacity(130);
@@ -135,7 +139,7 @@ void BRKCharacter::showAnimation(int count) {
             }
             continue;
         }
-        eng::SkeletonAnimation* figure = BRKSkeletons::getSkeleton(getTypeName(_type));
+        eng::SkeletonAnimation* figure = ResourceManager::getInstance()->getSkeleton(getTypeName(_type));
         if (!figure) break;
         figure->setPosition(eng::Vec2::ZERO);
         figure->setEventListener([this, i](eng::TrackEntry*, const eng::Event&) { fire(i); });
@@ -152,17 +156,21 @@ void BRKCharacter::showAnimation(int count) {
 
 void BRKCharacter::computeHitBox(int count) {
     switch (_type) {
-    case Castle: _hitBox = entry::scalef(45, 60, 40, 35); break;
-    case Dragon: _hitBox = entry::scalef(-30, 0, 60, 85); break;
-    case Human:
-    case Catapult: {
-        const int shown = std::min(count, static_cast<int>(_figures.size()));
-        const float first = shown > 0 ? _figures[0]->getPositionX() : 0.f;
-        const float last = shown > 0 ? _figures[shown - 1]->getPositionX() : 0.f;
-        _hitBox = eng::Rect(std::min(first, last) - entry::scalef(20), 0.f,
-                            std::max(std::fabs(first - last), entry::scalef(25)), entry::scalef(30));
-        break;
-    }
+        case Castle:
+            _hitBox = entry::scalef(45, 60, 40, 35);
+            break;
+        case Dragon:
+            _hitBox = entry::scalef(-30, 0, 60, 85);
+            break;
+        case Human:
+        case Catapult: {
+            const int shown = std::min(count, static_cast<int>(_figures.size()));
+            const float first = shown > 0 ? _figures[0]->getPositionX() : 0.f;
+            const float last = shown > 0 ? _figures[shown - 1]->getPositionX() : 0.f;
+            _hitBox = eng::Rect(std::min(first, last) - entry::scalef(20), 0.f,
+                                std::max(std::fabs(first - last), entry::scalef(25)), entry::scalef(30));
+            break;
+        }
     }
     _hitBox.origin = _hitBox.origin + getPosition();
 }
@@ -219,23 +227,26 @@ void BRKCharacter::updateLevel(bool animated) {
     const int lvl = calcLevel();
     if (lvl == _level) return;
     switch (_type) {
-    case Dragon: {
-        if (!_figures.empty()) {
-            char skin[24];
-            std::snprintf(skin, sizeof skin, "level%d", lvl + 1);
-            _figures[0]->setSkin(skin);
+        case Dragon: {
+            if (!_figures.empty()) {
+                char skin[24];
+                std::snprintf(skin, sizeof skin, "level%d", lvl + 1);
+                _figures[0]->setSkin(skin);
+            }
+            stopAllActions();
+            const float scale = 0.7f + 0.15f * lvl;
+            if (animated)
+                runAction(eng::EaseSineOut::create(eng::ScaleTo::create(kFade, scale)));
+            else
+                setScale(scale);
+            break;
         }
-        stopAllActions();
-        const float scale = 0.7f + 0.15f * lvl;
-        if (animated)
-            runAction(eng::EaseSineOut::create(eng::ScaleTo::create(kFade, scale)));
-        else
-            setScale(scale);
-        break;
-    }
-    case Human:
-    case Catapult: showAnimation(lvl + 1); break;
-    case Castle: break;
+        case Human:
+        case Catapult:
+            showAnimation(lvl + 1);
+            break;
+        case Castle:
+            break;
     }
     if (animated && _state != Die && lvl != 0) runUpgradeEffect(lvl, _level);
     _level = lvl;
@@ -245,7 +256,7 @@ void BRKCharacter::updateLevel(bool animated) {
 void BRKCharacter::runUpgradeEffect(int newLevel, int oldLevel) {
     if (_type != Dragon && _type != Castle) return;
     if (!_upgradeEffect) {
-        _upgradeEffect = BRKSkeletons::getSkeleton(_type == Dragon ? "upgrade" : "castle_upgrade");
+        _upgradeEffect = ResourceManager::getInstance()->getSkeleton(_type == Dragon ? "upgrade" : "castle_upgrade");
         if (!_upgradeEffect) return;
         addChild(_upgradeEffect, 1);
         eng::SkeletonAnimation* effect = _upgradeEffect;

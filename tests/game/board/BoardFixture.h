@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -22,7 +23,9 @@
 #include "net/SuperManager.h"
 #include "screens/NvEvent.h"
 #include "screens/NvScreen.h"
+#include "board/BRKBullet.h"
 #include "services/ConfigManager.h"
+#include "services/ResourceManager.h"
 
 namespace boardtest {
 
@@ -51,6 +54,24 @@ inline SuperManager* hub() {
         return created;
     }();
     return manager;
+}
+
+// The board's, the characters' and the projectiles' skeletons, loaded once through the resource manager as the
+// screen does before a game.
+inline void loadSkeletons(eng::Director* director) {
+    static bool loaded = false;
+    if (loaded) return;
+    BRKBackend::preload();
+    BRKCharacter::preload();
+    BRKBullet::preload();
+    bool done = false;
+    ResourceManager::getInstance()->start([&done] { done = true; });
+    for (int i = 0; i < 20000 && !done; ++i) {
+        director->mainLoop(0.f);
+        usleep(1000);
+    }
+    if (!done) std::abort();
+    loaded = true;
 }
 
 class HostScreen : public NvScreen {
@@ -89,6 +110,7 @@ protected:
         entry::_screenSize = eng::Size(640.f, 960.f);
         entry::_currentTime = 0.f;
         hub()->setSound(true);
+        loadSkeletons(director);
         eng::UserDefault::getInstance()->setIntegerForKey("existed", 0);
         srand48(seed());
         screen = HostScreen::create();
@@ -169,10 +191,11 @@ protected:
                 if (!tile) continue;
                 ++inGrid;
                 if (tile->getParent() != board->getTileContainer())
-                    return ::testing::AssertionFailure() << "tile in the grid at " << col << "," << row << " is off the board";
+                    return ::testing::AssertionFailure()
+                           << "tile in the grid at " << col << "," << row << " is off the board";
                 if (tile->getCol() != col || tile->getRow() != row)
-                    return ::testing::AssertionFailure() << "tile at " << col << "," << row << " records " << tile->getCol()
-                                                         << "," << tile->getRow();
+                    return ::testing::AssertionFailure()
+                           << "tile at " << col << "," << row << " records " << tile->getCol() << "," << tile->getRow();
             }
         const int children = static_cast<int>(board->getTileContainer()->getChildrenCount());
         if (children != inGrid)

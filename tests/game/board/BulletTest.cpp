@@ -83,7 +83,8 @@ TEST_F(BulletTest, TheDragonFireballFliesStraightTurnedAlongItsPath) {
     ASSERT_EQ(flying.size(), 1u);
     step(2);
     const float rotation = flying[0]->getRotation();
-    const float expected = (std::atan2(flying[0]->getVy(), flying[0]->getVx()) - 3.14159265f / 2) * 180.f / 3.14159265f - 25.f;
+    const float expected =
+        (std::atan2(flying[0]->getVy(), flying[0]->getVx()) - 3.14159265f / 2) * 180.f / 3.14159265f - 25.f;
     EXPECT_NEAR(rotation, expected, 0.01f);
     const float vy = flying[0]->getVy();
     step(3);

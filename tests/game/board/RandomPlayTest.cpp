@@ -26,7 +26,8 @@ TEST_F(RandomPlayTest, TwoHundredRandomTurnsKeepTheBoardConsistent) {
         ASSERT_EQ(board->getStatus(), BRKBackend::Playing);
         // A legal turn: a direction that moves something.
         const int first = static_cast<int>(lrand48() % 4);
-        for (int k = 0; k < 4 && board->getStatus() == BRKBackend::Playing; ++k) board->doMove(directions[(first + k) % 4]);
+        for (int k = 0; k < 4 && board->getStatus() == BRKBackend::Playing; ++k)
+            board->doMove(directions[(first + k) % 4]);
         ASSERT_EQ(board->getStatus(), BRKBackend::Resolving) << "isLife promised a move at turn " << turns;
         joins += static_cast<int>(board->getJoins().size());
         finishTurn();

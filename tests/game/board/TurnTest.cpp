@@ -117,7 +117,8 @@ TEST_F(TurnTest, ATwoTileJoinFliesItsTileAndShowsItsValue) {
     auto joins = boardChildren([](eng::Node* n) { return playing(n) == "2block"; });
     ASSERT_EQ(joins.size(), 1u);
     EXPECT_EQ(joins[0]->getLocalZOrder(), 1);
-    auto numbers = boardChildren([](eng::Node* n) { return dynamic_cast<NvLabelImage*>(n) && n->getLocalZOrder() == 10; });
+    auto numbers =
+        boardChildren([](eng::Node* n) { return dynamic_cast<NvLabelImage*>(n) && n->getLocalZOrder() == 10; });
     ASSERT_EQ(numbers.size(), 1u);
     EXPECT_EQ(static_cast<NvLabelImage*>(numbers[0])->getString(), "+10");
     stepSeconds(1.5f);
@@ -142,8 +143,7 @@ TEST_F(TurnTest, AKingInRowTwoColumnFourClearsCatapultsAndDragonsWithThreeArrows
     BRKBlock* elsewhere = put(B::Catapult, 1, 0);
     board->doMove(BRKBackend::Right);
     finishTurn();
-    for (auto& cleared : {rowCatapult, rowDragon, colCatapult, colDragon})
-        EXPECT_EQ(cleared->getParent(), nullptr);
+    for (auto& cleared : {rowCatapult, rowDragon, colCatapult, colDragon}) EXPECT_EQ(cleared->getParent(), nullptr);
     EXPECT_EQ(board->getTile(4, 2), human);
     EXPECT_EQ(stone->getParent(), board->getTileContainer()) << "items are never cleared";
     EXPECT_EQ(elsewhere->getParent(), board->getTileContainer());
@@ -345,7 +345,8 @@ TEST_F(TurnTest, ANewItemKindGetsItsHintOnceAndIsRaised) {
     board->doMove(BRKBackend::Left);
     finishTurn();
     ASSERT_EQ(board->hints.size(), 1u);
-    EXPECT_EQ(board->hints[0].first, "Crystal: join it with gold to earn " + entry::formatMoney(1000, 7) + " extra gold!");
+    EXPECT_EQ(board->hints[0].first,
+              "Crystal: join it with gold to earn " + entry::formatMoney(1000, 7) + " extra gold!");
     EXPECT_FLOAT_EQ(board->hints[0].second->getGlobalZOrder(), 4.f);
     board->downItems();
     EXPECT_FLOAT_EQ(board->hints[0].second->getGlobalZOrder(), 0.f);
