@@ -33,9 +33,9 @@ void DesktopPlugins::onShareState(State state, const std::string& message) {
 std::string DesktopPlugins::toastText(State state, const std::string& message) {
     switch (state) {
         case State::Shared: {
-            // The share service reports the text file it wrote; the screenshot lies beside it.
+            // The share service reports the text file it wrote; the screenshot lies beside it under the same name.
             std::string file = message.substr(message.find_last_of('/') + 1);
-            return "Shared! Screenshot and text saved in the \"shared\" folder as " + file;
+            return "Shared! Saved as shared/" + file;
         }
         case State::Failed:
             return "Sharing failed: " + message;
