@@ -1,7 +1,8 @@
 // A whole board turn (doMove, endTurn and the closing onEndTurn with its spawn and loss checks) on random boards
 // with the built configuration, driven through the action system without drawing frames, against a plain
 // 20-cell array doing the same slide-and-join scan plus a spawn. Reported in one run: moves per second of each
-// and full_over_bare (targets: at least 50,000 full moves per second, at most 20x the bare scan).
+// and full_over_bare (targets: at least 50,000 full moves per second, at most 20x the bare scan), and save_share,
+// the part of a full turn that the end-of-turn progress save alone takes.
 // The save at the end of every turn runs with the file sync steps switched off (its durability is not logic);
 // between batches, untimed frames let the join effects finish and leave.
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@
 #include "eng/base/GLView.h"
 #include "eng/scene/Scene.h"
 #include "net/SuperManager.h"
+#include "services/ConfigManager.h"
 #include "services/ResourceManager.h"
 
 namespace {
@@ -193,7 +195,7 @@ void BM_TurnAgainstBareScan(benchmark::State& state) {
     BareBoard bare;
     bare.reset();
     constexpr int kBatch = 256;
-    double fullSeconds = 0, bareSeconds = 0;
+    double fullSeconds = 0, bareSeconds = 0, saveSeconds = 0;
     long moves = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
@@ -205,6 +207,8 @@ void BM_TurnAgainstBareScan(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(bare.cells);
         auto t2 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) ConfigManager::getInstance()->pullCache();
+        saveSeconds += std::chrono::duration<double>(Clock::now() - t2).count();
         const double full = std::chrono::duration<double>(t1 - t0).count();
         fullSeconds += full;
         bareSeconds += std::chrono::duration<double>(t2 - t1).count();
@@ -215,6 +219,8 @@ void BM_TurnAgainstBareScan(benchmark::State& state) {
     state.counters["full_moves_per_s"] = moves / fullSeconds;
     state.counters["bare_moves_per_s"] = moves / bareSeconds;
     state.counters["full_over_bare"] = fullSeconds / bareSeconds;
+    // The share of a full turn that is the end-of-turn save alone.
+    state.counters["save_share"] = saveSeconds / fullSeconds;
 }
 
 }  // namespace

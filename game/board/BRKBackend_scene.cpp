@@ -6,13 +6,13 @@
 #include "board/BRKEffect.h"
 #include "board/BRKFont.h"
 #include "board/BRKProgress.h"
-#include "services/ResourceManager.h"
 #include "data/Obj.h"
 #include "data/entry.h"
 #include "eng/base/UserDefault.h"
 #include "eng/scene/SpriteFrameCache.h"
 #include "eng/skeleton/SkeletonAnimation.h"
 #include "services/ConfigManager.h"
+#include "services/ResourceManager.h"
 #include "services/SoundManager.h"
 #include "widgets/NvFrameCache.h"
 #include "widgets/NvLabelImage.h"
@@ -216,6 +216,12 @@ void BRKBackend::buildHud() {
 
 void BRKBackend::start(bool tutorial) {
     SoundManager::getInstance()->playMusic("battletheme.mp3", 0.25f);
+    // A turn or a loss still under way belongs to the previous game.
+    stopAllActions();
+    if (_lossPicture) {
+        _lossPicture->removeFromParent();
+        _lossPicture = nullptr;
+    }
     clearTiles();
     _joins.clear();
     for (BRKCharacter* character : _characters) {

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "board/BRKCharacter.h"
-#include "services/ResourceManager.h"
 #include "data/entry.h"
 #include "eng/actions/Actions.h"
 #include "eng/skeleton/SkeletonAnimation.h"
+#include "services/ResourceManager.h"
 #include "widgets/NvSprite.h"
 
 namespace {
@@ -106,8 +106,8 @@ void BRKBullet::fire(eng::Node* parent, const eng::Vec2& from, BRKCharacter* att
         ball->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         ball->setPosition(eng::Vec2::ZERO);
         addChild(ball);
-    } else if (eng::SkeletonAnimation* ball =
-                   ResourceManager::getInstance()->getSkeleton(type == BRKCharacter::Dragon ? "dragon_fire_ball" : "catapult_fireball")) {
+    } else if (eng::SkeletonAnimation* ball = ResourceManager::getInstance()->getSkeleton(
+                   type == BRKCharacter::Dragon ? "dragon_fire_ball" : "catapult_fireball")) {
         ball->setAnimation(0, "animation", true);
         addChild(ball);
     }

@@ -7,10 +7,10 @@
 
 #include "board/BRKBlock.h"
 #include "board/BRKFont.h"
-#include "services/ResourceManager.h"
 #include "data/entry.h"
 #include "eng/actions/Actions.h"
 #include "eng/skeleton/SkeletonAnimation.h"
+#include "services/ResourceManager.h"
 #include "widgets/NvLabelImage.h"
 
 namespace {

@@ -240,6 +240,18 @@ TEST_F(TurnTest, ACastleAtZeroLosesBeforeAnySpawn) {
     EXPECT_EQ(board->getStatus(), BRKBackend::Ended);
 }
 
+TEST_F(TurnTest, ARestartDuringTheLossAnimationKeepsTheNewGame) {
+    board->getCharacter(C::Castle)->setNumber(0);
+    board->onEndTurn(false);
+    ASSERT_EQ(board->getStatus(), BRKBackend::Ended);
+    stepSeconds(2.f);
+    board->start(false);
+    EXPECT_EQ(board->getLossPicture(), nullptr);
+    stepSeconds(3.f);
+    EXPECT_TRUE(gameOvers.empty()) << "the old game's end does not reach the new one";
+    EXPECT_EQ(board->getStatus(), BRKBackend::Playing);
+}
+
 TEST_F(TurnTest, NoMoveLeftAfterTheSpawnLoses) {
     for (int col = 0; col < 5; ++col)
         for (int row = 0; row < 4; ++row)
