@@ -1,6 +1,7 @@
 // brick-rampart: the desktop program. --demo opens the window on the engine demo scene; --screenshot FILE
 // --frames N runs offscreen for N frames of 1/60 s and writes the last one as a picture; --stats shows the
-// frame statistics. Without a mode it tells that the game is not built yet.
+// frame statistics. Without a mode it tells that the game is not built yet. Runs with a scene install the
+// desktop side of the native bridge and the plug-in views first.
 #include <unistd.h>
 
 #include <algorithm>
