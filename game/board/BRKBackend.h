@@ -127,9 +127,9 @@ public:
     uint32_t getExisted() const { return _existed; }
     NvSprite* getNext() const { return _next; }
     BRKCharacter* getCharacter(int type) const { return _characters[type]; }
-    eng::Node* getWorldLayer() const { return _world; }
-    eng::Node* getBoardLayer() const { return _board; }
-    eng::Node* getHudLayer() const { return _hud; }
+    NvTouchGroup* getWorldLayer() const { return _world; }
+    NvTouchGroup* getBoardLayer() const { return _board; }
+    NvTouchGroup* getHudLayer() const { return _hud; }
     BRKEffect* getEffectLayer() const { return _effect; }
     NvLabelImage* getScoreLabel() const { return _scoreLabel; }
     NvLabelImage* getLevelLabel() const { return _levelLabel; }
@@ -195,9 +195,10 @@ private:
     eng::SkeletonAnimation* _goldNumber = nullptr;
     BRKCharacter* _characters[BRKCharacter::kTypes] = {};
 
-    eng::Node* _world = nullptr;
-    eng::Node* _board = nullptr;
-    eng::Node* _hud = nullptr;
+    // Touch groups, so that the buttons and skills placed on them take their taps before a swipe starts.
+    NvTouchGroup* _world = nullptr;
+    NvTouchGroup* _board = nullptr;
+    NvTouchGroup* _hud = nullptr;
     BRKEffect* _effect = nullptr;
     eng::Node* _background = nullptr;
     eng::Node* _lossPicture = nullptr;

@@ -74,9 +74,9 @@ bool BRKBackend::init() {
     _movable = ConfigManager::getInstance()->at("movable");
     setPosition(eng::Vec2(entry::ScreenWidth() / 2, 0.f));
 
-    _world = eng::Node::create();
-    _board = eng::Node::create();
-    _hud = eng::Node::create();
+    _world = NvTouchGroup::create();
+    _board = NvTouchGroup::create();
+    _hud = NvTouchGroup::create();
     addChild(_world);
     addChild(_board);
     addChild(_hud);
@@ -237,6 +237,7 @@ void BRKBackend::start(bool tutorial) {
     _levelLabel->setTag(-1);
     _kingLevelLabel->setTag(-1);
     _status = Playing;
+    _hud->setEnable(true);
     if (_scoreNumber) _scoreNumber->setVisible(false);
     if (_goldNumber) _goldNumber->setVisible(false);
     ConfigManager* progress = ConfigManager::getInstance();

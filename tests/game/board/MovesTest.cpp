@@ -192,6 +192,35 @@ TEST_F(MovesTest, MovedTilesAnimateToTheirCellInOneMoveTime) {
     EXPECT_FLOAT_EQ(board->getLocation(-0.5f, 0).x, -225.f);
 }
 
+// A touchable node that takes every touch and counts the moves it hears.
+class Catcher : public eng::Node, public NvTouch {
+public:
+    static Catcher* create() {
+        auto* catcher = new Catcher();
+        catcher->init();
+        catcher->autorelease();
+        return catcher;
+    }
+    bool onTouchBegan(eng::Touch*) override { return true; }
+    void onTouchMoved(eng::Touch*) override { ++moves; }
+    void onTouchEnded(eng::Touch*) override {}
+    void onTouchCancelled(eng::Touch*) override {}
+    int moves = 0;
+};
+
+TEST_F(MovesTest, ATouchThatAButtonOnALayerTakesIsNoSwipe) {
+    BRKBlock* tile = put(B::Castle, 2, 0);
+    Catcher* button = Catcher::create();
+    board->getHudLayer()->addChild(button);
+    stepSeconds(0.2f);
+    swipe({320, 300}, {-80, 0});
+    EXPECT_GT(button->moves, 0);
+    EXPECT_EQ(board->getTile(2, 0), tile);
+    board->getHudLayer()->setEnable(false);
+    swipe({320, 300}, {-80, 0});
+    EXPECT_EQ(board->getTile(0, 0), tile) << "with the layer's touches off, the swipe reaches the board";
+}
+
 // --- next tile, spawning, moves left, first appearance -----------------------------------------------------
 
 class AppearTable {
