@@ -136,6 +136,9 @@ TEST_F(DesktopBridgeTest, TheInterstitialClosesWithItsCloseButtonAndNotWithATouc
     fromCpp(NativeCode::kShowInterstitial, "");
     EXPECT_NE(bridge.getInterstitial(), ad);
     EXPECT_TRUE(bridge.getInterstitial()->isShowing()) << "a closed one does not stop the next";
+    stepSeconds(0.4f);
+    pressBack();
+    EXPECT_FALSE(bridge.getInterstitial()->isShowing()) << "the back key closes it too";
 }
 
 TEST_F(DesktopBridgeTest, OverlayScreenshots) {
