@@ -182,13 +182,15 @@ uint64_t CurlWorker::start(TransferSpec spec, Done done, Progress progress) {
     t->spec = std::move(spec);
     t->done = std::move(done);
     t->progress = std::move(progress);
+    uint64_t id = 0;
     {
         std::lock_guard<std::mutex> guard(_lock);
-        t->id = _nextId++;
+        id = t->id = _nextId++;
         _incoming.push_back(t);
     }
     curl_multi_wakeup(_multi);
-    return t->id;
+    // Not t->id: once queued, the worker may finish and free the transfer at any moment.
+    return id;
 }
 
 void CurlWorker::cancel(uint64_t id) {
