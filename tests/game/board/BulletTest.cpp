@@ -5,6 +5,9 @@
 #include "BoardFixture.h"
 #include "SkeletonProbe.h"
 #include "board/BRKBullet.h"
+#include "board/BRKEffect.h"
+#include "board/entry_explose.h"
+#include "widgets/NvSprite.h"
 
 namespace boardtest {
 namespace {
@@ -131,6 +134,55 @@ TEST_F(BulletTest, TroopsHurtAtOnceWithOneSoundForTwoFigures) {
     EXPECT_EQ(catapult->getState(), C::Hurt);
     EXPECT_EQ(sounds(), std::vector<std::string>{"troopattack.ogg"});
     EXPECT_TRUE(bullets().empty()) << "no projectile";
+}
+
+}  // namespace
+}  // namespace boardtest
+
+namespace boardtest {
+namespace {
+
+TEST_F(BulletTest, AFlyingTileLeavesATrailLandsOnTheLabelAndLeaves) {
+    BRKEffect* effects = board->getEffectLayer();
+    emptyBoard();
+    BRKBlock* tile = board->addItem(BRKBlock::Dragon, 0, 0);
+    eng::Node* label = board->getCharacter(C::Dragon)->getLabel();
+    effects->addNode(tile, label, BRKBlock::getColor(1));
+    ASSERT_EQ(effects->getFlying().size(), 1u);
+    NvSprite* flyer = effects->getFlying()[0].get();
+    EXPECT_EQ(flyer->getColor(), BRKBlock::getColor(1));
+    const size_t before = effects->getChildrenCount();
+    step(3);
+    EXPECT_GT(effects->getChildrenCount(), before) << "trail pieces";
+    const eng::Size size = label->getContentSize();
+    const eng::Vec2 target =
+        effects->convertToNodeSpace(label->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2)));
+    stepSeconds(1.2f);
+    EXPECT_NEAR(flyer->getPositionX(), target.x, 0.5f);
+    EXPECT_NEAR(flyer->getPositionY(), target.y, 0.5f);
+    stepSeconds(1.2f);
+    EXPECT_TRUE(effects->getFlying().empty());
+    EXPECT_EQ(effects->getChildrenCount(), 0u) << "trail pieces fade and leave too";
+}
+
+TEST_F(BulletTest, AShakeJoltsWithinItsRangeAndReturnsToTheOrigin) {
+    eng::Node* node = eng::Node::create();
+    board->addChild(node);
+    const eng::Vec2 origin(10.f, 20.f);
+    node->setPosition(origin);
+    entry::onExplose(node, origin, {8.f, 4.f}, 0.05f, 0.5f);
+    bool moved = false;
+    for (int i = 0; i < 25; ++i) {
+        step();
+        const eng::Vec2 p = node->getPosition();
+        EXPECT_LE(std::fabs(p.x - origin.x), 8.001f);
+        EXPECT_LE(std::fabs(p.y - origin.y), 4.001f);
+        moved |= p.x != origin.x;
+    }
+    EXPECT_TRUE(moved);
+    stepSeconds(0.3f);
+    EXPECT_EQ(node->getPosition(), origin);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
 }  // namespace
