@@ -1,6 +1,7 @@
 #include "eng/scene/Scale9Sprite.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "eng/render/Renderer.h"
 #include "eng/scene/SpriteFrameCache.h"
@@ -98,7 +99,8 @@ void Scale9Sprite::setCapInsets(const Rect& capInsets) {
     _requestedInsets = capInsets;
     float w = _originalSize.width, h = _originalSize.height;
     if (capInsets.size.width <= 0 || capInsets.size.height <= 0)
-        _insets = Rect(w / 3.f, h / 3.f, w / 3.f, h / 3.f);
+        // Whole points, so the slices meet on pixel edges and no seam shows between them.
+        _insets = Rect(std::floor(w / 3.f), std::floor(h / 3.f), w - 2.f * std::floor(w / 3.f), h - 2.f * std::floor(h / 3.f));
     else
         _insets = Rect(std::clamp(capInsets.origin.x, 0.f, w), std::clamp(capInsets.origin.y, 0.f, h),
                        std::min(capInsets.size.width, w - std::clamp(capInsets.origin.x, 0.f, w)),
