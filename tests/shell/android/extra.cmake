@@ -1,6 +1,6 @@
 # The bridge test starts a real JVM from the JDK, with the bridge class and the test's Java classes on its class
 # path, and loads brk_jni into it. Without a JDK the test reports itself skipped.
-if(TARGET brk_jni)
+if(TARGET brk_jni AND TARGET brk_java)
   set(test_classes ${CMAKE_CURRENT_BINARY_DIR}/${target}_classes)
   set(bridge_classes ${CMAKE_BINARY_DIR}/shell/android/classes)
   file(GLOB test_java CONFIGURE_DEPENDS ${area_dir}/java/org/quillon/keep/test/*.java)
