@@ -1,7 +1,8 @@
 // brick-rampart: the desktop program. --demo opens the window on the engine demo scene; --screenshot FILE
 // --frames N runs offscreen for N frames of 1/60 s and writes the last one as a picture; --stats shows the
-// frame statistics. Without a mode it tells that the game is not built yet. Runs with a scene install the
-// desktop side of the native bridge and the plug-in views first.
+// frame statistics; --gallery shows the widget gallery instead of the demo. Without a mode it tells that the
+// game is not built yet. Runs with a scene install the desktop side of the native bridge and the plug-in views
+// first.
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,13 +26,14 @@
 #include "eng/render/OffscreenRenderBackend.h"
 #include "eng/scene/Scene.h"
 #include "eng/scene/StatsOverlay.h"
+#include "screens/GalleryScreen.h"
 
 namespace {
 
 constexpr float kDesignWidth = 640.f, kDesignHeight = 1136.f;
 
 struct Options {
-    bool demo = false, stats = false;
+    bool demo = false, stats = false, gallery = false;
     std::string screenshot;
     int frames = 60;
 };
@@ -59,6 +61,7 @@ std::string scratchFolder() {
 
 eng::Scene* demoScene(const Options& options) {
     eng::Director::getInstance()->setDisplayStats(options.stats);
+    if (options.gallery) return GalleryScreen::createScene();
     return demo::createDemoScene(scratchFolder());
 }
 
@@ -139,6 +142,8 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "--demo") {
             options.demo = true;
+        } else if (arg == "--gallery") {
+            options.demo = options.gallery = true;
         } else if (arg == "--stats") {
             options.stats = true;
         } else if (arg == "--screenshot" && i + 1 < argc) {
@@ -146,7 +151,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--frames" && i + 1 < argc) {
             options.frames = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: brick-rampart [--demo] [--stats] [--screenshot FILE [--frames N]]\n");
+            std::fprintf(stderr, "usage: brick-rampart [--demo | --gallery] [--stats] [--screenshot FILE [--frames N]]\n");
             return 2;
         }
     }
