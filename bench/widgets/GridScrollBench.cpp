@@ -147,7 +147,8 @@ void BM_AllBuilt(benchmark::State& state) {
     const float start = (kView.width - step * columns) / 2;
     for (int i = 0; i < kItems; ++i) {
         eng::Node* tile = makeTile(i);
-        tile->setPosition(start + step * (i % columns + 0.5f), length - kGap - (i / columns) * (kRow + kGap) - kRow / 2);
+        tile->setPosition(start + step * (i % columns + 0.5f),
+                          length - kGap - (i / columns) * (kRow + kGap) - kRow / 2);
         view->getContent()->addChild(tile);
     }
     scene->addChild(view);

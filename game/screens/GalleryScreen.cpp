@@ -31,7 +31,7 @@ constexpr eng::Size kPagedTile(110, 76);
 constexpr eng::Size kPage(600, 200);
 constexpr int kPageLines = 12;
 
-const eng::Color3B kPalette[] = {{236, 94, 82}, {246, 170, 62}, {250, 214, 90}, {118, 196, 96},
+const eng::Color3B kPalette[] = {{236, 94, 82},  {246, 170, 62},  {250, 214, 90}, {118, 196, 96},
                                  {72, 170, 220}, {132, 112, 214}, {222, 110, 176}};
 
 const eng::Color3B& paletteAt(int index) { return kPalette[index % (sizeof kPalette / sizeof kPalette[0])]; }

@@ -157,8 +157,7 @@ float NvIndicator::calculateSize() {
     for (const eng::RefPtr<eng::Node>& item : _items) visible += item->isVisible() ? 1 : 0;
     if (_autoFill || _itemWidth > 0) {
         float w = _itemWidth;
-        if (w <= 0)
-            w = visible ? (size.width - _paddingStart - _paddingEnd - (visible - 1) * _gap) / visible : 0;
+        if (w <= 0) w = visible ? (size.width - _paddingStart - _paddingEnd - (visible - 1) * _gap) / visible : 0;
         for (const eng::RefPtr<eng::Node>& item : _items)
             if (item->isVisible()) item->setContentSize(eng::Size(std::max(w, 0.f), size.height));
     }

@@ -1,12 +1,12 @@
 #include "widgets/NvLabelHtml.h"
 
+#include <tinyxml2.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
-
-#include <tinyxml2.h>
 
 #include "eng/base/FileUtils.h"
 #include "eng/scene/Sprite.h"
@@ -57,7 +57,8 @@ std::string keepSpacesBetweenTags(const std::string& markup) {
             size_t end = i + 1;
             while (end < markup.size() && isSpace(markup[end])) ++end;
             if (end == i + 1 || end == markup.size() || markup[end] != '<') continue;
-            for (size_t j = i + 1; j < end; ++j) out += "&#" + std::to_string(static_cast<unsigned char>(markup[j])) + ";";
+            for (size_t j = i + 1; j < end; ++j)
+                out += "&#" + std::to_string(static_cast<unsigned char>(markup[j])) + ";";
             i = end - 1;
             continue;
         }
@@ -72,12 +73,23 @@ std::string attribute(const std::string& value) {
     std::string out;
     for (char c : value) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '\'': out += "&apos;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -245,12 +257,18 @@ void NvLabelHtml::formatText() {
     addNewLine();
     for (const eng::RefPtr<SpanElement>& element : _elements) {
         switch (element->getKind()) {
-            case SpanElement::Text: handleTextRenderer(static_cast<const SpanElementText&>(*element)); break;
-            case SpanElement::Image: handleImageRenderer(static_cast<const SpanElementImage&>(*element)); break;
+            case SpanElement::Text:
+                handleTextRenderer(static_cast<const SpanElementText&>(*element));
+                break;
+            case SpanElement::Image:
+                handleImageRenderer(static_cast<const SpanElementImage&>(*element));
+                break;
             case SpanElement::CustomNode:
                 handleCustomRenderer(static_cast<const SpanElementCustomNode&>(*element).getNode());
                 break;
-            case SpanElement::NewLine: addNewLine(); break;
+            case SpanElement::NewLine:
+                addNewLine();
+                break;
         }
     }
     formarRenderers();

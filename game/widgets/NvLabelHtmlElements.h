@@ -36,8 +36,7 @@ public:
 
     // Autoreleased.
     static SpanElementText* create(int32_t tag, const eng::Color3B& color, uint8_t opacity, const std::string& text,
-                                   const std::string& fontName, float fontSize, uint32_t flags,
-                                   const std::string& url);
+                                   const std::string& fontName, float fontSize, uint32_t flags, const std::string& url);
 
     const std::string& getText() const { return _text; }
     const std::string& getFontName() const { return _fontName; }

@@ -36,7 +36,8 @@ NvLabelHtmlVisitor::NvLabelHtmlVisitor(NvLabelHtml* label) : _label(label) { _st
 
 bool NvLabelHtmlVisitor::isStyle(const char* name) {
     static const char* const styles[] = {"font", "b", "i", "u", "del", "small", "big", "a"};
-    return std::any_of(std::begin(styles), std::end(styles), [name](const char* s) { return std::strcmp(s, name) == 0; });
+    return std::any_of(std::begin(styles), std::end(styles),
+                       [name](const char* s) { return std::strcmp(s, name) == 0; });
 }
 
 float NvLabelHtmlVisitor::size() const {
@@ -129,7 +130,6 @@ bool NvLabelHtmlVisitor::VisitExit(const tinyxml2::XMLElement& element) {
 }
 
 bool NvLabelHtmlVisitor::Visit(const tinyxml2::XMLText& text) {
-    _label->pushBackElement(
-        SpanElementText::create(0, color(), 255, text.Value(), face(), size(), flags(), url()));
+    _label->pushBackElement(SpanElementText::create(0, color(), 255, text.Value(), face(), size(), flags(), url()));
     return true;
 }

@@ -2,10 +2,10 @@
 // text attributes of the open elements (font, b, i, u, del, small, big, a). Main thread only.
 #pragma once
 
+#include <tinyxml2.h>
+
 #include <string>
 #include <vector>
-
-#include <tinyxml2.h>
 
 #include "eng/base/Types.h"
 

@@ -8,8 +8,7 @@
 #include "widgets/NvScale9Sprite.h"
 #include "widgets/NvScrollView.h"
 
-NvScrollBar* NvScrollBar::create(const std::string& trackImage, const eng::Size& size, eng::Node* thumb,
-                                 float margin) {
+NvScrollBar* NvScrollBar::create(const std::string& trackImage, const eng::Size& size, eng::Node* thumb, float margin) {
     auto* bar = new NvScrollBar();
     bar->init(trackImage, size, thumb, margin);
     bar->autorelease();
@@ -118,8 +117,8 @@ void NvScrollBar::fade(bool show, float delay) {
         }
     } else if (_showing && _canFade) {
         stopAllActions();
-        runAction(eng::Sequence::create(eng::DelayTime::create(delay), eng::FadeOut::create(kFadeTime),
-                                        eng::Hide::create()));
+        runAction(
+            eng::Sequence::create(eng::DelayTime::create(delay), eng::FadeOut::create(kFadeTime), eng::Hide::create()));
     }
     _showing = show;
 }

@@ -48,9 +48,7 @@ bool NvScrollView::init() {
     return true;
 }
 
-float NvScrollView::getViewLength() const {
-    return _horizontal ? getContentSize().width : getContentSize().height;
-}
+float NvScrollView::getViewLength() const { return _horizontal ? getContentSize().width : getContentSize().height; }
 
 void NvScrollView::setInnerSize(float length) {
     const eng::Size& view = getContentSize();
@@ -214,7 +212,8 @@ namespace {
 using Nodes = std::vector<eng::RefPtr<eng::Node>>;
 
 bool take(Nodes& list, eng::Node* node) {
-    auto it = std::find_if(list.begin(), list.end(), [node](const eng::RefPtr<eng::Node>& n) { return n.get() == node; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [node](const eng::RefPtr<eng::Node>& n) { return n.get() == node; });
     if (it == list.end()) return false;
     list.erase(it);
     return true;

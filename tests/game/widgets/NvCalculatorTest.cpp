@@ -73,7 +73,10 @@ TEST_F(CalculatorTest, VelocityFromTheFreshSamplesThatMoveOneWay) {
         {"a reversal restarts the estimate", {{0.05f, 20}, {0.10f, 10}, {0.15f, 0}}, 0.15f, 1, -4.f},
         {"only the reset sample", {}, 0.f, 1, 0.f},
         {"speed scale multiplies", {{0.05f, 10}, {0.10f, 20}}, 0.10f, 2, 8.f},
-        {"five samples kept, oldest dropped", {{0.02f, 0}, {0.04f, 0}, {0.06f, 0}, {0.08f, 10}, {0.10f, 20}}, 0.10f, 1,
+        {"five samples kept, oldest dropped",
+         {{0.02f, 0}, {0.04f, 0}, {0.06f, 0}, {0.08f, 10}, {0.10f, 20}},
+         0.10f,
+         1,
          (20 - 0) * 0.02f / (0.10f - 0.02f)},
         {"same-time samples use the 0.01 s floor", {{0.f, 5}}, 0.f, 1, 5 * 0.02f / 0.01f},
     };

@@ -62,7 +62,10 @@ TEST_F(GridViewTest, ColumnsStepAndStartWithAndWithoutFillSpace) {
     for (const MeasureCase& c : cases) {
         TestItems items(c.items, c.itemWidth, 100);
         NvGridView* g = grid(&items, {c.viewWidth, 400});
-        g->setItemPad(c.gap, 5)->setPadding(0, c.padding, 0, c.padding)->setFillSpace(c.fill)->setCenterItem(c.centerItem);
+        g->setItemPad(c.gap, 5)
+            ->setPadding(0, c.padding, 0, c.padding)
+            ->setFillSpace(c.fill)
+            ->setCenterItem(c.centerItem);
         step();
         EXPECT_EQ(g->getColumns(), c.columns) << c.what;
         EXPECT_EQ(g->getGroups(), c.groups) << c.what;

@@ -26,7 +26,9 @@ protected:
     const SpanElementText& textAt(NvLabelHtml* label, size_t i) {
         return static_cast<const SpanElementText&>(*label->getElements().at(i));
     }
-    static float widthOf(const std::string& text) { return NvLabel::createSTF(text, "Arial", 20)->getContentSize().width; }
+    static float widthOf(const std::string& text) {
+        return NvLabel::createSTF(text, "Arial", 20)->getContentSize().width;
+    }
     // The texts of each row's runs.
     static std::vector<std::vector<std::string>> rowTexts(NvLabelHtml* label) {
         std::vector<std::vector<std::string>> rows;
@@ -66,7 +68,8 @@ TEST_F(LabelHtmlTest, MarkupBecomesStyledRunsOnOneRow) {
 
 TEST_F(LabelHtmlTest, AttributesNestAndFallBack) {
     NvLabelHtml* own = html("<foo>x <b>y</b></foo>");
-    ASSERT_EQ(own->getElements().size(), 2u) << "text starting with <f is parsed as it is; unknown elements keep their text";
+    ASSERT_EQ(own->getElements().size(), 2u)
+        << "text starting with <f is parsed as it is; unknown elements keep their text";
     EXPECT_FLOAT_EQ(textAt(own, 0).getFontSize(), NvLabelHtmlVisitor::kDefaultSize);
     EXPECT_EQ(textAt(own, 0).getFontName(), "fonts/Marker Felt.ttf");
 

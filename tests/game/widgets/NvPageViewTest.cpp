@@ -131,7 +131,8 @@ TEST_F(PageViewTest, CircleDotsAndTheSelectedDotFollowTheScroll) {
     for (Case c : {Case{150, 0, 0}, Case{150, 1, -7.5f}, Case{155, 1, 7.5f}, Case{300, 0, 22.5f}}) {
         dots->setRounded(c.rounded);
         view->setOffset(c.offset, false);
-        EXPECT_FLOAT_EQ(dots->getSelectedDot()->getPositionX(), c.x) << "offset " << c.offset << " rounded " << c.rounded;
+        EXPECT_FLOAT_EQ(dots->getSelectedDot()->getPositionX(), c.x)
+            << "offset " << c.offset << " rounded " << c.rounded;
     }
     EXPECT_EQ(view->getCurrentIndex(), 3);
     dots->onPageCountChanged(-5);

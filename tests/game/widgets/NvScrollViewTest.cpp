@@ -53,11 +53,13 @@ TEST_F(ScrollViewTest, RangeAndBounceFollowTheAxis) {
         NvScrollView* v = view(c.size, c.length, c.vertical);
         EXPECT_EQ(v->getMaxOffset(), c.max);
         EXPECT_NEAR(v->getBounce(), c.bounce, 1e-4f);
-        EXPECT_EQ(v->getInnerSize(), c.vertical ? eng::Size(c.size.width, c.length) : eng::Size(c.length, c.size.height));
+        EXPECT_EQ(v->getInnerSize(),
+                  c.vertical ? eng::Size(c.size.width, c.length) : eng::Size(c.length, c.size.height));
     }
     NvScrollView* v = view({200, 100}, 300, true);
     v->setOffset(50, false);
-    EXPECT_EQ(v->getContent()->getPosition(), eng::Vec2(0, 150)) << "the content's top-left corner, raised by the offset";
+    EXPECT_EQ(v->getContent()->getPosition(), eng::Vec2(0, 150))
+        << "the content's top-left corner, raised by the offset";
     NvScrollView* h = view({100, 200}, 300, false);
     h->setOffset(50, false);
     EXPECT_EQ(h->getContent()->getPosition(), eng::Vec2(-50, 200));
