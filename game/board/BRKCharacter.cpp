@@ -142,7 +142,7 @@ void BRKCharacter::showAnimation(int count) {
         eng::SkeletonAnimation* figure = ResourceManager::getInstance()->getSkeleton(getTypeName(_type));
         if (!figure) break;
         figure->setPosition(eng::Vec2::ZERO);
-        figure->setEventListener([this, i](eng::TrackEntry*, const eng::Event&) { fire(i); });
+        figure->setEventListener([this, i](eng::TrackEntry*, const eng::SkeletonEvent&) { fire(i); });
         _figures.emplace_back(figure);
         addChild(figure);
         const float x = entry::scalef(35) * i * (_type == Human ? -1.f : 1.f);

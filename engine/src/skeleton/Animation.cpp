@@ -10,8 +10,8 @@ void Animation::setKeyedToSetupPose(Skeleton& skeleton) const {
     for (const auto& timeline : _timelines) timeline->setToSetupPose(skeleton);
 }
 
-void Animation::collectEvents(float from, float to, std::vector<const Event*>& out) const {
-    for (const Event& event : _events)
+void Animation::collectEvents(float from, float to, std::vector<const SkeletonEvent*>& out) const {
+    for (const SkeletonEvent& event : _events)
         if (event.time > from && event.time <= to) out.push_back(&event);
 }
 

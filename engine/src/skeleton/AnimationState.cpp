@@ -112,9 +112,9 @@ void AnimationState::update(float delta) {
 void AnimationState::advance(TrackEntry& entry, float from, float to) {
     const Animation& animation = *entry._animation;
     float duration = animation.getDuration();
-    std::vector<const Event*> fired;
+    std::vector<const SkeletonEvent*> fired;
     auto complete = [&]() {
-        for (const Event* event : fired) _pending.push_back({&entry, event});
+        for (const SkeletonEvent* event : fired) _pending.push_back({&entry, event});
         fired.clear();
         _pending.push_back({&entry, nullptr});
     };
@@ -131,7 +131,7 @@ void AnimationState::advance(TrackEntry& entry, float from, float to) {
             if (from < base + duration && to >= base + duration) complete();
         }
     }
-    for (const Event* event : fired) _pending.push_back({&entry, event});
+    for (const SkeletonEvent* event : fired) _pending.push_back({&entry, event});
 }
 
 void AnimationState::apply(Skeleton& skeleton) {
@@ -150,7 +150,7 @@ void AnimationState::dispatchEvents() {
         for (const Pending& p : batch) {
             // Copies, so a listener may replace itself while it runs.
             if (p.event) {
-                EventListener own = p.entry->_onEvent, global = _onEvent;
+                SkeletonEventListener own = p.entry->_onEvent, global = _onEvent;
                 if (own) own(p.entry.get(), *p.event);
                 if (global) global(p.entry.get(), *p.event);
             } else {

@@ -84,7 +84,7 @@ void SkeletonAnimation::setSlotsToSetupPose() { _skeleton->setSlotsToSetupPose()
 
 bool SkeletonAnimation::setSkin(const std::string& skinName) { return _skeleton->setSkin(skinName); }
 
-void SkeletonAnimation::setTrackEventListener(TrackEntry* entry, EventListener listener) {
+void SkeletonAnimation::setTrackEventListener(TrackEntry* entry, SkeletonEventListener listener) {
     if (entry) entry->setEventListener(std::move(listener));
 }
 

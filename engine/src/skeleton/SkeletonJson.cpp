@@ -43,7 +43,7 @@ private:
     using Timelines = std::vector<std::unique_ptr<Timeline>>;
     bool readBoneTimelines(Timelines& timelines, const Value& bones, float& duration);
     bool readSlotTimelines(Timelines& timelines, const Value& slots, float& duration);
-    bool readEventKeys(std::vector<Event>& events, const Value& keys, float& duration);
+    bool readEventKeys(std::vector<SkeletonEvent>& events, const Value& keys, float& duration);
     bool keyTime(const Value& key, float& last, float& time);
 
     SkeletonData& _data;
@@ -317,7 +317,7 @@ bool Reader::readAnimation(const std::string& name, const Value& map) {
     if (!map.IsObject()) return fail("animation " + name + " is not an object");
     if (_data.findAnimation(name)) return fail("duplicate animation " + name);
     Timelines timelines;
-    std::vector<Event> events;
+    std::vector<SkeletonEvent> events;
     float duration = 0.f;
     if (const Value* bones = object(map, "bones"))
         if (!readBoneTimelines(timelines, *bones, duration)) return false;
@@ -328,7 +328,7 @@ bool Reader::readAnimation(const std::string& name, const Value& map) {
     if (!_error.empty()) return false;
     auto animation = std::make_unique<Animation>(name, duration);
     for (auto& timeline : timelines) animation->addTimeline(std::move(timeline));
-    for (const Event& event : events) animation->addEvent(event);
+    for (const SkeletonEvent& event : events) animation->addEvent(event);
     _data.animations.push_back(std::move(animation));
     return true;
 }
@@ -412,7 +412,7 @@ bool Reader::readSlotTimelines(Timelines& timelines, const Value& slots, float& 
     return true;
 }
 
-bool Reader::readEventKeys(std::vector<Event>& events, const Value& keys, float& duration) {
+bool Reader::readEventKeys(std::vector<SkeletonEvent>& events, const Value& keys, float& duration) {
     float last = 0.f;
     for (const Value& key : keys.GetArray()) {
         float time;
@@ -420,7 +420,7 @@ bool Reader::readEventKeys(std::vector<Event>& events, const Value& keys, float&
         std::string name = string(key, "name");
         const EventData* data = _data.findEvent(name);
         if (!data) return fail("event not found: " + name);
-        Event event;
+        SkeletonEvent event;
         event.data = data;
         event.time = time;
         event.intValue = static_cast<int>(number(key, "int", static_cast<float>(data->intValue)));

@@ -20,7 +20,7 @@ struct Rig {
     std::vector<std::string> log;
 
     Rig() {
-        state.setEventListener([this](TrackEntry* e, const Event& ev) {
+        state.setEventListener([this](TrackEntry* e, const SkeletonEvent& ev) {
             log.push_back("event " + e->getAnimationName() + " " + ev.data->name + " " + std::to_string(ev.intValue));
         });
         state.setCompleteListener([this](TrackEntry* e) { log.push_back("complete " + e->getAnimationName()); });
@@ -94,7 +94,7 @@ TEST(AnimationStateTest, CompletionOfAOneShotFiresOnceEntryListenerFirst) {
     ASSERT_TRUE(entry);
     EXPECT_EQ(rig.state.getCurrent(0)->getAnimationName(), "attack");
     entry->setCompleteListener([&](TrackEntry*) { rig.log.push_back("own complete"); });
-    entry->setEventListener([&](TrackEntry*, const Event& ev) { rig.log.push_back("own " + ev.stringValue); });
+    entry->setEventListener([&](TrackEntry*, const SkeletonEvent& ev) { rig.log.push_back("own " + ev.stringValue); });
     rig.run(2.f, 0.1f);
     const std::vector<std::string> expected = {"own shot", "event attack fire 7", "own complete", "complete attack"};
     EXPECT_EQ(rig.log, expected);
@@ -183,7 +183,7 @@ TEST(AnimationStateTest, SkinSwitchChangesAttachmentsByName) {
 TEST(AnimationStateTest, ListenersMayChangeTheTracks) {
     Rig rig;
     rig.state.setAnimation(0, "attack", false);
-    rig.state.setEventListener([&](TrackEntry* e, const Event&) { rig.state.clearTrack(e->getTrackIndex()); });
+    rig.state.setEventListener([&](TrackEntry* e, const SkeletonEvent&) { rig.state.clearTrack(e->getTrackIndex()); });
     rig.state.setCompleteListener([&](TrackEntry*) {
         rig.log.push_back("complete");
         rig.state.clearTracks();

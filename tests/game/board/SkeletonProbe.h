@@ -1,5 +1,4 @@
-// What a skeleton node plays, for tests whose files also see the engine's input events (the skeleton runtime's
-// event type shares that name, so its headers stay in SkeletonProbe.cpp). Main thread only.
+// What a skeleton node plays, read by the board tests through plain nodes. Main thread only.
 #pragma once
 
 #include <string>

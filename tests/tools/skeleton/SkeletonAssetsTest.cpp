@@ -125,7 +125,7 @@ TEST(SkeletonAssetsTest, EverySkeletonHasWhatTheGameAsksFor) {
         // Any event fires a shot, so events sit exactly where the manifest says.
         for (const auto& animation : data->animations) {
             std::set<std::string> carried;
-            for (const Event& ev : animation->getEvents()) carried.insert(ev.data->name);
+            for (const SkeletonEvent& ev : animation->getEvents()) carried.insert(ev.data->name);
             for (const auto& [event, carriers] : e.events)
                 EXPECT_EQ(carried.count(event) == 1, carriers.count(animation->getName()) == 1)
                     << e.name << " " << animation->getName() << " " << event;

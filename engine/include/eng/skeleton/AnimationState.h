@@ -31,7 +31,7 @@ public:
     void setTimeScale(float scale) { _timeScale = scale; }
 
     void setCompleteListener(CompleteListener listener) { _onComplete = std::move(listener); }
-    void setEventListener(EventListener listener) { _onEvent = std::move(listener); }
+    void setEventListener(SkeletonEventListener listener) { _onEvent = std::move(listener); }
 
     // Advances the tracks by `delta` seconds, switching to queued entries, and collects the events and
     // completions passed on the way.
@@ -44,7 +44,7 @@ public:
 private:
     struct Pending {
         RefPtr<TrackEntry> entry;
-        const Event* event;  // null: a completion
+        const SkeletonEvent* event;  // null: a completion
     };
 
     TrackEntry* track(int index) const;
@@ -57,7 +57,7 @@ private:
     std::vector<Pending> _pending;
     float _timeScale = 1.f;
     CompleteListener _onComplete;
-    EventListener _onEvent;
+    SkeletonEventListener _onEvent;
 };
 
 }  // namespace eng

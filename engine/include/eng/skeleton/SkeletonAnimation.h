@@ -43,9 +43,9 @@ public:
     float getTimeScale() const { return _state->getTimeScale(); }
 
     // Global listeners, called after the entry's own.
-    void setEventListener(EventListener listener) { _state->setEventListener(std::move(listener)); }
+    void setEventListener(SkeletonEventListener listener) { _state->setEventListener(std::move(listener)); }
     void setCompleteListener(CompleteListener listener) { _state->setCompleteListener(std::move(listener)); }
-    void setTrackEventListener(TrackEntry* entry, EventListener listener);
+    void setTrackEventListener(TrackEntry* entry, SkeletonEventListener listener);
     void setTrackCompleteListener(TrackEntry* entry, CompleteListener listener);
 
     // The drawn attachments' bounds in the node's own space; a zero rectangle when nothing is shown.

@@ -11,7 +11,7 @@ namespace eng {
 
 class TrackEntry;
 using CompleteListener = std::function<void(TrackEntry* entry)>;
-using EventListener = std::function<void(TrackEntry* entry, const Event& event)>;
+using SkeletonEventListener = std::function<void(TrackEntry* entry, const SkeletonEvent& event)>;
 
 class TrackEntry : public Ref {
 public:
@@ -35,7 +35,7 @@ public:
 
     // Called for this entry only, before the state's own listeners.
     void setCompleteListener(CompleteListener listener) { _onComplete = std::move(listener); }
-    void setEventListener(EventListener listener) { _onEvent = std::move(listener); }
+    void setEventListener(SkeletonEventListener listener) { _onEvent = std::move(listener); }
 
 private:
     friend class AnimationState;
@@ -51,7 +51,7 @@ private:
     bool _started = false;  // has been advanced at least once, so time 0 has been passed
     RefPtr<TrackEntry> _next;
     CompleteListener _onComplete;
-    EventListener _onEvent;
+    SkeletonEventListener _onEvent;
 };
 
 }  // namespace eng
