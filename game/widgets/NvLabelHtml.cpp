@@ -150,8 +150,11 @@ NvLabelHtml* NvLabelHtml::setAutoCrop(bool autoCrop) {
     return this;
 }
 
+// New bounds wrap the runs again.
 NvLabelHtml* NvLabelHtml::setBounds(const eng::Size& bounds) {
-    _lineWidth = bounds.width > 0 ? bounds.width : kNoWrap;
+    const float lineWidth = bounds.width > 0 ? bounds.width : kNoWrap;
+    if (lineWidth != _lineWidth || bounds.height != _boundsHeight) _dirty = true;
+    _lineWidth = lineWidth;
     _boundsHeight = bounds.height;
     return this;
 }

@@ -51,7 +51,7 @@ public:
     // Malformed markup leaves the label empty. Text not starting with "<f" is wrapped in the default font.
     NvLabelHtml* setText(const std::string& text);
     const std::string& getText() const { return _text; }
-    // A width of 0 or less means no wrapping.
+    // A width of 0 or less means no wrapping; a change wraps the runs again.
     NvLabelHtml* setBounds(const eng::Size& bounds);
     NvLabelHtml* setWrapMode(int mode);
     NvLabelHtml* setVerticalSpace(float space);

@@ -119,6 +119,8 @@ TEST_F(LabelHtmlTest, WordWrapSplitsBetweenWordsAndLongWordsOverflow) {
     NvLabelHtml* unbounded = html("aaaa bbbb cccc dddd eeee ffff", 0);
     EXPECT_EQ(unbounded->getLineWidth(), NvLabelHtml::kNoWrap);
     EXPECT_EQ(unbounded->getRows().size(), 1u);
+    unbounded->setBounds({(first + whole) / 2, 0});
+    EXPECT_EQ(unbounded->getRows().size(), 6u) << "new bounds wrap the runs again";
 
     NvLabelHtml* second = html("aaaa <b>bbbb cccc</b>", (first + whole) / 2);
     EXPECT_EQ(rowTexts(second), (std::vector<std::vector<std::string>>{{"aaaa "}, {"bbbb"}, {"cccc"}}))
