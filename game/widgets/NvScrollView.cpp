@@ -138,10 +138,12 @@ bool NvScrollView::onTouchBegan(eng::Touch* touch) {
     if (_clipable && !insideView(touch)) return false;
     bool childTook = NvTouchGroupImpl::onTouchBegan(touch) && _touchRef;
     if (childTook && _preferContent) return true;
+    // A touch the view does not take leaves its motion alone.
+    if (!childTook && !insideView(touch)) return false;
     _checkDrag = childTook && needCheckDrag();
     _touchStart = touch->getLocation();
     onDown();
-    return childTook || insideView(touch);
+    return true;
 }
 
 bool NvScrollView::needCheckDrag() const {

@@ -138,6 +138,23 @@ TEST_F(ScrollViewTest, NestedViewsOfTheOtherOrientationShareTheGesture) {
     EXPECT_GT(outer->getCurrentOffset(), 120) << "the outer view coasts on";
 }
 
+TEST_F(ScrollViewTest, ATouchElsewhereLeavesACoastingViewAlone) {
+    NvScrollView* v = view({200, 100}, 3000, true);
+    touchBegin(0, {320, 460});
+    step();
+    touchMove(0, {320, 500});
+    step();
+    touchEnd(0, {320, 500});
+    step(5);
+    const float coasting = v->getCurrentOffset();
+    ASSERT_FALSE(v->isStopped());
+    tap({320, 800});
+    EXPECT_GT(v->getCurrentOffset(), coasting);
+    EXPECT_FALSE(v->isDrag());
+    step(200);
+    EXPECT_TRUE(v->isStopped());
+}
+
 TEST_F(ScrollViewTest, ClippedContentOutsideTheViewTakesNoTouch) {
     for (bool clipable : {false, true}) {
         NvScrollView* v = view({200, 100}, 300, true);
