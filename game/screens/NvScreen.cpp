@@ -156,6 +156,18 @@ NvScreen* NvScreen::setBackground(const std::string& image) {
 
 // --- clicks, step and lifecycle ---------------------------------------------------------------------------
 
+void NvScreen::deliverClick(eng::Node* widget, bool fast, const std::function<void()>& action) {
+    if (!action) return;
+    NvScreen* screen = getCurrent();
+    if (fast || !screen) {
+        action();
+        return;
+    }
+    screen->requestClick([held = eng::RefPtr<eng::Node>(widget), action] {
+        if (held->isRunning()) action();
+    });
+}
+
 void NvScreen::requestClick(std::function<void()> callback) {
     float now = entry::currentTime();
     if (now - _lastClickTime <= kClickInterval) return;

@@ -76,6 +76,10 @@ public:
     NvSprite* getBackground() const { return _background; }
 
     void requestClick(std::function<void()> callback);
+    // A widget's click: at once when fast or when no screen is current, otherwise through the current screen's
+    // requestClick. The widget is held until then and, once it has left the screen (its popup closed, say),
+    // no longer clicks, since whatever its action refers to may be gone.
+    static void deliverClick(eng::Node* widget, bool fast, const std::function<void()>& action);
     // Calls the manager's step (game time and one queued event), then onStep.
     void step(float dt);
     void registerTouch();

@@ -279,19 +279,7 @@ void NvButton::onTouchEnded(eng::Touch*) {
 
 void NvButton::onTouchCancelled(eng::Touch*) { cancel(); }
 
-void NvButton::onClick() {
-    if (!_onClick) return;
-    NvScreen* screen = NvScreen::getCurrent();
-    if (_fastMode || !screen) {
-        _onClick();
-        return;
-    }
-    // Held until the deferred click runs; a button that has left the screen by then (its popup closed, say)
-    // no longer clicks, since whatever its action refers to may be gone.
-    screen->requestClick([self = eng::RefPtr<NvButton>(this), action = _onClick] {
-        if (self->isRunning()) action();
-    });
-}
+void NvButton::onClick() { NvScreen::deliverClick(this, _fastMode, _onClick); }
 
 // --- setters ----------------------------------------------------------------------------------------------
 

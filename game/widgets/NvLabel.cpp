@@ -108,19 +108,7 @@ void NvLabel::onTouchEnded(eng::Touch*) {
 
 void NvLabel::onTouchCancelled(eng::Touch*) { cancel(); }
 
-void NvLabel::click() {
-    if (!_onClick) return;
-    NvScreen* screen = NvScreen::getCurrent();
-    if (_fastMode || !screen) {
-        _onClick();
-        return;
-    }
-    // Held until the deferred click runs; a label that has left the screen by then no longer clicks, since
-    // whatever its action refers to may be gone.
-    screen->requestClick([self = eng::RefPtr<NvLabel>(this), action = _onClick] {
-        if (self->isRunning()) action();
-    });
-}
+void NvLabel::click() { NvScreen::deliverClick(this, _fastMode, _onClick); }
 
 NvLabel* NvLabel::setFastMode(bool fast) {
     _fastMode = fast;
