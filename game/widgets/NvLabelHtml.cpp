@@ -9,6 +9,7 @@
 #include <string>
 
 #include "eng/base/FileUtils.h"
+#include "eng/base/Utf8.h"
 #include "eng/scene/Sprite.h"
 #include "eng/scene/SpriteFrameCache.h"
 #include "widgets/NvLabel.h"
@@ -27,11 +28,14 @@ float widthOf(NvLabel* label, const std::string& text) {
     return label->getContentSize().width;
 }
 
-// Byte offsets where each UTF-8 character starts, plus the end.
+// Byte offsets where each UTF-8 character starts, plus the end; a damaged byte counts as one character.
 std::vector<size_t> characterStarts(const std::string& text) {
     std::vector<size_t> starts;
-    for (size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    for (size_t i = 0; i < text.size();) {
+        starts.push_back(i);
+        char32_t codePoint;
+        if (!eng::utf8::decodeNext(text, i, codePoint)) ++i;
+    }
     starts.push_back(text.size());
     return starts;
 }

@@ -5,6 +5,7 @@
 
 #include "../screens/NvScreenFixture.h"
 #include "TestFrames.h"
+#include "eng/base/Utf8.h"
 #include "widgets/NvLabel.h"
 #include "widgets/NvLabelHtml.h"
 #include "widgets/NvLabelHtmlVisitor.h"
@@ -133,7 +134,12 @@ TEST_F(LabelHtmlTest, HostileWrappingAlwaysEnds) {
             NvLabelHtml* label = html(text, 1, wrap);
             std::string joined;
             for (const auto& row : rowTexts(label))
-                for (const std::string& run : row) joined += run;
+                for (const std::string& run : row) {
+                    joined += run;
+                    char32_t c;
+                    for (size_t i = 0; i < run.size();)
+                        ASSERT_TRUE(eng::utf8::decodeNext(run, i, c)) << "no run splits a character: " << run;
+                }
             std::string expected;
             for (const char* c = text; *c; ++c)
                 if (*c != ' ') expected += *c;
