@@ -100,6 +100,27 @@ TEST_F(ScrollViewTest, AButtonInsideIsCancelledOnceTheDragPassesTheThreshold) {
     EXPECT_EQ(clicks, 2) << "travel within the threshold keeps the press";
 }
 
+TEST_F(ScrollViewTest, PreferContentLeavesTheTouchToTheChild) {
+    NvScrollView* v = view({200, 100}, 300, true);
+    v->setPreferContent(true);
+    int clicks = 0;
+    button(v, {100, 250}, &clicks, 200);
+    touchBegin(0, {320, 480});
+    step();
+    touchMove(0, {320, 560});
+    step();
+    EXPECT_EQ(v->getCurrentOffset(), 0) << "the child keeps the gesture";
+    touchEnd(0, {320, 560});
+    step();
+    EXPECT_EQ(clicks, 1);
+    touchBegin(0, {230, 480});  // beside the button: the view scrolls as usual
+    step();
+    touchMove(0, {230, 520});
+    step();
+    EXPECT_FLOAT_EQ(v->getCurrentOffset(), 40);
+    touchEnd(0, {230, 520});
+}
+
 TEST_F(ScrollViewTest, NestedViewsOfTheOtherOrientationShareTheGesture) {
     NvScrollView* outer = view({300, 300}, 900, true);  // box x 170-470, y 330-630
     NvScrollView* inner = NvScrollView::create({300, 100}, 900, false);
