@@ -254,4 +254,36 @@ TEST_F(ScrollViewTest, ScrollBarFollowsTheViewAndDrivesIt) {
     EXPECT_EQ(v->getCurrentOffset(), 200);
 }
 
+TEST_F(ScrollViewTest, AListenerSetBeforeTheBarHearsThroughIt) {
+    struct Counts : NvScrollListener {
+        void onScrollChanged(bool) override { ++scrolls; }
+        void onPress() override { ++presses; }
+        void onRelease(bool) override { ++releases; }
+        int scrolls = 0, presses = 0, releases = 0;
+    } counts;
+    NvScrollView* v = view({200, 100}, 300, true);
+    v->setListener(&counts);
+    NvScrollBar* bar = NvScrollBar::create("", {90, 8}, nullptr, 0);
+    screen->addChild(bar);
+    v->setScrollBar(bar);
+    EXPECT_EQ(v->getListener(), bar);
+    EXPECT_EQ(bar->getListener(), &counts);
+    touchBegin(0, {320, 480});
+    step();
+    touchMove(0, {320, 500});
+    step();
+    touchEnd(0, {320, 500});
+    step(60);
+    EXPECT_EQ(counts.presses, 1);
+    EXPECT_EQ(counts.releases, 1);
+    EXPECT_GT(counts.scrolls, 1);
+
+    v->detectClip(true);
+    EXPECT_TRUE(v->getClipable());
+    v->setInnerSize(101);
+    v->detectClip(true);
+    EXPECT_FALSE(v->getClipable()) << "a content within 2 points of the view needs no clipping";
+    EXPECT_FALSE(v->getCanOut());
+}
+
 }  // namespace
