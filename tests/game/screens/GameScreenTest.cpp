@@ -226,11 +226,11 @@ TEST_F(GameScreenTest, WorkingOnPacksMovesToOneStartScreen) {
     auto* start = dynamic_cast<StartScreen*>(hub.getScreen());
     ASSERT_NE(start, nullptr);
     EXPECT_TRUE(director->isNextDeltaTimeZero());
-    frame();
+    step();  // the old scene goes, and this screen with it
     EXPECT_EQ(start->getParent(), director->getRunningScene());
 
     start->onDataWorking();
-    frame();
+    step();
     EXPECT_EQ(hub.getScreen(), start) << "already on a start screen: nothing";
     EXPECT_EQ(start->getParent(), director->getRunningScene());
 }
