@@ -10,6 +10,7 @@
 #include "data/entry.h"
 #include "eng/base/Director.h"
 #include "eng/scene/Scene.h"
+#include "eng/skeleton/SkeletonAnimation.h"
 #include "net/SuperManager.h"
 #include "screens/Hint.h"
 #include "screens/MessagePopup.h"
@@ -177,6 +178,17 @@ SkeletonGroup* GameScreen::createSkeletonConfig(const std::string& name, float s
 eng::SkeletonAnimation* GameScreen::createSkeletonAnimation(const std::string& name, float scale) {
     SkeletonGroup* group = createSkeletonConfig(name, scale);
     return group ? group->getAnimation() : nullptr;
+}
+
+eng::SkeletonAnimation* GameScreen::addSkeletonAnimation(const std::string& name, const eng::Vec2& position,
+                                                         bool loop) {
+    eng::SkeletonAnimation* node = createSkeletonAnimation(name, 1.f);
+    if (!node) return nullptr;
+    const auto& animations = node->getSkeletonData()->animations;
+    if (!animations.empty()) node->setAnimation(0, animations.front()->getName(), loop);
+    node->setPosition(position);
+    addChild(node);
+    return node;
 }
 
 void GameScreen::clearSkeletonAnimationCache() {

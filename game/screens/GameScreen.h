@@ -62,6 +62,8 @@ public:
     SkeletonGroup* createSkeletonConfig(const std::string& name, float scale);
     // A new node of that animation (autoreleased), or null.
     eng::SkeletonAnimation* createSkeletonAnimation(const std::string& name, float scale);
+    // A node at design scale 1 playing its first animation on track 0, added to this screen at `position`.
+    eng::SkeletonAnimation* addSkeletonAnimation(const std::string& name, const eng::Vec2& position, bool loop);
     void clearSkeletonAnimationCache();
     size_t getSkeletonCacheSize() const { return _skeletonCache.size(); }
 

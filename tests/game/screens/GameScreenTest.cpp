@@ -14,6 +14,7 @@
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/FileUtils.h"
 #include "eng/scene/Label.h"
+#include "eng/skeleton/SkeletonAnimation.h"
 #include "net/SuperManager.h"
 #include "screens/GameScreen.h"
 #include "screens/Hint.h"
@@ -92,6 +93,19 @@ private:
     int _consumes = 0;
     std::vector<Heard>* _log = nullptr;
 };
+
+// One bone, one region, two animations.
+struct SkeletonFiles {
+    const char* atlas;
+    const char* json;
+};
+const SkeletonFiles kWalker = {
+    "\nwalker.png\nsize: 16, 16\nformat: RGBA8888\nfilter: Linear, Linear\nrepeat: none\nbody\n  rotate: false\n"
+    "  xy: 0, 0\n  size: 16, 16\n  orig: 16, 16\n  offset: 0, 0\n  index: -1\n",
+    R"({"skeleton":{},"bones":[{"name":"root"}],"slots":[{"name":"body","bone":"root","attachment":"body"}],)"
+    R"("skins":{"default":{"body":{"body":{"width":16,"height":16}}}},)"
+    R"("animations":{"walk":{"bones":{"root":{"rotate":[{"time":0,"angle":0},{"time":1,"angle":90}]}}},)"
+    R"("attack":{"bones":{"root":{"rotate":[{"time":0,"angle":0},{"time":0.5,"angle":-30}]}}}}})"};
 
 class GameScreenTest : public HeadlessDirector {
 protected:
@@ -217,6 +231,21 @@ TEST_F(GameScreenTest, TheSkeletonCacheKeepsTheFirstScale) {
     EXPECT_EQ(screen->createSkeletonConfig("", 1.f), nullptr);
     EXPECT_EQ(screen->createSkeletonAnimation("missing-skeleton", 1.f), nullptr);
     EXPECT_EQ(screen->getSkeletonCacheSize(), 2u);
+    EXPECT_EQ(screen->addSkeletonAnimation("missing-skeleton", eng::Vec2(1.f, 2.f), true), nullptr);
+
+    // A skeleton with animations "walk" then "attack": the first plays, looping, where it was put.
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    files->writeStringToFile(kWalker.atlas, gameScreenFolder() + "walker.atlas");
+    files->writeStringToFile(kWalker.json, gameScreenFolder() + "walker.json");
+    eng::SkeletonAnimation* walker = screen->addSkeletonAnimation("walker", eng::Vec2(100.f, 200.f), true);
+    ASSERT_NE(walker, nullptr);
+    EXPECT_EQ(walker->getParent(), screen);
+    EXPECT_EQ(walker->getPosition(), eng::Vec2(100.f, 200.f));
+    ASSERT_NE(walker->getCurrent(0), nullptr);
+    EXPECT_EQ(walker->getCurrent(0)->getAnimationName(), "walk");
+    EXPECT_TRUE(walker->getCurrent(0)->getLoop());
+    EXPECT_EQ(walker->getName(), "walker");
+    EXPECT_EQ(screen->getSkeletonCacheSize(), 3u);
     screen->clearSkeletonAnimationCache();
     EXPECT_EQ(screen->getSkeletonCacheSize(), 0u);
 }
