@@ -1,33 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <string>
-#include <thread>
-
-// Not the services fixture: the view's headers clash with the skeleton runtime's (both define eng::Event).
 #include "../../engine/skeleton/TestSkeleton.h"
-#include "TestFolder.h"
-#include "eng/base/Director.h"
+#include "ServicesTestSupport.h"
 #include "eng/base/FileUtils.h"
-#include "eng/scene/Scene.h"
 #include "eng/skeleton/SkeletonAnimation.h"
-#include "net/SuperManager.h"
 #include "services/ResourceManager.h"
 #include "services/SkeletonGroup.h"
 
 namespace {
 
-class ResourceManagerTest : public ::testing::Test {
+class ResourceManagerTest : public servicestest::ServicesTest {
 protected:
     void SetUp() override {
-        servicestest::writableFolder();
-        director = eng::Director::getInstance();
-        director->reset();
-        scene = eng::Scene::create();
-        director->runWithScene(scene);
-        step();
-        hub = new SuperManager();
+        ServicesTest::SetUp();
         write("hero.atlas", skeltest::kAtlas);
         write("hero.json", skeltest::skeletonJson());
         resources = new ResourceManager(nullptr);
@@ -35,20 +20,7 @@ protected:
     void TearDown() override {
         resources->release();
         for (const char* name : {"hero.atlas", "hero.json", "pages.atlas"}) files()->removeFile(path(name));
-        hub->release();
-        director->reset();
-    }
-    static std::string path(const std::string& name) { return servicestest::writableFolder() + name; }
-    void step() { director->mainLoop(1.f / 60.f); }
-    // Frames until done() or 10 s of wall time.
-    bool pumpUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            step();
-        }
-        return true;
+        ServicesTest::TearDown();
     }
     static eng::FileUtils* files() { return eng::FileUtils::getInstance(); }
     void write(const std::string& name, const std::string& text) {
@@ -60,13 +32,10 @@ protected:
         resources->start([&] { ++done; });
         EXPECT_EQ(done, 0) << "the completion comes from the worker's jobs, never from inside start";
         EXPECT_TRUE(pumpUntil([&] { return done > 0; }));
-        for (int i = 0; i < 3; ++i) step();
+        for (int i = 0; i < 3; ++i) frame();
         return done;
     }
 
-    eng::Director* director = nullptr;
-    eng::Scene* scene = nullptr;
-    SuperManager* hub = nullptr;
     ResourceManager* resources = nullptr;
 };
 
