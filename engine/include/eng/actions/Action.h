@@ -3,6 +3,8 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
+
 #include "eng/base/Ref.h"
 
 namespace eng {
@@ -27,6 +29,10 @@ public:
     Node* getOriginalTarget() const { return _originalTarget; }
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
+
+    // Actions come from the action pool (eng/actions/ActionPool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
 protected:
     Action() = default;

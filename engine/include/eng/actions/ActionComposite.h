@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "eng/actions/ActionInterval.h"
+#include "eng/actions/ActionPool.h"
 
 namespace eng {
 
@@ -30,7 +31,7 @@ private:
         double begin, end;  // seconds from the sequence's start
         double inverseDuration;
     };
-    std::vector<Part> _parts;
+    std::vector<Part, actionpool::Allocator<Part>> _parts;
     size_t _current = 0;
     bool _currentStarted = false;
 };
@@ -55,7 +56,7 @@ private:
         double inverseDuration;
         bool finished;
     };
-    std::vector<Part> _parts;
+    std::vector<Part, actionpool::Allocator<Part>> _parts;
 };
 
 class Repeat : public ActionInterval {
