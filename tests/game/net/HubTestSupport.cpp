@@ -1,14 +1,13 @@
 #include "HubTestSupport.h"
 
-#include <stdlib.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 #include "data/Obj.h"
 #include "data/entry.h"
+#include "ProcessTestEnvironment.h"
+#include "SharedDevServer.h"
 #include "eng/base/FileUtils.h"
 
 namespace hubtest {
@@ -18,28 +17,9 @@ void RecordingScreen::processEvent(NvEvent* event) {
     if (onEvent) onEvent(event);
 }
 
-std::string writableFolder() {
-    static const std::string folder = [] {
-        char name[] = "/tmp/brk-hub-XXXXXX";
-        if (!mkdtemp(name)) std::abort();
-        std::string path = std::string(name) + "/";
-        // Registered before the settings store exists, so it runs after the store's last flush.
-        static std::string removeAtExit = path;
-        std::atexit([] { std::filesystem::remove_all(removeAtExit); });
-        eng::FileUtils::getInstance()->setWritablePath(path);
-        return path;
-    }();
-    return folder;
-}
+std::string writableFolder() { return brktest::processWritableFolder("brk-hub"); }
 
-devserver::HttpDevServer& sharedServer() {
-    static devserver::HttpDevServer* server = [] {
-        auto* started = new devserver::HttpDevServer(devserver::DevServerOptions());
-        if (started->start() < 0) std::abort();
-        return started;
-    }();
-    return *server;
-}
+devserver::HttpDevServer& sharedServer() { return brktest::sharedDevServer(); }
 
 std::string writeConfig(const std::string& name, const std::string& json) {
     Obj value;

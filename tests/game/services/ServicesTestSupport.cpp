@@ -1,39 +1,19 @@
 #include "ServicesTestSupport.h"
 
-#include <stdlib.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <thread>
 
+#include "ProcessTestEnvironment.h"
+#include "SharedDevServer.h"
 #include "eng/base/FileUtils.h"
 #include "eng/net/HttpClient.h"
 
 namespace servicestest {
 
-std::string writableFolder() {
-    static const std::string folder = [] {
-        char name[] = "/tmp/brk-services-XXXXXX";
-        if (!mkdtemp(name)) std::abort();
-        std::string path = std::string(name) + "/";
-        // Registered before the settings store exists, so it runs after the store's last flush.
-        static std::string removeAtExit = path;
-        std::atexit([] { std::filesystem::remove_all(removeAtExit); });
-        eng::FileUtils::getInstance()->setWritablePath(path);
-        return path;
-    }();
-    return folder;
-}
+std::string writableFolder() { return brktest::processWritableFolder("brk-services"); }
 
-devserver::HttpDevServer& sharedServer() {
-    static devserver::HttpDevServer* server = [] {
-        auto* started = new devserver::HttpDevServer(devserver::DevServerOptions());
-        if (started->start() < 0) std::abort();
-        return started;
-    }();
-    return *server;
-}
+devserver::HttpDevServer& sharedServer() { return brktest::sharedDevServer(); }
 
 void ServicesTest::SetUp() {
     writableFolder();

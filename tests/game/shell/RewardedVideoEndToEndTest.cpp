@@ -5,8 +5,8 @@
 #include <functional>
 #include <thread>
 
-#include "HttpDevServer.h"
 #include "ShellFixture.h"
+#include "SharedDevServer.h"
 #include "eng/base/UserDefault.h"
 #include "eng/net/HttpClient.h"
 #include "screens/MessagePopup.h"
@@ -45,15 +45,7 @@ protected:
         return false;
     }
 
-    // Left running to the end of the program: stopping waits out the client's kept-alive connection.
-    static devserver::HttpDevServer& server() {
-        static devserver::HttpDevServer* running = [] {
-            auto* started = new devserver::HttpDevServer(devserver::DevServerOptions());
-            if (started->start() < 0) std::abort();
-            return started;
-        }();
-        return *running;
-    }
+    static devserver::HttpDevServer& server() { return brktest::sharedDevServer(); }
 };
 
 TEST_F(RewardedVideoEndToEndTest, TheScreenReceivesTheVideoGoldThroughTheServerAndTheVideoOverlay) {
