@@ -1,6 +1,5 @@
 #include "HubTestSupport.h"
 
-
 #include <chrono>
 #include <thread>
 

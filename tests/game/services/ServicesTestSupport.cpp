@@ -1,6 +1,5 @@
 #include "ServicesTestSupport.h"
 
-
 #include <chrono>
 #include <thread>
 
