@@ -55,9 +55,7 @@ void NvBuffer::setPosition(int p) {
     checkStorage(_position);
 }
 
-void NvBuffer::checkStorage(int n) {
-    long long need = static_cast<long long>(_position) + n;
-    if (need <= _capacity) return;
+void NvBuffer::grow(long long need) {
     long long grown = static_cast<long long>(static_cast<float>(_capacity) * 1.25f);
     long long size = need > grown ? need : grown;
     if (size > INT32_MAX) std::abort();
@@ -74,15 +72,7 @@ bool NvBuffer::save(const std::string& path) const {
     return entry::writeFile(path, reinterpret_cast<const char*>(_data), _position);
 }
 
-unsigned char* NvBuffer::takeWrite(int n) {
-    checkStorage(n);
-    unsigned char* at = _data + _position;
-    _position += n;
-    return at;
-}
-
-bool NvBuffer::canRead(int n) {
-    if (!_overrun && n >= 0 && static_cast<long long>(_position) + n <= _capacity) return true;
+bool NvBuffer::overrun() {
     _overrun = true;
     _position = _capacity;
     return false;

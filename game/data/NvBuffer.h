@@ -25,7 +25,9 @@ public:
     int bufferLength() const { return _capacity; }
     // Moves to `p`, then makes room for `p` more bytes.
     void setPosition(int p);
-    void checkStorage(int n);
+    void checkStorage(int n) {
+        if (static_cast<long long>(_position) + n > _capacity) grow(static_cast<long long>(_position) + n);
+    }
     static int preferSize(int a, int b) { return a > b ? a : b; }
     // Writes the bytes before the position to `path`.
     bool save(const std::string& path) const;
@@ -63,8 +65,19 @@ private:
     void writeChild(Obj* child);
     void readChildren(Obj* target, bool map, int depth);
     // True when `n` more bytes are there to read; otherwise marks the overrun and skips to the end.
-    bool canRead(int n);
-    unsigned char* takeWrite(int n);
+    bool canRead(int n) {
+        if (!_overrun && n >= 0 && static_cast<long long>(_position) + n <= _capacity) return true;
+        return overrun();
+    }
+    // Marks the overrun and skips to the end; false.
+    bool overrun();
+    unsigned char* takeWrite(int n) {
+        checkStorage(n);
+        unsigned char* at = _data + _position;
+        _position += n;
+        return at;
+    }
+    void grow(long long need);
 
     int _position = 0;
     unsigned char* _data = nullptr;

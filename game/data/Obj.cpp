@@ -1,5 +1,6 @@
 #include "data/Obj.h"
 
+#include <rapidjson/reader.h>
 #include <rapidjson/writer.h>
 
 #include <cmath>
@@ -14,6 +15,8 @@
 namespace {
 
 const std::string kEmpty;
+const std::vector<Obj*> kNoList;
+const ObjMap kNoMap;
 
 // Saturating conversions: a huge or NaN number never reaches an undefined cast.
 long long toInt64(double d) {
@@ -41,24 +44,25 @@ Obj::Obj() = default;
 
 Obj::Obj(ObjType kind) : _kind(kind) {}
 
-Obj::Obj(int value) : _number(value), _kind(Int) {}
+Obj::Obj(int value) : _kind(Int), _number(value) {}
 
-Obj::Obj(long long value) : _number(static_cast<double>(value)), _kind(Int64) {}
+Obj::Obj(long long value) : _kind(Int64), _number(static_cast<double>(value)) {}
 
-Obj::Obj(double value) : _number(value), _kind(Double) {}
+Obj::Obj(double value) : _kind(Double), _number(value) {}
 
-Obj::Obj(const std::string& value) : _text(value), _kind(String) {}
+Obj::Obj(const std::string& value) : _kind(String), _text(value) {}
 
-Obj::Obj(std::string&& value) : _text(std::move(value)), _kind(String) {}
+Obj::Obj(std::string&& value) : _kind(String), _text(std::move(value)) {}
 
 Obj::Obj(Obj* source) { source->copyTo(*this); }
 
 Obj::Obj(rapidjson::Value& json) { parseMsgPack(json); }
 
-Obj::~Obj() {
-    for (auto& entry : _map) entry.second->release();
-    for (Obj* child : _list) child->release();
-}
+Obj::~Obj() { clear(); }
+
+const std::vector<Obj*>& Obj::list() const { return _children ? _children->list : kNoList; }
+
+const ObjMap& Obj::map() const { return _children ? _children->map : kNoMap; }
 
 Obj* Obj::create(ObjType kind) {
     Obj* value = new Obj(kind);
@@ -79,8 +83,8 @@ Obj* Obj::valid(ObjType kind) {
 }
 
 int Obj::size() const {
-    if (_kind == Map) return static_cast<int>(_map.size());
-    if (_kind == Array) return static_cast<int>(_list.size());
+    if (_kind == Map) return static_cast<int>(map().size());
+    if (_kind == Array) return static_cast<int>(list().size());
     return 0;
 }
 
@@ -105,8 +109,9 @@ const std::string& Obj::getStringRef() const { return _kind == String ? _text : 
 const char* Obj::getChar() const { return getStringRef().c_str(); }
 
 Obj* Obj::at(int index) const {
-    if (index < 0 || index >= static_cast<int>(_list.size())) return nullptr;
-    return _list[index];
+    const std::vector<Obj*>& elements = list();
+    if (index < 0 || index >= static_cast<int>(elements.size())) return nullptr;
+    return elements[index];
 }
 
 int Obj::getInt(int index) const {
@@ -139,47 +144,47 @@ const char* Obj::getChar(int index) const { return getStringRef(index).c_str(); 
 Obj* Obj::add(Obj* child) {
     if (!child) return this;
     child->retain();
-    _list.push_back(child);
+    children().list.push_back(child);
     return this;
 }
 
 // New children are born with one reference, which becomes the container's.
 Obj* Obj::add(int value) {
-    _list.push_back(new Obj(value));
+    children().list.push_back(new Obj(value));
     return this;
 }
 
 Obj* Obj::add(long long value) {
-    _list.push_back(new Obj(value));
+    children().list.push_back(new Obj(value));
     return this;
 }
 
 Obj* Obj::add(double value) {
-    _list.push_back(new Obj(value));
+    children().list.push_back(new Obj(value));
     return this;
 }
 
 Obj* Obj::add(const std::string& value) {
-    _list.push_back(new Obj(value));
+    children().list.push_back(new Obj(value));
     return this;
 }
 
 Obj* Obj::remove(int index) {
-    if (index < 0 || index >= static_cast<int>(_list.size())) return nullptr;
-    Obj* child = _list[index];
+    Obj* child = at(index);
+    if (!child) return nullptr;
     child->retain();
     child->autorelease();
-    _list.erase(_list.begin() + index);
+    _children->list.erase(_children->list.begin() + index);
     child->release();
     return child;
 }
 
 Obj* Obj::at(const std::string& key) const {
-    auto it = _map.find(key);
-    return it == _map.end() ? nullptr : it->second;
+    auto it = map().find(key);
+    return it == map().end() ? nullptr : it->second;
 }
 
-bool Obj::contain(const std::string& key) const { return _map.find(key) != _map.end(); }
+bool Obj::contain(const std::string& key) const { return map().find(key) != map().end(); }
 
 int Obj::getInt(const std::string& key, int fallback) const {
     Obj* child = at(key);
@@ -222,7 +227,7 @@ Obj* Obj::add(const std::string& key, double value) { return put(std::string(key
 Obj* Obj::add(const std::string& key, const std::string& value) { return put(std::string(key), new Obj(value)); }
 
 Obj* Obj::put(std::string&& key, Obj* child) {
-    auto [it, inserted] = _map.try_emplace(std::move(key), child);
+    auto [it, inserted] = children().map.try_emplace(std::move(key), child);
     if (!inserted) {
         Obj* old = it->second;
         it->second = child;
@@ -232,33 +237,40 @@ Obj* Obj::put(std::string&& key, Obj* child) {
 }
 
 Obj* Obj::remove(const std::string& key) {
-    auto it = _map.find(key);
-    if (it == _map.end()) return nullptr;
+    if (!_children) return nullptr;
+    ObjMap& entries = _children->map;
+    auto it = entries.find(key);
+    if (it == entries.end()) return nullptr;
     Obj* child = it->second;
     child->retain();
     child->autorelease();
-    _map.erase(it);
+    entries.erase(it);
     child->release();
     return child;
 }
 
+// Detached first, so a child's teardown never sees half-released containers.
 void Obj::clear() {
-    for (auto& entry : _map) entry.second->release();
-    for (Obj* child : _list) child->release();
-    _map.clear();
-    _list.clear();
+    Children* held = _children;
+    if (!held) return;
+    _children = nullptr;
+    for (auto& entry : held->map) entry.second->release();
+    for (Obj* child : held->list) child->release();
+    delete held;
 }
 
 void Obj::copyTo(Obj& target) const {
     target._kind = _kind;
     target._number = 0;
     switch (_kind) {
-        case Array:
-            target._list.reserve(target._list.size() + _list.size());
-            for (Obj* child : _list) target._list.push_back(new Obj(child));
+        case Array: {
+            std::vector<Obj*>& elements = target.children().list;
+            elements.reserve(elements.size() + list().size());
+            for (Obj* child : list()) elements.push_back(new Obj(child));
             break;
+        }
         case Map:
-            for (const auto& entry : _map) target.put(std::string(entry.first), new Obj(entry.second));
+            for (const auto& entry : map()) target.put(std::string(entry.first), new Obj(entry.second));
             break;
         case String: target._text = _text; break;
         case Int:
@@ -271,9 +283,9 @@ void Obj::copyTo(Obj& target) const {
 void Obj::merge(Obj* other) {
     if (!other) return;
     if (_kind == Map) {
-        for (const auto& entry : other->_map) add(entry.first, entry.second);
+        for (const auto& entry : other->map()) add(entry.first, entry.second);
     } else {
-        std::vector<Obj*> elements = other->_list;  // a value may merge itself
+        std::vector<Obj*> elements = other->list();  // a value may merge itself
         for (Obj* child : elements) add(child);
     }
 }
@@ -301,15 +313,15 @@ void Obj::write(rapidjson::Value& target, rapidjson::Document& document) const {
         }
     };
     if (_kind == Map && target.IsObject()) {
-        for (const auto& entry : _map) {
+        for (const auto& entry : map()) {
             rapidjson::Value value;
             if (!convert(entry.second, value)) continue;
             rapidjson::Value key(entry.first.data(), static_cast<rapidjson::SizeType>(entry.first.size()), alloc);
             target.AddMember(key, value, alloc);
         }
     } else if (_kind == Array && target.IsArray()) {
-        target.Reserve(static_cast<rapidjson::SizeType>(_list.size()), alloc);
-        for (const Obj* child : _list) {
+        target.Reserve(static_cast<rapidjson::SizeType>(list().size()), alloc);
+        for (const Obj* child : list()) {
             rapidjson::Value value;
             if (convert(child, value)) target.PushBack(value, alloc);
         }
@@ -383,13 +395,13 @@ void Obj::writeChildren(rapidjson::Writer<rapidjson::StringBuffer>& writer) cons
         }
     };
     if (_kind == Map) {
-        for (const auto& entry : _map) {
+        for (const auto& entry : map()) {
             if (!writable(entry.second)) continue;
             writer.Key(entry.first.data(), static_cast<rapidjson::SizeType>(entry.first.size()));
             value(entry.second);
         }
     } else if (_kind == Array) {
-        for (const Obj* child : _list)
+        for (const Obj* child : list())
             if (writable(child)) value(child);
     }
 }
@@ -411,16 +423,91 @@ void Obj::loadFrom(const std::string& path, const std::string& key) {
         return;
     }
     if (!key.empty()) entry::xorDecrypt(reinterpret_cast<unsigned char*>(bytes), length, key);
-    rapidjson::Document document;
-    if (entry::byteToJson(document, bytes, length)) parseMsgPack(document);
+    parseText(bytes, length);
     std::free(bytes);
 }
 
 void Obj::loadFrom(const char* data, int length) {
     clear();
-    if (length <= 0) return;
-    rapidjson::Document document;
-    if (entry::byteToJson(document, data, length)) parseMsgPack(document);
+    if (data && length > 0) parseText(data, length);
+}
+
+// Builds values straight from the reader's events: finished values wait on one stack until their container
+// ends and takes them all at once, at their exact count. Nesting past kMaxDepth stops the reader, so its
+// recursion stays bounded.
+struct Obj::TextBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TextBuilder> {
+    std::vector<Obj*> values;
+    std::vector<std::string> keys;
+    int depth = 0;
+
+    ~TextBuilder() {
+        for (Obj* value : values) value->release();
+    }
+    bool push(Obj* value) {
+        values.push_back(value);
+        return true;
+    }
+    bool number(ObjType kind, double value) {
+        Obj* v = new Obj(kind);
+        v->_number = value;
+        return push(v);
+    }
+    bool Null() { return push(new Obj(Obj::Null)); }
+    bool Bool(bool) { return Null(); }
+    bool Int(int value) { return number(Obj::Int64, value); }
+    bool Uint(unsigned value) { return number(Obj::Int64, value); }
+    bool Int64(int64_t value) { return number(Obj::Int64, static_cast<double>(value)); }
+    bool Uint64(uint64_t value) { return number(Obj::Int64, static_cast<double>(value)); }
+    bool Double(double value) { return number(Obj::Double, value); }
+    // A text keeps what comes before its first zero byte; a key keeps every byte.
+    bool String(const char* text, rapidjson::SizeType, bool) { return push(new Obj(std::string(text))); }
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        keys.emplace_back(text, length);
+        return true;
+    }
+    bool StartObject() { return ++depth <= kMaxDepth; }
+    bool StartArray() { return ++depth <= kMaxDepth; }
+    bool EndObject(rapidjson::SizeType count) {
+        --depth;
+        Obj* map = new Obj(Obj::Map);
+        size_t first = values.size() - count;
+        size_t firstKey = keys.size() - count;
+        if (count > 0) {
+            map->children().map.reserve(count);
+            for (size_t i = 0; i < count; ++i) map->put(std::move(keys[firstKey + i]), values[first + i]);
+        }
+        values.resize(first);
+        keys.resize(firstKey);
+        return push(map);
+    }
+    bool EndArray(rapidjson::SizeType count) {
+        --depth;
+        Obj* list = new Obj(Obj::Array);
+        size_t first = values.size() - count;
+        if (count > 0) list->children().list.assign(values.begin() + first, values.end());
+        values.resize(first);
+        return push(list);
+    }
+};
+
+bool Obj::parseText(const char* data, int length) {
+    std::vector<char> text(data, data + length);
+    text.push_back('\0');  // the reader stops at the first zero byte
+    TextBuilder builder;
+    rapidjson::Reader reader;
+    rapidjson::StringStream stream(text.data());
+    if (reader.Parse(stream, builder).IsError() || builder.values.size() != 1) return false;
+    Obj* root = builder.values.back();
+    _number = 0;
+    _kind = root->_kind;
+    switch (_kind) {
+        case Map:
+        case Array: std::swap(_children, root->_children); break;
+        case String: _text = std::move(root->_text); break;
+        case Null: break;
+        default: _number = root->_number; break;
+    }
+    return true;
 }
 
 void Obj::parseMsgPack(rapidjson::Value& json) {
@@ -433,7 +520,8 @@ void Obj::parseJson(const rapidjson::Value& json, int depth) {
         case rapidjson::kObjectType: {
             _kind = Map;
             if (depth >= kMaxDepth) return;
-            _map.reserve(_map.size() + json.MemberCount());
+            ObjMap& entries = children().map;
+            entries.reserve(entries.size() + json.MemberCount());
             for (const auto& member : json.GetObject()) {
                 Obj* child = new Obj(Null);
                 child->parseJson(member.value, depth + 1);
@@ -444,11 +532,12 @@ void Obj::parseJson(const rapidjson::Value& json, int depth) {
         case rapidjson::kArrayType: {
             _kind = Array;
             if (depth >= kMaxDepth) return;
-            _list.reserve(_list.size() + json.Size());
+            std::vector<Obj*>& elements = children().list;
+            elements.reserve(elements.size() + json.Size());
             for (const auto& element : json.GetArray()) {
                 Obj* child = new Obj(Null);
                 child->parseJson(element, depth + 1);
-                _list.push_back(child);
+                elements.push_back(child);
             }
             return;
         }
@@ -486,13 +575,13 @@ std::string Obj::getDescription(const std::string& prefix, const std::string& in
         case Array: {
             std::string inner = prefix + indent;
             std::string text = "\n" + inner + " [\n";
-            for (const Obj* child : _list) text += child->getDescription(inner + "  ", "");
+            for (const Obj* child : list()) text += child->getDescription(inner + "  ", "");
             return text + inner + " ]\n";
         }
         case Map: {
             std::string inner = prefix + indent;
             std::string text = "\n" + inner + " {\n";
-            for (const auto& entry : _map)
+            for (const auto& entry : map())
                 text += inner + "  " + entry.first + ": " + entry.second->getDescription("", inner + "  ");
             return text + inner + " }\n";
         }

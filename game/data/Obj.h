@@ -71,7 +71,7 @@ public:
     Obj* add(const std::string& value);
     // The child taken out, alive until the end of the frame; null when out of range.
     Obj* remove(int index);
-    std::vector<Obj*>& getArray() { return _list; }
+    std::vector<Obj*>& getArray() { return children().list; }
 
     // Map access. Numbers come only from numeric children; a text "12" gives the fallback.
     Obj* at(const std::string& key) const;
@@ -87,7 +87,7 @@ public:
     Obj* add(const std::string& key, double value);
     Obj* add(const std::string& key, const std::string& value);
     Obj* remove(const std::string& key);
-    ObjMap& getMap() { return _map; }
+    ObjMap& getMap() { return children().map; }
 
     // Empties both containers; kind, text and number stay.
     void clear();
@@ -112,15 +112,30 @@ public:
     std::string getDescription(const std::string& prefix, const std::string& indent) const;
 
 private:
+    // The list and the map, kept out of line from the first use so numbers and texts stay small.
+    struct Children {
+        static void* operator new(size_t size) { return ObjPool::allocate(size); }
+        static void operator delete(void* block, size_t size) { ObjPool::release(block, size); }
+        std::vector<Obj*> list;
+        ObjMap map;
+    };
+    Children& children() {
+        if (!_children) _children = new Children;
+        return *_children;
+    }
+    const std::vector<Obj*>& list() const;
+    const ObjMap& map() const;
+    struct TextBuilder;
+    // Fills this value from JSON text; false (and nothing changed) when the text is damaged or too deep.
+    bool parseText(const char* data, int length);
     // Stores `child` under `key`, taking over one reference the caller holds.
     Obj* put(std::string&& key, Obj* child);
     void parseJson(const rapidjson::Value& json, int depth);
     void writeCompact(rapidjson::StringBuffer& text) const;
     void writeChildren(rapidjson::Writer<rapidjson::StringBuffer>& writer) const;
 
-    std::string _text;
+    ObjType _kind = Map;  // first, so it fills the padding after the reference count
     double _number = 0;
-    std::vector<Obj*> _list;
-    ObjMap _map;
-    ObjType _kind = Map;
+    std::string _text;
+    Children* _children = nullptr;
 };

@@ -135,7 +135,7 @@ Local::~Local() {
 namespace ObjPool {
 
 void* allocate(size_t size) {
-    if (!kPooled || size != kBlock) return ::operator new(size);
+    if (!kPooled || size > kBlock) return ::operator new(size);
     // A thread past its own teardown takes plain heap blocks; they join the pool when freed.
     if (t_gone) return ::operator new(size);
     return t_local.take();
@@ -143,7 +143,7 @@ void* allocate(size_t size) {
 
 void release(void* block, size_t size) {
     if (!block) return;
-    if (!kPooled || size != kBlock) {
+    if (!kPooled || size > kBlock) {
         ::operator delete(block);
         return;
     }

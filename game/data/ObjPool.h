@@ -7,7 +7,8 @@
 
 namespace ObjPool {
 
-// Blocks of sizeof(Obj); other sizes (classes derived from Obj) go to the global heap.
+// Blocks of sizeof(Obj), for an Obj or anything smaller it holds; larger sizes (classes derived from Obj) go to
+// the global heap. `release` takes the size given to `allocate`.
 void* allocate(size_t size);
 void release(void* block, size_t size);
 
