@@ -108,6 +108,8 @@ public:
     }
     bool isTutorialRunning() const { return _tutorialRunning; }
     virtual void nextTutorial() {}
+    // While a tutorial turn shows its result: the screen locked without dimming, the hand hidden.
+    virtual void lockTutorialScreen() {}
     virtual void showSuggest(const std::string& text, BRKBlock* tile) {}
     // The screen's game-over popup.
     BRKBackend* setOnGameOver(GameOverCallback callback);

@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int kGoldKind = 4;
-constexpr int kScoreColor = 0xF5FF2E;
 constexpr float kPi = 3.14159265358979f;
 
 void playSound(const char* file) { SoundManager::getInstance()->playSound(file); }
@@ -72,7 +71,10 @@ void BRKBackend::endTurn(bool resolve) {
         sequence.push_back(eng::CallFunc::create([this, kept] { battle(kept.data()); }));
     }
     const bool advance = _tutorialRunning && (joined || values[kGoldKind] != 0);
-    if (advance) sequence.push_back(eng::DelayTime::create(2.f));
+    if (advance) {
+        sequence.push_back(eng::CallFunc::create([this] { lockTutorialScreen(); }));
+        sequence.push_back(eng::DelayTime::create(2.f));
+    }
     sequence.push_back(eng::CallFunc::create([this, resolve, advance] { closeTurn(resolve, advance); }));
     runAction(eng::Sequence::createWithActions(sequence));
     eng::Director::getInstance()->setNextDeltaTimeZero(true);
@@ -358,7 +360,7 @@ void BRKBackend::addEffectNumber(int col, int row, int id, int value) {
     NvLabelImage* label = createBrkFont("brk3_%c.png", _joinGlyphs.get());
     label->setString(decimal("+%d", value));
     label->setPosition(getLocation(static_cast<float>(col), static_cast<float>(row)));
-    label->setColor(entry::color(kScoreColor));
+    label->setColor(_scoreLabel->getColor());
     label->setScale(1.25f);
     label->runAction(
         eng::Sequence::create(eng::EaseSineIn::create(eng::FadeOut::create(1.f)), eng::RemoveSelf::create()));

@@ -86,7 +86,7 @@ public:
     bool back() override { return true; }
 };
 
-// A board that records the hints it is asked to show.
+// A board that records the hints it is asked to show and what it asks of the tutorial.
 class RecordingBackend : public BRKBackend {
 public:
     static RecordingBackend* create() {
@@ -97,8 +97,10 @@ public:
     }
     void showSuggest(const std::string& text, BRKBlock* tile) override { hints.emplace_back(text, tile); }
     void nextTutorial() override { ++tutorialSteps; }
+    void lockTutorialScreen() override { ++tutorialLocks; }
     std::vector<std::pair<std::string, BRKBlock*>> hints;
     int tutorialSteps = 0;
+    int tutorialLocks = 0;
 };
 
 class BoardTest : public HeadlessDirector {

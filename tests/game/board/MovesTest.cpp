@@ -134,6 +134,7 @@ TEST_F(MovesTest, SwipesBecomeOneDirectionPastTheThresholdWithDiagonalsVertical)
     };
     const Case cases[] = {
         {{80, 10}, 4, 1}, {{-80, 30}, 0, 1}, {{10, -70}, 2, 0}, {{60, 60}, 2, 3}, {{-60, -60}, 2, 0},
+        {{50, 0}, 4, 1},  {{0, 50}, 2, 3},  {{-50, -50}, 2, 0},
     };
     for (const Case& c : cases) {
         emptyBoard();
@@ -358,6 +359,28 @@ TEST_F(MovesTest, EachKindIsNewExactlyOnceAndTheMaskIsStored) {
     BRKBackend* again = BRKBackend::create();
     EXPECT_EQ(again->getExisted(), 0xFFFu);
     EXPECT_TRUE(again->isTileShowed(B::Tower));
+}
+
+TEST_F(MovesTest, ANewGameLaysTheConfiguredStartingTilesAndAPreview) {
+    board->start(false);
+    EXPECT_EQ(board->getTileContainer()->getChildrenCount(), 6u) << "\"block\" starting tiles";
+    EXPECT_TRUE(gridMatchesTiles());
+    const int preview = board->getNext()->getTag();
+    EXPECT_EQ(B::getIcon(preview).empty(), false) << "a tile identifier";
+    for (auto [type, number] : {std::pair{0, 300}, {1, 100}, {2, 100}, {3, 100}})
+        EXPECT_EQ(board->getCharacter(type)->getNumber(), number) << "initial numbers, scaled";
+    EXPECT_EQ(board->getLevel(), 1);
+    EXPECT_EQ(board->getScore(), 0);
+    EXPECT_EQ(board->getStatus(), BRKBackend::Playing);
+
+    // More starting tiles than cells fill the board instead of searching for ever.
+    Obj* config = ConfigManager::getInstance()->at("config");
+    const int blocks = config->getInt("block", 0);
+    config->add("block", 25);
+    board->start(false);
+    config->add("block", blocks);
+    EXPECT_EQ(board->getTileContainer()->getChildrenCount(), 20u);
+    EXPECT_TRUE(gridMatchesTiles());
 }
 
 TEST_F(MovesTest, AddItemOnAnOccupiedCellRemovesTheOccupantAndFails) {

@@ -272,7 +272,9 @@ TEST_F(TurnTest, AGoldOnlyTurnPaysAtOnceAndStillCloses) {
     put(B::Gold, 0, 0);
     put(B::Gold, 1, 0);
     board->doMove(BRKBackend::Left);
-    for (int i = 0; i < 30 && board->getGoldShown() == gold; ++i) step();
+    step(5);  // a zero-time frame, then 0.067 s
+    EXPECT_EQ(board->getGoldShown(), gold) << "the turn waits one move time";
+    step();
     EXPECT_EQ(board->getGoldShown(), gold + 1);
     EXPECT_EQ(board->getStatus(), BRKBackend::Resolving) << "paid before the closing call";
     step();
@@ -342,12 +344,21 @@ TEST_F(TurnTest, ATutorialTurnNeitherSpawnsNorSavesAndAdvancesAfterTwoSeconds) {
     board->doMove(BRKBackend::Right);
     stepSeconds(1.f);
     EXPECT_EQ(board->getStatus(), BRKBackend::Resolving);
+    EXPECT_EQ(board->tutorialLocks, 1) << "the screen is locked while the result shows";
     EXPECT_EQ(board->tutorialSteps, 0);
     stepSeconds(1.2f);
     EXPECT_EQ(board->getStatus(), BRKBackend::Playing);
     EXPECT_EQ(board->tutorialSteps, 1);
     EXPECT_EQ(board->getTileContainer()->getChildrenCount(), 1u);
     EXPECT_EQ(progress()->getGold(), stored);
+
+    board->setTutorial(true, BRKBackend::Left);
+    board->doMove(BRKBackend::Left);
+    ASSERT_EQ(board->getStatus(), BRKBackend::Resolving);
+    finishTurn(0.5f);
+    EXPECT_EQ(board->getStatus(), BRKBackend::Playing) << "a slide closes at once";
+    EXPECT_EQ(board->tutorialLocks, 1);
+    EXPECT_EQ(board->tutorialSteps, 1) << "no join, no step";
     board->setTutorial(false, 0);
 }
 
@@ -371,6 +382,31 @@ TEST_F(TurnTest, ANewItemKindGetsItsHintOnceAndIsRaised) {
     board->doMove(BRKBackend::Left);
     finishTurn();
     EXPECT_EQ(board->hints.size(), 1u) << "main tiles get no hint";
+}
+
+TEST_F(TurnTest, HintTextsNameEachItemAndFormatTheirAmounts) {
+    raiseLevel(3);
+    struct Case {
+        B::ID id;
+        std::string text;
+    };
+    const Case cases[] = {
+        {B::Axe, entry::getString(5)},
+        {B::DoubleAxe, entry::getString(6)},
+        {B::Knight, entry::getString(7)},
+        {B::King, entry::getString(8)},
+        {B::Stone, entry::getString(9)},
+        {B::Crystal, "Crystal: join it with gold to earn " + entry::formatMoney(1000, 7) + " extra gold!"},
+        {B::Tower, "Tower: join it with a castle to give your castle " + entry::formatMoney(150, 7) +
+                       " extra strength!"},
+    };
+    for (const Case& c : cases) {
+        BRKBlock* tile = put(c.id, 0, 0);
+        EXPECT_EQ(board->hintText(tile), c.text) << B::getIcon(c.id);
+        EXPECT_FALSE(c.text.empty()) << "client text missing";
+        board->clearTiles();
+    }
+    EXPECT_EQ(entry::getString(7).rfind("Knight", 0), 0u) << "the numbers follow the kinds";
 }
 
 }  // namespace
