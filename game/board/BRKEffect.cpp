@@ -65,7 +65,7 @@ void BRKEffect::addLog(eng::Node* node) {
     piece->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     piece->setPosition(node->getPosition());
     piece->setColor(node->getColor());
-    piece->runAction(
-        eng::Sequence::create(eng::ScaleTo::create(0.5f, 0.5f), eng::FadeOut::create(0.5f), eng::RemoveSelf::create()));
+    piece->runAction(eng::Sequence::create(eng::ScaleTo::create(0.5f, 0.5f), eng::RemoveSelf::create()));
+    piece->runAction(eng::FadeOut::create(0.5f));
     addChild(piece);
 }

@@ -165,6 +165,23 @@ TEST_F(BulletTest, AFlyingTileLeavesATrailLandsOnTheLabelAndLeaves) {
     EXPECT_EQ(effects->getChildrenCount(), 0u) << "trail pieces fade and leave too";
 }
 
+TEST_F(BulletTest, ATrailPieceShrinksWhileItFadesAndLeavesAfterHalfASecond) {
+    BRKEffect* effects = board->getEffectLayer();
+    NvSprite* source = NvSprite::create("effect_tile.png");
+    source->setPosition(eng::Vec2(30.f, 40.f));
+    source->setColor(BRKBlock::getColor(3));
+    effects->addLog(source);
+    ASSERT_EQ(effects->getChildrenCount(), 1u);
+    eng::RefPtr<eng::Node> piece(effects->getChildren().front());
+    EXPECT_EQ(piece->getPosition(), source->getPosition());
+    EXPECT_EQ(piece->getColor(), source->getColor());
+    stepSeconds(0.25f);
+    EXPECT_LT(piece->getScale(), 1.f);
+    EXPECT_LT(piece->getOpacity(), 255) << "fading while it shrinks";
+    stepSeconds(0.3f);
+    EXPECT_EQ(piece->getParent(), nullptr);
+}
+
 TEST_F(BulletTest, AShakeJoltsWithinItsRangeAndReturnsToTheOrigin) {
     eng::Node* node = eng::Node::create();
     board->addChild(node);
