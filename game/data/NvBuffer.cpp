@@ -274,14 +274,15 @@ void NvBuffer::readChildren(Obj* target, bool map, int depth) {
             default: continue;
         }
         // A value cut off by the end of the data is not stored.
-        if (!_overrun) {
-            if (map)
-                target->add(std::move(key), child);
-            else
-                target->add(child);
+        if (_overrun) {
+            child->release();
+            return;
         }
-        child->release();
-        if (_overrun) return;
+        // The container takes over the child's first reference.
+        if (map)
+            target->put(std::move(key), child);
+        else
+            target->children().list.push_back(child);
         if (tag == Obj::Array || tag == Obj::Map) readChildren(child, tag == Obj::Map, depth + 1);
     }
 }

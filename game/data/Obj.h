@@ -112,6 +112,7 @@ public:
     std::string getDescription(const std::string& prefix, const std::string& indent) const;
 
 private:
+    friend class NvBuffer;  // builds children in place
     // The list and the map, kept out of line from the first use so numbers and texts stay small.
     struct Children {
         static void* operator new(size_t size) { return ObjPool::allocate(size); }
