@@ -304,6 +304,18 @@ TEST_F(TurnTest, ScoreRaisesTheLevelWithASoundOnlyAfterTheFirstDisplay) {
     EXPECT_EQ(board->getTile(0, 0)->getNumber(), 2);
 }
 
+TEST_F(TurnTest, MainTilesShowANewLevelOnceTheTurnCloses) {
+    BRKBlock* castle = put(B::Castle, 4, 0);
+    BRKBlock* axe = put(B::Axe, 4, 1);
+    raiseLevel(2);
+    EXPECT_EQ(castle->getNumber(), 1) << "not before a turn closes";
+    board->doMove(BRKBackend::Left);
+    finishTurn();
+    EXPECT_EQ(board->getShownLevel(), 2);
+    EXPECT_EQ(castle->getLabel()->getString(), "2");
+    EXPECT_EQ(axe->getLabel()->getString(), "") << "items carry no number";
+}
+
 TEST_F(TurnTest, TheKingLevelFollowsTheProgressAndSoundsWhenItRises) {
     const int king = board->getKingLevel();
     if (king >= ConfigManager::kMaxKingLevel) GTEST_SKIP() << "king already at the cap";
