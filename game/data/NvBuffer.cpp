@@ -78,62 +78,6 @@ bool NvBuffer::overrun() {
     return false;
 }
 
-void NvBuffer::putChar(char value) { *takeWrite(1) = static_cast<unsigned char>(value); }
-
-void NvBuffer::putShort(int value) {
-    unsigned char* at = takeWrite(2);
-    at[0] = static_cast<unsigned char>(value & 0xFF);
-    at[1] = static_cast<unsigned char>((value >> 8) & 0xFF);
-}
-
-void NvBuffer::putInt(int value) {
-    auto bits = static_cast<uint32_t>(value);
-    unsigned char* at = takeWrite(4);
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(bits >> (8 * i));
-}
-
-void NvBuffer::putInt64(long long value) {
-    auto bits = static_cast<uint64_t>(value);
-    unsigned char* at = takeWrite(8);
-    for (int i = 0; i < 8; ++i) at[i] = static_cast<unsigned char>(bits >> (8 * i));
-}
-
-void NvBuffer::putDouble(double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    putInt64(static_cast<long long>(bits));
-}
-
-char NvBuffer::getChar() {
-    if (!canRead(1)) return 0;
-    return static_cast<char>(_data[_position++]);
-}
-
-int NvBuffer::getShort() {
-    if (!canRead(2)) return 0;
-    const unsigned char* at = _data + _position;
-    _position += 2;
-    return static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8)));
-}
-
-int NvBuffer::getInt() {
-    if (!canRead(4)) return 0;
-    const unsigned char* at = _data + _position;
-    _position += 4;
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(at[i]) << (8 * i);
-    return static_cast<int32_t>(bits);
-}
-
-long long NvBuffer::getInt64() {
-    if (!canRead(8)) return 0;
-    const unsigned char* at = _data + _position;
-    _position += 8;
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(at[i]) << (8 * i);
-    return static_cast<long long>(bits);
-}
-
 double NvBuffer::getDouble() {
     auto bits = static_cast<uint64_t>(getInt64());
     double value;

@@ -3,6 +3,8 @@
 // object read stops there. A buffer belongs to one thread at a time; it owns its malloc block.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 class Obj;
@@ -84,3 +86,60 @@ private:
     int _capacity = 0;
     bool _overrun = false;
 };
+
+// The fixed-size fields are inline: the byte form writes and reads one per value.
+inline void NvBuffer::putChar(char value) { *takeWrite(1) = static_cast<unsigned char>(value); }
+
+inline void NvBuffer::putShort(int value) {
+    unsigned char* at = takeWrite(2);
+    at[0] = static_cast<unsigned char>(value & 0xFF);
+    at[1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+}
+
+inline void NvBuffer::putInt(int value) {
+    auto bits = static_cast<uint32_t>(value);
+    unsigned char* at = takeWrite(4);
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+inline void NvBuffer::putInt64(long long value) {
+    auto bits = static_cast<uint64_t>(value);
+    unsigned char* at = takeWrite(8);
+    for (int i = 0; i < 8; ++i) at[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+inline void NvBuffer::putDouble(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    putInt64(static_cast<long long>(bits));
+}
+
+inline char NvBuffer::getChar() {
+    if (!canRead(1)) return 0;
+    return static_cast<char>(_data[_position++]);
+}
+
+inline int NvBuffer::getShort() {
+    if (!canRead(2)) return 0;
+    const unsigned char* at = _data + _position;
+    _position += 2;
+    return static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8)));
+}
+
+inline int NvBuffer::getInt() {
+    if (!canRead(4)) return 0;
+    const unsigned char* at = _data + _position;
+    _position += 4;
+    uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(at[i]) << (8 * i);
+    return static_cast<int32_t>(bits);
+}
+
+inline long long NvBuffer::getInt64() {
+    if (!canRead(8)) return 0;
+    const unsigned char* at = _data + _position;
+    _position += 8;
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(at[i]) << (8 * i);
+    return static_cast<long long>(bits);
+}
