@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+// Under AddressSanitizer every block comes from the heap, so that use after free stays detectable.
 #if defined(__SANITIZE_ADDRESS__)
 #define ENG_ACTION_POOL_OFF 1
 #elif defined(__has_feature)
@@ -12,6 +13,14 @@
 #endif
 
 namespace eng::actionpool {
+
+#ifdef ENG_ACTION_POOL_OFF
+
+void* allocate(std::size_t size) { return ::operator new(size); }
+
+void deallocate(void* block, std::size_t) noexcept { ::operator delete(block); }
+
+#else
 
 namespace {
 
@@ -31,6 +40,8 @@ struct SizeClass {
 
 SizeClass g_classes[kLargestBlock / kGranule];
 
+SizeClass& classOf(std::size_t size) { return g_classes[size == 0 ? 0 : (size - 1) / kGranule]; }
+
 // Slabs live as long as the process: an action may be released during static destruction.
 void keepSlab(void* slab) {
     static auto* slabs = new std::vector<void*>;
@@ -40,17 +51,13 @@ void keepSlab(void* slab) {
 }  // namespace
 
 void* allocate(std::size_t size) {
-#ifdef ENG_ACTION_POOL_OFF
-    return ::operator new(size);
-#else
     if (size > kLargestBlock) return ::operator new(size);
-    std::size_t index = size == 0 ? 0 : (size - 1) / kGranule;
-    SizeClass& sizeClass = g_classes[index];
+    SizeClass& sizeClass = classOf(size);
     if (FreeBlock* block = sizeClass.free) {
         sizeClass.free = block->next;
         return block;
     }
-    std::size_t blockBytes = (index + 1) * kGranule;
+    std::size_t blockBytes = static_cast<std::size_t>(&sizeClass - g_classes + 1) * kGranule;
     if (sizeClass.left < blockBytes) {
         sizeClass.cursor = static_cast<char*>(::operator new(kSlabBytes));
         sizeClass.left = kSlabBytes;
@@ -60,23 +67,20 @@ void* allocate(std::size_t size) {
     sizeClass.cursor += blockBytes;
     sizeClass.left -= blockBytes;
     return block;
-#endif
 }
 
 void deallocate(void* block, std::size_t size) noexcept {
     if (!block) return;
-#ifdef ENG_ACTION_POOL_OFF
-    ::operator delete(block);
-#else
     if (size > kLargestBlock) {
         ::operator delete(block);
         return;
     }
-    SizeClass& sizeClass = g_classes[size == 0 ? 0 : (size - 1) / kGranule];
+    SizeClass& sizeClass = classOf(size);
     auto* freed = static_cast<FreeBlock*>(block);
     freed->next = sizeClass.free;
     sizeClass.free = freed;
-#endif
 }
+
+#endif
 
 }  // namespace eng::actionpool
