@@ -495,8 +495,9 @@ bool Obj::parseText(const char* data, int length) {
     text.push_back('\0');  // the reader stops at the first zero byte
     TextBuilder builder;
     rapidjson::Reader reader;
-    rapidjson::StringStream stream(text.data());
-    if (reader.Parse(stream, builder).IsError() || builder.values.size() != 1) return false;
+    // In place: texts are decoded inside the copy, not gathered on the reader's stack first.
+    rapidjson::InsituStringStream stream(text.data());
+    if (reader.Parse<rapidjson::kParseInsituFlag>(stream, builder).IsError() || builder.values.size() != 1) return false;
     Obj* root = builder.values.back();
     _number = 0;
     _kind = root->_kind;
