@@ -45,9 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             rect = {rect.origin * scale, rect.size * scale};
             float w = frame->isRotated() ? rect.size.height : rect.size.width;
             float h = frame->isRotated() ? rect.size.width : rect.size.height;
-            if (rect.origin.x < 0 || rect.origin.y < 0 || rect.origin.x + w > kSide + 0.01f ||
-                rect.origin.y + h > kSide + 0.01f)
-                std::abort();
+            // Written so that a NaN fails too.
+            bool inside = rect.origin.x >= 0 && rect.origin.y >= 0 && rect.origin.x + w <= kSide + 0.01f &&
+                          rect.origin.y + h <= kSide + 0.01f;
+            if (!inside) std::abort();
         }
     }
     cache->removeSpriteFrames();
