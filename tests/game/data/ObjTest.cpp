@@ -44,6 +44,18 @@ TEST(Obj, JsonKindsAndWhatWritingLeavesOut) {
     v->release();
 }
 
+TEST(Obj, JsonDuplicateKeysKeepTheLastAndTextsStopAtAZeroByte) {
+    Obj* v = parse(R"({"k":1,"k":[1,{"k":"inner"}],"t":"ab\u0000cd","e":[],"m":{}})");
+    EXPECT_EQ(v->size(), 4);
+    ASSERT_EQ(v->at("k")->getObjType(), Obj::Array);
+    EXPECT_EQ(v->at("k")->size(), 2);
+    EXPECT_EQ(v->at("k")->at(1)->getString("k", "?"), "inner");
+    EXPECT_EQ(v->getString("t", "?"), "ab");
+    EXPECT_EQ(v->at("e")->size(), 0);
+    EXPECT_EQ(v->at("m")->getObjType(), Obj::Map);
+    v->release();
+}
+
 TEST(Obj, RootsAndNonFiniteNumbersStillWriteValidJson) {
     EXPECT_EQ(Obj().toString(), "{}");
     EXPECT_EQ(Obj(Obj::Array).toString(), "[]");
