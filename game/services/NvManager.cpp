@@ -226,7 +226,7 @@ void NvManager::onRequestCompleted(eng::HttpClient*, eng::HttpResponse* response
     if (!answered(response)) return;
     const std::string& body = response->getResponseData();
     rapidjson::Document document;
-    document.Parse(body.data(), body.size());
+    document.Parse<rapidjson::kParseIterativeFlag>(body.data(), body.size());
     // Only a whole JSON object replaces the kept copy.
     if (document.HasParseError() || !document.IsObject()) return;
     Obj fetched(document);

@@ -30,6 +30,7 @@ protected:
     NvCircleIndicator() = default;
 
 private:
+    using eng::Node::init;
     bool init(const std::string& dotImage, const std::string& selectedImage);
     void placeSelected();
     float dotX(float slot) const;

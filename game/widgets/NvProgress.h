@@ -32,6 +32,7 @@ public:
     // given as fractions of the size.
     static NvProgress* create(const std::string& image, const std::string& background, bool linear, float startDegrees,
                               float rangeDegrees, const eng::Vec2& centre);
+    using eng::Node::init;
     bool init(const std::string& image, const std::string& background, bool linear, float startDegrees,
               float rangeDegrees, const eng::Vec2& centre);
 

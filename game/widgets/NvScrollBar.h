@@ -46,6 +46,7 @@ protected:
     NvScrollBar() = default;
 
 private:
+    using eng::Node::init;
     bool init(const std::string& trackImage, const eng::Size& size, eng::Node* thumb, float margin);
     void fade(bool show, float delay);
     float clampThumb(float x) const;

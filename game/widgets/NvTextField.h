@@ -15,6 +15,7 @@ public:
 
     // `size` is the whole field; the text takes its width less `inset` on each side.
     static NvTextField* create(const eng::Size& size, const std::string& background, float inset);
+    using eng::EditBox::init;
     bool init(const eng::Size& size, const std::string& background, float inset);
 
     void editBoxEditingDidBegin(eng::EditBox*) override {}

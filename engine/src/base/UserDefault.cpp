@@ -24,7 +24,7 @@ UserDefault::~UserDefault() {
 void UserDefault::load() {
     std::string text = FileUtils::getInstance()->getStringFromFile(_filePath);
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) return;
     for (auto& m : doc.GetObject()) {
         std::string key(m.name.GetString(), m.name.GetStringLength());

@@ -119,7 +119,7 @@ void LocalLeaderboard::load() {
     _boards.clear();
     std::string text = FileUtils::getInstance()->getStringFromFile(_path);
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) return;
     for (auto& board : doc.GetObject()) {
         if (!board.value.IsArray()) continue;

@@ -19,7 +19,7 @@ FontAliases::FontAliases() : _defaultFont("/usr/share/fonts/truetype/dejavu/Deja
 bool FontAliases::loadFile(const std::string& path) {
     std::string text = FileUtils::getInstance()->getStringFromFile(path);
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) return false;
     std::vector<std::pair<std::string, std::string>> found;
     for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {

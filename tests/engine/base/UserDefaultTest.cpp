@@ -59,8 +59,10 @@ TEST_F(UserDefaultTest, MissingKeysAndOtherTypesGiveTheDefault) {
 }
 
 TEST_F(UserDefaultTest, ADamagedFileReadsAsEmptyAndIsReplacedByTheNextFlush) {
-    for (const char* damage : {"{\"Music\": tr", "\x01\x02garbage", "[1, 2, 3]", ""}) {
-        SCOPED_TRACE(damage);
+    const std::string deep(100000, '[');  // deep enough to overflow a recursive parser's stack
+    for (const std::string& damage : {std::string("{\"Music\": tr"), std::string("\x01\x02garbage"),
+                                      std::string("[1, 2, 3]"), std::string(), deep}) {
+        SCOPED_TRACE(damage.substr(0, 16));
         ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile(damage, path));
         {
             UserDefault settings(path);

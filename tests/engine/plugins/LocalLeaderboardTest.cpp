@@ -94,10 +94,12 @@ TEST_F(LocalLeaderboardTest, KeepsEachPlayersBestRanksThePlayerAndSurvivesAResta
 }
 
 TEST_F(LocalLeaderboardTest, DamagedFilesReadAsEmptyBoardsOrSkipTheirBadEntries) {
+    const std::string deep = "{\"main\":" + std::string(100000, '[');
     struct Case {
-        const char* text;
+        std::string text;
         size_t entries;
     } cases[] = {
+        {deep, 0},
         {"", 0},
         {"not json {", 0},
         {"[1, 2]", 0},
@@ -107,7 +109,7 @@ TEST_F(LocalLeaderboardTest, DamagedFilesReadAsEmptyBoardsOrSkipTheirBadEntries)
          1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 16));
         ASSERT_TRUE(files->writeStringToFile(c.text, path()));
         LocalLeaderboard board(path(), "Ann");
         board.signIn();
