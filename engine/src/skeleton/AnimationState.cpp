@@ -8,7 +8,7 @@ namespace eng {
 namespace {
 constexpr int kMaxTracks = 32;
 // Loops fired in one update at most; a larger jump skips the events of the loops in between.
-constexpr float kMaxLoopsPerUpdate = 1000.f;
+constexpr int kMaxLoopsPerUpdate = 1000;
 }  // namespace
 
 float TrackEntry::getAnimationTime() const {
@@ -124,9 +124,17 @@ void AnimationState::advance(TrackEntry& entry, float from, float to) {
     } else {
         float first = from < 0.f ? 0.f : std::floor(from / duration);
         float last = std::floor(to / duration);
-        if (last - first > kMaxLoopsPerUpdate) first = last - kMaxLoopsPerUpdate;
-        for (float k = first; k <= last; k += 1.f) {
-            float base = k * duration;
+        // Counted with an integer: past 2^24 loops a float k no longer moves when 1 is added.
+        float span = last - first;
+        int loops = kMaxLoopsPerUpdate;
+        if (span < 0.f)
+            loops = -1;
+        else if (span <= static_cast<float>(kMaxLoopsPerUpdate))
+            loops = static_cast<int>(span);
+        else
+            first = last - static_cast<float>(kMaxLoopsPerUpdate);
+        for (int i = 0; i <= loops; ++i) {
+            float base = (first + static_cast<float>(i)) * duration;
             animation.collectEvents(from - base, std::min(to - base, duration), fired);
             if (from < base + duration && to >= base + duration) complete();
         }

@@ -225,3 +225,37 @@ TEST(AnimationStateTest, UnknownNamesAndTracksChangeNothing) {
     EXPECT_EQ(rig.state.getCurrent(-3), nullptr);
     rig.state.clearTrack(7);
 }
+
+// Past 2^24 loops a frame's loop count can no longer be stepped in floats; the update still ends and fires
+// at most the capped number of loops.
+TEST(AnimationStateTest, LoopsTooShortToCountStayCapped) {
+    const char* json = R"({"bones":[{"name":"root"}],"events":{"hit":{}},"animations":{"a":{
+        "bones":{"root":{"rotate":[{"time":1e-30,"angle":1}]}},"events":[{"time":1e-30,"name":"hit"}]}}})";
+    RefPtr<Atlas> atlas(skeltest::makeAtlas());
+    atlas->release();
+    SkeletonJson reader(atlas, 1.f);
+    RefPtr<SkeletonData> data(reader.readSkeletonData(json));
+    ASSERT_TRUE(data) << reader.getError();
+    data->release();
+    Skeleton skeleton(data);
+    AnimationState state(data);
+    int events = 0, completes = 0;
+    state.setEventListener([&](TrackEntry*, const SkeletonEvent&) { ++events; });
+    state.setCompleteListener([&](TrackEntry*) { ++completes; });
+    ASSERT_TRUE(state.setAnimation(0, "a", true));
+    for (int frame = 0; frame < 5; ++frame) {
+        state.update(1.f / 7.f);
+        state.apply(skeleton);
+        skeleton.updateWorldTransform();
+        state.dispatchEvents();
+    }
+    EXPECT_LE(events, 5 * 1001);
+    EXPECT_LE(completes, 5 * 1001);
+
+    // A long jump over a one-second loop fires the last thousand loops.
+    Rig rig;
+    rig.state.setAnimation(0, "walk", true);
+    rig.step(1e6f);
+    EXPECT_EQ(rig.count("complete walk"), 1000);
+    EXPECT_EQ(rig.count("event walk fire 3"), 1000);
+}
