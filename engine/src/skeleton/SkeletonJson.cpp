@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "eng/base/FileUtils.h"
 
@@ -27,6 +28,7 @@ private:
         return false;
     }
     float number(const Value& object, const char* key, float fallback);
+    int integer(const Value& object, const char* key, int fallback);
     std::string string(const Value& object, const char* key, const std::string& fallback = {});
     Color4F color(const Value& object, const char* key);
     Curve curve(const Value& key);
@@ -65,6 +67,22 @@ float Reader::number(const Value& object, const char* key, float fallback) {
         return fallback;
     }
     return v;
+}
+
+// Whole numbers beyond the int range are clamped to it; fractions are cut towards zero.
+int Reader::integer(const Value& object, const char* key, int fallback) {
+    auto it = object.FindMember(key);
+    if (it == object.MemberEnd()) return fallback;
+    if (!it->value.IsNumber()) {
+        fail(std::string("\"") + key + "\" is not a number");
+        return fallback;
+    }
+    if (it->value.IsInt()) return it->value.GetInt();
+    double v = it->value.GetDouble();
+    if (std::isnan(v)) return 0;
+    if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(v);
 }
 
 std::string Reader::string(const Value& object, const char* key, const std::string& fallback) {
@@ -296,7 +314,7 @@ bool Reader::readEvents(const Value& events) {
         if (!it->value.IsObject()) return fail("event is not an object");
         auto event = std::make_unique<EventData>();
         event->name = it->name.GetString();
-        event->intValue = static_cast<int>(number(it->value, "int", 0.f));
+        event->intValue = integer(it->value, "int", 0);
         event->floatValue = number(it->value, "float", 0.f);
         event->stringValue = string(it->value, "string");
         if (!_error.empty()) return false;
@@ -423,7 +441,7 @@ bool Reader::readEventKeys(std::vector<SkeletonEvent>& events, const Value& keys
         SkeletonEvent event;
         event.data = data;
         event.time = time;
-        event.intValue = static_cast<int>(number(key, "int", static_cast<float>(data->intValue)));
+        event.intValue = integer(key, "int", data->intValue);
         event.floatValue = number(key, "float", data->floatValue);
         event.stringValue = string(key, "string", data->stringValue);
         if (!_error.empty()) return false;

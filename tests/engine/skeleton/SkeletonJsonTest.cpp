@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 #include "TestSkeleton.h"
 #include "eng/skeleton/AnimationState.h"
@@ -134,6 +135,34 @@ TEST(SkeletonJsonTest, IllFormedFilesGiveNoData) {
     SkeletonJson json(atlas, 1.f);
     EXPECT_EQ(json.readSkeletonDataFile("/nonexistent/x.json"), nullptr);
     EXPECT_FALSE(json.getError().empty());
+}
+
+// Event ints from the file: clamped to the int range, fractions cut towards zero; a key without one takes
+// the event's.
+TEST(SkeletonJsonTest, EventIntsClampToTheIntRange) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    struct Case {
+        const char *event, *key;
+        int eventInt, keyInt;
+    };
+    const Case cases[] = {
+        {"1e30", "-1e12", kMax, kMin}, {"-3e9", "3e9", kMin, kMax}, {"2147483647", "-2147483648", kMax, kMin},
+        {"2.9", "-2.9", 2, -2},        {"-5", nullptr, -5, -5},
+    };
+    RefPtr<Atlas> atlas(skeltest::makeAtlas());
+    atlas->release();
+    for (const Case& c : cases) {
+        std::string keyInt = c.key ? std::string(",\"int\":") + c.key : "";
+        std::string text = std::string(R"({"bones":[{"name":"root"}],"events":{"hit":{"int":)") + c.event +
+                           R"(}},"animations":{"a":{"events":[{"time":0.5,"name":"hit")" + keyInt + "}]}}}";
+        SkeletonJson json(atlas, 1.f);
+        RefPtr<SkeletonData> data(json.readSkeletonData(text));
+        ASSERT_TRUE(data) << text << ": " << json.getError();
+        data->release();
+        EXPECT_EQ(data->findEvent("hit")->intValue, c.eventInt) << c.event;
+        ASSERT_EQ(data->findAnimation("a")->getEvents().size(), 1u);
+        EXPECT_EQ(data->findAnimation("a")->getEvents()[0].intValue, c.keyInt) << (c.key ? c.key : "none");
+    }
 }
 
 // Damaged copies of a good file: every outcome is either no data or data that plays without fault.
