@@ -51,6 +51,12 @@ float num(const std::unordered_map<std::string, std::string>& f, const char* key
     return std::isfinite(v) ? v : 0.f;
 }
 
+// Checked before any cast: a float outside the target type's range has no defined conversion.
+bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }
+
+constexpr float kMaxPages = 256.f;  // page ids are 0..255
+constexpr float kMaxCodepoint = 0x10FFFF;
+
 }  // namespace
 
 std::unique_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std::string& folder) {
@@ -69,11 +75,14 @@ std::unique_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std
         } else if (tag == "common") {
             font->_lineHeight = num(f, "lineHeight");
             font->_base = num(f, "base");
-            pageCount = static_cast<int>(num(f, "pages"));
+            float pages = num(f, "pages");
+            if (!within(pages, 0.f, kMaxPages)) return nullptr;
+            pageCount = static_cast<int>(pages);
             sawCommon = true;
         } else if (tag == "page") {
-            int id = static_cast<int>(num(f, "id"));
-            if (id < 0 || id > 255) return nullptr;
+            float pageId = num(f, "id");
+            if (!within(pageId, 0.f, kMaxPages - 1.f)) return nullptr;
+            int id = static_cast<int>(pageId);
             if (static_cast<int>(pageFiles.size()) <= id) pageFiles.resize(id + 1);
             pageFiles[id] = f["file"];
         } else if (tag == "char") {
@@ -82,13 +91,15 @@ std::unique_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std
             g.xOffset = num(f, "xoffset");
             g.yOffset = num(f, "yoffset");
             g.xAdvance = num(f, "xadvance");
-            g.page = static_cast<int>(num(f, "page"));
-            double id = num(f, "id");
-            if (id < 0 || id > 0x10FFFF) continue;
+            float page = num(f, "page");
+            float id = num(f, "id");
+            if (!within(page, 0.f, kMaxPages - 1.f) || !within(id, 0.f, kMaxCodepoint)) continue;
+            g.page = static_cast<int>(page);
             font->_glyphs[static_cast<uint32_t>(id)] = g;
         } else if (tag == "kerning") {
-            font->_kerning[{static_cast<uint32_t>(num(f, "first")), static_cast<uint32_t>(num(f, "second"))}] =
-                num(f, "amount");
+            float first = num(f, "first"), second = num(f, "second");
+            if (!within(first, 0.f, kMaxCodepoint) || !within(second, 0.f, kMaxCodepoint)) continue;
+            font->_kerning[{static_cast<uint32_t>(first), static_cast<uint32_t>(second)}] = num(f, "amount");
         }
     }
     if (!sawCommon || pageFiles.empty() || font->_glyphs.empty()) return nullptr;

@@ -10,6 +10,7 @@
 #include "eng/scene/RenderTexture.h"
 #include "eng/scene/Scale9Sprite.h"
 #include "eng/scene/Sprite.h"
+#include "scene/BitmapFont.h"
 
 using namespace eng;
 using rendertest::at;
@@ -229,6 +230,38 @@ TEST(Label, BitmapFontLaysOutGlyphsFromItsPage) {
     fputs("common lineHeight=20\npage id=0 file=\"../../etc/passwd\"\nchar id=49 x=0 y=0 width=8 height=8\n", f);
     fclose(f);
     EXPECT_EQ(Label::createWithBMFont(broken, "1"), nullptr) << "page names may not leave the font's folder";
+}
+
+// Numbers beyond what their field can hold: a page count or page id spoils the font, a char or kerning
+// line is dropped.
+TEST(Label, BitmapFontNumbersOutOfRange) {
+    rendertest::solidPng("range.png", 16, 16, kRed);
+    const std::string common = "common lineHeight=20\n", page = "page id=0 file=\"range.png\"\n",
+                      one = "char id=49 x=0 y=0 width=8 height=8\n";
+    struct Case {
+        std::string text;
+        bool loads, hasTwo, kerned;
+    };
+    const Case cases[] = {
+        {"common lineHeight=20 pages=1e30\n" + page + one, false, false, false},
+        {"common lineHeight=20 pages=-1\n" + page + one, false, false, false},
+        {common + "page id=1e30 file=\"range.png\"\n" + one, false, false, false},
+        {common + page + one + "char id=50 x=8 y=0 width=8 height=8 page=-3e9\n", true, false, false},
+        {common + page + one + "char id=50 x=8 y=0 width=8 height=8 page=1e30\n", true, false, false},
+        {common + page + one + "kerning first=-5 second=1e30 amount=-2\n", true, false, false},
+        {common + page + one + "kerning first=49 second=4e9 amount=-2\n", true, false, false},
+        {"common lineHeight=20 pages=1\n" + page + one + "char id=50 x=8 y=0 width=8 height=8 page=0\n" +
+             "kerning first=49 second=50 amount=-2\n",
+         true, true, true},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<BitmapFont> font = BitmapFont::parse(c.text, rendertest::tempDir());
+        ASSERT_EQ(font != nullptr, c.loads) << c.text;
+        if (!font) continue;
+        EXPECT_NE(font->glyph('1'), nullptr) << c.text;
+        EXPECT_EQ(font->glyph('2') != nullptr, c.hasTwo) << c.text;
+        EXPECT_EQ(font->kerning('1', '2'), c.kerned ? -2.f : 0.f) << c.text;
+    }
 }
 
 }  // namespace
