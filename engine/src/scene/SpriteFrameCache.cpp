@@ -1,6 +1,9 @@
 #include "eng/scene/SpriteFrameCache.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "eng/base/Director.h"
@@ -137,6 +140,10 @@ bool SpriteFrameCache::loadSheet(const std::string& plistText, Texture2D* textur
             rotated = f["textureRotated"].asBool();
             for (const auto& alias : f["aliases"].array()) _aliases[alias.asString()] = name;
         }
+        // strtof reads "nan" and "inf", which slip through every comparison below.
+        const float numbers[] = {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height,
+                                 offset.x,      offset.y,      original.width,  original.height};
+        if (!std::all_of(std::begin(numbers), std::end(numbers), [](float v) { return std::isfinite(v); })) continue;
         if (rect.size.width <= 0 || rect.size.height <= 0) continue;
         // A frame must lie inside its texture; anything else is a damaged sheet.
         float w = rotated ? rect.size.height : rect.size.width, h = rotated ? rect.size.width : rect.size.height;

@@ -152,6 +152,20 @@ TEST(SpriteFrameCache, DamagedSheetsAreRefused) {
         tex));
     EXPECT_NE(cache->getSpriteFrameByName("a"), nullptr);
     EXPECT_EQ(cache->getSpriteFrameByName("b"), nullptr);
+
+    // Not-a-number anywhere in a frame drops it like a frame outside its texture.
+    EXPECT_TRUE(cache->addSpriteFramesWithData(
+        "<plist><dict><key>frames</key><dict>"
+        "<key>x</key><dict><key>frame</key><string>{{-nan,0},{4,4}}</string></dict>"
+        "<key>w</key><dict><key>frame</key><string>{{0,0},{+nan,4}}</string></dict>"
+        "<key>h</key><dict><key>frame</key><string>{{0,0},{4,-nan}}</string></dict>"
+        "<key>o</key><dict><key>frame</key><string>{{0,0},{4,4}}</string><key>offset</key><string>{-nan,0}</string>"
+        "</dict><key>s</key><dict><key>frame</key><string>{{0,0},{4,4}}</string><key>sourceSize</key>"
+        "<string>{+nan,4}</string></dict><key>ok</key><dict><key>frame</key><string>{{1,1},{2,2}}</string></dict>"
+        "</dict><key>metadata</key><dict><key>format</key><integer>2</integer></dict></dict></plist>",
+        tex));
+    for (const char* name : {"x", "w", "h", "o", "s"}) EXPECT_EQ(cache->getSpriteFrameByName(name), nullptr) << name;
+    EXPECT_NE(cache->getSpriteFrameByName("ok"), nullptr);
 }
 
 TEST(SpriteFrameCache, FormatThreeFramesWithAliases) {
