@@ -17,6 +17,8 @@ struct Image {
 
 namespace imagecodec {
 
+// False for bytes that do not decode, and for a PNG or JPEG whose header claims more than 8192 pixels on a
+// side (or 64 Mi pixels in all): those are refused before the decoder allocates anything.
 bool decodeFile(const std::string& path, Image& out);
 bool decodeMemory(const void* data, size_t size, Image& out);
 // Writes PNG, or JPEG when the name ends in .jpg/.jpeg (quality 90). Un-premultiplies on the way out.

@@ -1,10 +1,16 @@
+#include <zlib.h>
+
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "RenderFixture.h"
 #include "eng/base/MainThreadQueue.h"
 #include "eng/scene/TextureCache.h"
+#include "render/ImageCodec.h"
 
 using namespace eng;
 
@@ -82,6 +88,102 @@ TEST(TextureCache, UnboundCompletionsAreDroppedButTheTextureIsKept) {
     cache->removeUnusedTextures();
     EXPECT_EQ(cache->getTextureForKey(e), held) << "still used elsewhere";
     held->release();
+}
+
+// SDL's allocator, watched: the largest request is kept and anything past 256 MB is refused, so a decoder
+// that trusts a header fails the test instead of the machine.
+struct WatchedAllocations {
+    static inline std::atomic<size_t> largest{0};
+    static inline SDL_malloc_func realMalloc;
+    static inline SDL_calloc_func realCalloc;
+    static inline SDL_realloc_func realRealloc;
+    static inline SDL_free_func realFree;
+    static constexpr size_t kRefused = size_t{256} << 20;
+
+    static bool take(size_t n) {
+        size_t seen = largest.load();
+        while (n > seen && !largest.compare_exchange_weak(seen, n)) {
+        }
+        return n <= kRefused;
+    }
+    WatchedAllocations() {
+        SDL_GetMemoryFunctions(&realMalloc, &realCalloc, &realRealloc, &realFree);
+        largest = 0;
+        SDL_SetMemoryFunctions([](size_t n) { return take(n) ? realMalloc(n) : nullptr; },
+                               [](size_t k, size_t n) { return take(k * n) ? realCalloc(k, n) : nullptr; },
+                               [](void* p, size_t n) { return take(n) ? realRealloc(p, n) : nullptr; },
+                               [](void* p) { realFree(p); });
+    }
+    ~WatchedAllocations() { SDL_SetMemoryFunctions(realMalloc, realCalloc, realRealloc, realFree); }
+};
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void putBe(std::string& bytes, size_t at, uint32_t v, int width) {
+    for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>(v >> (8 * (width - 1 - i)));
+}
+
+// Real 16 x 8 pictures whose headers are then made to claim another size (the PNG with its checksum mended).
+std::string pngClaiming(uint32_t w, uint32_t h) {
+    std::string png = fileBytes(rendertest::solidPng("claim.png", 16, 8, {10, 20, 30, 255}));
+    putBe(png, 16, w, 4);
+    putBe(png, 20, h, 4);
+    putBe(png, 29, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17)), 4);
+    return png;
+}
+
+std::string jpegClaiming(uint32_t w, uint32_t h) {
+    Image image;
+    image.width = 16;
+    image.height = 8;
+    image.rgba.assign(16 * 8 * 4, 200);
+    std::string path = rendertest::tempDir() + "claim.jpg";
+    if (!imagecodec::encodeFile(path, image)) return {};
+    std::string jpeg = fileBytes(path);
+    size_t sof = jpeg.find("\xFF\xC0");
+    if (sof == std::string::npos) return {};
+    putBe(jpeg, sof + 5, h, 2);
+    putBe(jpeg, sof + 7, w, 2);
+    return jpeg;
+}
+
+TEST(ImageCodec, HeadersClaimingHugePicturesAreRefusedBeforeDecoding) {
+    struct Case {
+        const char* why;
+        std::string bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"small PNG", pngClaiming(16, 8), true},
+        {"small JPEG", jpegClaiming(16, 8), true},
+        {"PNG 30000 x 30000", pngClaiming(30000, 30000), false},
+        {"PNG too wide", pngClaiming(8193, 1), false},
+        {"PNG too high", pngClaiming(1, 8193), false},
+        {"PNG over 2^31 a side", pngClaiming(0x80000000u, 8), false},
+        {"JPEG 30000 x 30000", jpegClaiming(30000, 30000), false},
+        {"JPEG too wide", jpegClaiming(9000, 8), false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GT(c.bytes.size(), 30u) << c.why;
+        WatchedAllocations watch;
+        Image image;
+        EXPECT_EQ(imagecodec::decodeMemory(c.bytes.data(), c.bytes.size(), image), c.decodes) << c.why;
+        EXPECT_LT(WatchedAllocations::largest.load(), size_t{1} << 20) << c.why;
+        if (c.decodes) {
+            EXPECT_EQ(image.width, 16) << c.why;
+            EXPECT_EQ(image.height, 8) << c.why;
+        }
+        // Files take the same check.
+        std::string path = rendertest::tempDir() + "claimed.img";
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        EXPECT_EQ(imagecodec::decodeFile(path, image), c.decodes) << c.why;
+        EXPECT_LT(WatchedAllocations::largest.load(), size_t{1} << 20) << c.why;
+    }
 }
 
 }  // namespace
