@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "TestSkeleton.h"
@@ -37,13 +40,17 @@ public:
 class SkeletonAnimationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _dir = std::filesystem::path(BRK_BINARY_DIR) / "tmp" / "skeleton_node";
+        // One folder per process: ctest runs the tests of this suite side by side.
+        _dir = std::filesystem::path(BRK_BINARY_DIR) / "tmp" / ("skeleton_node_" + std::to_string(getpid()));
         std::filesystem::create_directories(_dir);
         std::vector<uint8_t> pixels(64 * 32 * 4, 255);
         RefPtr<Texture2D> page(Texture2D::createWithPixels(pixels.data(), 64, 32, true));
         ASSERT_TRUE(page->saveToFile((_dir / "test.png").string()));
     }
-    void TearDown() override { AutoreleasePool::getInstance()->clear(); }
+    void TearDown() override {
+        AutoreleasePool::getInstance()->clear();
+        std::filesystem::remove_all(_dir);
+    }
 
     RefPtr<SkeletonData> dataIn(const std::string& dir) {
         RefPtr<Atlas> atlas(Atlas::create(skeltest::kAtlas, dir));
