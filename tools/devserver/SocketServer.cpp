@@ -57,6 +57,22 @@ SocketServer::SocketServer(SocketRole role, const SocketSettings& settings) : _r
 
 SocketServer::~SocketServer() { stop(); }
 
+int SocketServer::bindOnly(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd == -1) return -1;
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(uint16_t(port));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool SocketServer::listenOn(int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd == -1) return false;
@@ -87,8 +103,10 @@ int SocketServer::start(int port) {
 void SocketServer::stop() {
     _stopping = true;
     if (_acceptThread.joinable()) _acceptThread.join();
-    int fd = _listenFd.exchange(-1);
-    if (fd != -1) ::close(fd);
+    for (std::atomic<int>* held : {&_listenFd, &_reserveFd}) {
+        int fd = held->exchange(-1);
+        if (fd != -1) ::close(fd);
+    }
     dropConnections();
     std::vector<std::thread> threads;
     {
@@ -103,7 +121,10 @@ void SocketServer::setFault(SocketFault fault) {
     if (fault == SocketFault::Refuse && before != SocketFault::Refuse) {
         int fd = _listenFd.exchange(-1);
         if (fd != -1) ::close(fd);
+        _reserveFd = bindOnly(_port);
     } else if (fault != SocketFault::Refuse && before == SocketFault::Refuse) {
+        int fd = _reserveFd.exchange(-1);
+        if (fd != -1) ::close(fd);
         listenOn(_port);
     }
 }

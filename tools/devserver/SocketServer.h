@@ -64,6 +64,8 @@ public:
 private:
     struct Connection;
     bool listenOn(int port);
+    // A socket bound to `port` that does not listen, or -1.
+    static int bindOnly(int port);
     void acceptLoop();
     void serve(std::shared_ptr<Connection> connection);
     // Sends one reply with the current fault applied; false when the connection is to end.
@@ -76,6 +78,9 @@ private:
     SocketSettings _settings;
     std::atomic<SocketFault> _fault{SocketFault::None};
     std::atomic<int> _listenFd{-1};
+    // While refusing: bound to the port without listening, so connections are refused and no other
+    // program can take the port meanwhile.
+    std::atomic<int> _reserveFd{-1};
     int _port = -1;
     std::atomic<bool> _stopping{false};
     std::atomic<int> _received{0};

@@ -109,8 +109,12 @@ TEST_F(PingNetworkTest, AnOutlierIsIgnored) {
 TEST_F(PingNetworkTest, ALostPeerIsNotFineAndReconnects) {
     roundTrip(0);
     peer.dropConnections();
-    ASSERT_TRUE(waitFor([&] { return ping->getClient()->isSleep(); }));
-    ping->update(0);
+    // The worker marks the client idle a moment before the monitor hears of the loss: wait for the report.
+    ASSERT_TRUE(waitFor([&] {
+        ping->update(0);
+        return !status.reports.empty();
+    }));
+    EXPECT_TRUE(ping->getClient()->isSleep());
     EXPECT_EQ(status.reports, std::vector<bool>{false});
     advance(kInterval + kDt);
     ASSERT_TRUE(waitFor([&] {
