@@ -30,7 +30,7 @@ std::string trim(const std::string& text) {
 
 struct CurlWorker::Transfer {
     uint64_t id = 0;
-    TransferSpec spec;
+    TransferOrder order;
     Done done;
     Progress progress;
     CURL* easy = nullptr;
@@ -47,7 +47,7 @@ struct CurlWorker::Transfer {
         if (headerList) curl_slist_free_all(headerList);
     }
 
-    size_t cap() const { return spec.filePath.empty() ? spec.limits.maxBodyBytes : spec.limits.maxFileBytes; }
+    size_t cap() const { return order.filePath.empty() ? order.limits.maxBodyBytes : order.limits.maxFileBytes; }
 
     static size_t onBody(char* data, size_t size, size_t count, void* self) {
         auto* t = static_cast<Transfer*>(self);
@@ -56,7 +56,7 @@ struct CurlWorker::Transfer {
             t->overCap = true;
             return 0;
         }
-        if (t->spec.filePath.empty()) {
+        if (t->order.filePath.empty()) {
             t->result.body.append(data, length);
         } else if (!t->file.write(data, length)) {
             t->storeFailed = true;
@@ -88,15 +88,15 @@ struct CurlWorker::Transfer {
 
     // Configures the easy handle; false when it cannot even start (the reason is in result.error).
     bool prepare() {
-        if (!spec.filePath.empty() && !file.open(spec.filePath, result.error)) return false;
+        if (!order.filePath.empty() && !file.open(order.filePath, result.error)) return false;
         easy = curl_easy_init();
         if (!easy) {
             result.error = "cannot create a transfer";
             return false;
         }
-        const HttpLimits& limits = spec.limits;
+        const HttpLimits& limits = order.limits;
         curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
-        curl_easy_setopt(easy, CURLOPT_URL, spec.url.c_str());
+        curl_easy_setopt(easy, CURLOPT_URL, order.url.c_str());
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -107,7 +107,7 @@ struct CurlWorker::Transfer {
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds);
         curl_easy_setopt(easy, CURLOPT_TIMEOUT,
-                         spec.filePath.empty() ? limits.totalTimeoutSeconds : limits.fileTotalTimeoutSeconds);
+                         order.filePath.empty() ? limits.totalTimeoutSeconds : limits.fileTotalTimeoutSeconds);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(cap()));
@@ -115,21 +115,21 @@ struct CurlWorker::Transfer {
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-        if (spec.requireSuccessStatus) curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
-        if (spec.post) {
+        if (order.requireSuccessStatus) curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+        if (order.post) {
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(spec.body.size()));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, spec.body.data());
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(order.body.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, order.body.data());
         } else {
             curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         }
         bool hasExpect = false;
-        for (const std::string& header : spec.headers) {
+        for (const std::string& header : order.headers) {
             headerList = curl_slist_append(headerList, header.c_str());
             if (strncasecmp(header.c_str(), "Expect:", 7) == 0) hasExpect = true;
         }
         // curl waits for "100 Continue" before larger bodies; game servers do not send it.
-        if (spec.post && !hasExpect) headerList = curl_slist_append(headerList, "Expect:");
+        if (order.post && !hasExpect) headerList = curl_slist_append(headerList, "Expect:");
         if (headerList) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
         return true;
     }
@@ -137,18 +137,18 @@ struct CurlWorker::Transfer {
     void finish(CURLcode code) {
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.responseCode);
         result.succeeded = code == CURLE_OK;
-        if (result.succeeded && spec.requireSuccessStatus &&
+        if (result.succeeded && order.requireSuccessStatus &&
             (result.responseCode < 200 || result.responseCode >= 300)) {
             result.succeeded = false;
             result.error = "HTTP status " + std::to_string(result.responseCode);
         } else if (overCap || code == CURLE_FILESIZE_EXCEEDED) {
             result.error = "response body larger than " + std::to_string(cap()) + " bytes";
         } else if (storeFailed) {
-            result.error = "cannot write \"" + spec.filePath + "\"";
+            result.error = "cannot write \"" + order.filePath + "\"";
         } else if (!result.succeeded) {
             result.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
         }
-        if (!spec.filePath.empty()) {
+        if (!order.filePath.empty()) {
             if (result.succeeded) {
                 result.succeeded = file.commit(result.error);
             } else {
@@ -177,9 +177,9 @@ CurlWorker::~CurlWorker() {
     curl_multi_cleanup(_multi);
 }
 
-uint64_t CurlWorker::start(TransferSpec spec, Done done, Progress progress) {
+uint64_t CurlWorker::start(TransferOrder order, Done done, Progress progress) {
     auto* t = new Transfer();
-    t->spec = std::move(spec);
+    t->order = std::move(order);
     t->done = std::move(done);
     t->progress = std::move(progress);
     uint64_t id = 0;

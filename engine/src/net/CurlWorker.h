@@ -17,7 +17,7 @@
 
 namespace eng {
 
-struct TransferSpec {
+struct TransferOrder {
     std::string url;
     bool post = false;
     std::vector<std::string> headers;
@@ -49,7 +49,7 @@ public:
     CurlWorker& operator=(const CurlWorker&) = delete;
 
     // Returns the transfer's id; done runs exactly once unless the transfer is cancelled or the worker stops.
-    uint64_t start(TransferSpec spec, Done done, Progress progress = Progress());
+    uint64_t start(TransferOrder order, Done done, Progress progress = Progress());
     void cancel(uint64_t id);
 
 private:

@@ -107,17 +107,17 @@ void Downloader::createDownloadFileTask(const std::string& url, const std::strin
 }
 
 void Downloader::start(DownloadTask task) {
-    TransferSpec spec;
-    spec.url = task.requestURL;
-    spec.limits = _limits;
-    spec.filePath = task.storagePath;
-    spec.requireSuccessStatus = true;
+    TransferOrder order;
+    order.url = task.requestURL;
+    order.limits = _limits;
+    order.filePath = task.storagePath;
+    order.requireSuccessStatus = true;
 
     std::weak_ptr<State> weak = _state;
     // Held across start so that the entry exists before the worker reports on it.
     std::lock_guard<std::mutex> guard(_state->lock);
     uint64_t id = _worker->start(
-        std::move(spec),
+        std::move(order),
         [weak](uint64_t id, TransferResult&& result) {
             MainThreadQueue::getInstance()->push(
                 [weak, id, result = std::move(result)]() mutable { State::complete(weak, id, result); });

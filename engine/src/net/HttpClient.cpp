@@ -64,17 +64,17 @@ HttpClient::~HttpClient() {
 
 void HttpClient::send(HttpRequest* request) {
     if (!request) return;
-    TransferSpec spec;
-    spec.url = request->getUrl();
-    spec.post = request->getRequestType() == HttpRequest::Type::POST;
-    spec.headers = request->getHeaders();
-    if (spec.post) spec.body = request->getRequestData();
-    spec.limits = _limits;
+    TransferOrder order;
+    order.url = request->getUrl();
+    order.post = request->getRequestType() == HttpRequest::Type::POST;
+    order.headers = request->getHeaders();
+    if (order.post) order.body = request->getRequestData();
+    order.limits = _limits;
 
     std::weak_ptr<State> weak = _state;
     // Held across start so that the entry exists before any completion can look for it.
     std::lock_guard<std::mutex> guard(_state->lock);
-    uint64_t id = _worker->start(std::move(spec), [weak](uint64_t id, TransferResult&& result) {
+    uint64_t id = _worker->start(std::move(order), [weak](uint64_t id, TransferResult&& result) {
         MainThreadQueue::getInstance()->push(
             [weak, id, result = std::move(result)]() mutable { State::complete(weak, id, result); });
     });

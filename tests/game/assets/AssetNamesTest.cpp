@@ -212,34 +212,34 @@ std::vector<std::string> literalsOf(const Call& call, const Arg& arg) {
 
 // Literals of a list in the code: those inside the first {...} after `anchor` (or up to the next ';' when
 // `statement`), every `stride`-th from `offset`.
-struct ListSpec {
+struct ListSource {
     std::string file;
     std::string anchor;
     bool statement = false;
     size_t stride = 1, offset = 0;
 };
 
-std::vector<std::string> readList(const ListSpec& spec, std::string& error) {
-    const Source* src = sourceNamed(spec.file);
-    const size_t at = src ? src->code.find(spec.anchor) : std::string::npos;
+std::vector<std::string> readList(const ListSource& list, std::string& error) {
+    const Source* src = sourceNamed(list.file);
+    const size_t at = src ? src->code.find(list.anchor) : std::string::npos;
     if (at == std::string::npos) {
-        error = spec.file + ": no \"" + spec.anchor + "\" to read names from";
+        error = list.file + ": no \"" + list.anchor + "\" to read names from";
         return {};
     }
-    size_t begin = at + spec.anchor.size(), end;
-    if (spec.statement) {
+    size_t begin = at + list.anchor.size(), end;
+    if (list.statement) {
         end = src->code.find(';', begin);
     } else {
         begin = src->code.find('{', at);
         end = begin == std::string::npos ? begin : matching(src->code, begin);
     }
     if (begin == std::string::npos || end == std::string::npos) {
-        error = spec.file + ": the list after \"" + spec.anchor + "\" does not close";
+        error = list.file + ": the list after \"" + list.anchor + "\" does not close";
         return {};
     }
     std::vector<std::string> all = src->literalsIn(begin, end), picked;
-    for (size_t i = spec.offset; i < all.size(); i += spec.stride) picked.push_back(all[i]);
-    if (picked.empty()) error = spec.file + ": no names after \"" + spec.anchor + "\"";
+    for (size_t i = list.offset; i < all.size(); i += list.stride) picked.push_back(all[i]);
+    if (picked.empty()) error = list.file + ": no names after \"" + list.anchor + "\"";
     return picked;
 }
 
@@ -385,7 +385,7 @@ size_t nameArg(const std::string& function) { return function == "hiddenSkeleton
 // (empty list file) has its values collected at the callers of the enclosing function.
 struct NonLiteralName {
     std::string file, function, arg;
-    ListSpec list;
+    ListSource list;
 };
 
 const std::vector<NonLiteralName> kNonLiteralNames = {
@@ -473,7 +473,7 @@ struct Played {
     std::string file, receiver, arg;
     std::vector<std::string> skeletons;
     Names names;
-    ListSpec list = {};
+    ListSource list = {};
 };
 
 // Levels a character goes through (BRKCharacter::calcLevel gives 0..2; names and skins count from 1).
@@ -692,7 +692,7 @@ TEST(AssetNames, EveryAnimationAndSkinTheCodePlaysExists) {
                         const std::vector<std::string> values = readList(p->list, error);
                         if (p->skeletons.empty()) {
                             // Paired with the skeletons read by the same list one position earlier.
-                            ListSpec owners = p->list;
+                            ListSource owners = p->list;
                             owners.offset -= 1;
                             const std::vector<std::string> names = readList(owners, error);
                             for (size_t i = 0; i < values.size() && i < names.size(); ++i)
