@@ -7,8 +7,12 @@
 
 namespace entry {
 
-// Both walk the data one key length at a time, so the key index needs neither a division nor a test per byte.
-void xorEncrypt(unsigned char* data, int length, const std::string& key) {
+namespace {
+
+// c[i] = p[i] ^ k[i mod K] ^ c[i - 1]: scrambling chains on the byte it writes, unscrambling on the byte it
+// reads. The data is walked one key length at a time, so the key index needs no division per byte.
+template <bool Scramble>
+void xorChain(unsigned char* data, int length, const std::string& key) {
     if (!data || key.empty()) return;
     const auto* k = reinterpret_cast<const unsigned char*>(key.data());
     const int size = static_cast<int>(key.size());
@@ -17,27 +21,19 @@ void xorEncrypt(unsigned char* data, int length, const std::string& key) {
         const int end = length - start < size ? length - start : size;
         unsigned char* block = data + start;
         for (int j = 0; j < end; ++j) {
-            previous = static_cast<unsigned char>(block[j] ^ k[j] ^ previous);
-            block[j] = previous;
+            const unsigned char in = block[j];
+            const unsigned char out = static_cast<unsigned char>(in ^ k[j] ^ previous);
+            block[j] = out;
+            previous = Scramble ? out : in;
         }
     }
 }
 
-void xorDecrypt(unsigned char* data, int length, const std::string& key) {
-    if (!data || key.empty()) return;
-    const auto* k = reinterpret_cast<const unsigned char*>(key.data());
-    const int size = static_cast<int>(key.size());
-    unsigned char previous = 0;
-    for (int start = 0; start < length; start += size) {
-        const int end = length - start < size ? length - start : size;
-        unsigned char* block = data + start;
-        for (int j = 0; j < end; ++j) {
-            unsigned char scrambled = block[j];
-            block[j] = static_cast<unsigned char>(scrambled ^ k[j] ^ previous);
-            previous = scrambled;
-        }
-    }
-}
+}  // namespace
+
+void xorEncrypt(unsigned char* data, int length, const std::string& key) { xorChain<true>(data, length, key); }
+
+void xorDecrypt(unsigned char* data, int length, const std::string& key) { xorChain<false>(data, length, key); }
 
 bool encryptAndSave(Obj* value, const std::string& path, int keyLength) {
     if (!value) return false;
