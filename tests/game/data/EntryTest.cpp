@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ObjTree.h"
+#include "TempWritableFolder.h"
 #include "data/NvBuffer.h"
 #include "data/Obj.h"
 #include "data/entry.h"
@@ -113,25 +114,14 @@ TEST(Entry, Split) {
     EXPECT_EQ(out, (List{"kept", "x", "y"}));
 }
 
-class EntryFiles : public ::testing::Test {
+class EntryFiles : public TempWritableFolder {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/brk-entry-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = std::string(name) + "/";
-        eng::FileUtils::getInstance()->setWritablePath(folder);
-    }
-    void TearDown() override {
-        eng::FileUtils::getInstance()->removeDirectory(folder);
-        eng::FileUtils::getInstance()->setWritablePath("");
-    }
     Obj* sample() {
         Obj* value = new Obj();
         const char json[] = R"({"version":1,"order":["en","fr"],"text":["{\"a\":1}","http://x"],"en":["Hi %s"]})";
         value->loadFrom(json, sizeof json - 1);
         return value;
     }
-    std::string folder;
 };
 
 TEST_F(EntryFiles, FileHelpers) {

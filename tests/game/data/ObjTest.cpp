@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ObjTree.h"
+#include "TempWritableFolder.h"
 #include "data/Obj.h"
 #include "eng/base/AutoreleasePool.h"
 #include "eng/base/FileUtils.h"
@@ -208,20 +209,7 @@ TEST(Obj, Description) {
     EXPECT_EQ(Obj(std::string("x")).getDescription("> ", ""), "> \"x\"\n");
 }
 
-class ObjFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char name[] = "/tmp/brk-obj-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = std::string(name) + "/";
-        eng::FileUtils::getInstance()->setWritablePath(folder);
-    }
-    void TearDown() override {
-        eng::FileUtils::getInstance()->removeDirectory(folder);
-        eng::FileUtils::getInstance()->setWritablePath("");
-    }
-    std::string folder;
-};
+using ObjFiles = TempWritableFolder;
 
 TEST_F(ObjFiles, SaveAndLoadPlainAndScrambledInTheWritableFolder) {
     Obj* value = parse(R"({"en":["a","b"],"n":5,"d":0.25})");
