@@ -5,6 +5,7 @@
 
 #include "TestSkeleton.h"
 #include "eng/skeleton/AnimationState.h"
+#include "eng/skeleton/RegionAttachment.h"
 #include "eng/skeleton/SkeletonJson.h"
 
 using namespace eng;
@@ -46,8 +47,8 @@ TEST(SkeletonJsonTest, ArrayAndObjectSkinFormsAgree) {
     for (const char* skin : {"default", "red"})
         for (int slot = 0; slot < 2; ++slot)
             for (const char* name : {"body", "arm"}) {
-                const RegionAttachment* a = objectForm->findSkin(skin)->getAttachment(slot, name);
-                const RegionAttachment* b = arrayForm->findSkin(skin)->getAttachment(slot, name);
+                auto* a = static_cast<const RegionAttachment*>(objectForm->findSkin(skin)->getAttachment(slot, name));
+                auto* b = static_cast<const RegionAttachment*>(arrayForm->findSkin(skin)->getAttachment(slot, name));
                 ASSERT_EQ(a == nullptr, b == nullptr) << skin << " " << name;
                 if (a) {
                     EXPECT_EQ(a->getRegion()->name, b->getRegion()->name);
@@ -63,7 +64,7 @@ TEST(SkeletonJsonTest, RegionAttachmentCornersFollowTrimRotationAndScale) {
         ASSERT_TRUE(data);
         EXPECT_FLOAT_EQ(data->bones[2].x, 5.f * scale);
         EXPECT_FLOAT_EQ(data->bones[2].length, 24.f * scale);
-        const RegionAttachment* arm = data->defaultSkin->getAttachment(1, "arm");
+        auto* arm = static_cast<const RegionAttachment*>(data->defaultSkin->getAttachment(1, "arm"));
         ASSERT_NE(arm, nullptr);
         const Vec2 expected[4] = {{0, 4}, {0, -4}, {24, -4}, {24, 4}};
         for (int i = 0; i < 4; ++i) {
