@@ -35,13 +35,6 @@ std::vector<eng::RefPtr<NvPopup>> topmostFirst(const std::vector<NvPopup*>& popu
     return std::vector<eng::RefPtr<NvPopup>>(popups.rbegin(), popups.rend());
 }
 
-// The configured text with its first "%s" replaced; the text itself is never used as a printf format.
-std::string fillOne(const std::string& format, const std::string& argument) {
-    size_t at = format.find("%s");
-    if (at == std::string::npos) return format;
-    return format.substr(0, at) + argument + format.substr(at + 2);
-}
-
 }  // namespace
 
 GameScreen::~GameScreen() {
@@ -94,7 +87,7 @@ void GameScreen::creditGold(const std::string& amountText) {
     if (end == amountText.c_str() || *end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return;
     int amount = static_cast<int>(parsed);
     ConfigManager::getInstance()->addGold(amount);
-    MessagePopup::create()->show(fillOne(entry::getString(kGoldText), entry::formatMoney(amount, 7)), "OK");
+    MessagePopup::create()->show(entry::fillText(entry::getString(kGoldText), {entry::formatMoney(amount, 7)}), "OK");
     SoundManager::getInstance()->playSound("golddrop.ogg");
 }
 
