@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "eng/base/FileUtils.h"
+#include "eng/base/SaveWriter.h"
 
 namespace brktest {
 
@@ -81,6 +82,8 @@ protected:
         eng::FileUtils::getInstance()->setWritablePath(folder);
     }
     void TearDown() override {
+        // Saves still on their way must not land in a removed folder or the next test's.
+        eng::SaveWriter::getInstance()->flush();
         eng::FileUtils::getInstance()->removeDirectory(folder);
         eng::FileUtils::getInstance()->setWritablePath("");
     }
