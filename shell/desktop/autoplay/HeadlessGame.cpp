@@ -14,8 +14,8 @@
 #include "eng/render/FontAliases.h"
 #include "eng/scene/Scene.h"
 #include "net/SuperManager.h"
-#include "screens/NvEvent.h"
-#include "screens/NvScreen.h"
+#include "net/NvEvent.h"
+#include "ui/NvScreen.h"
 #include "services/ResourceManager.h"
 
 namespace {
