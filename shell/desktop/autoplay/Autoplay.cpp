@@ -14,6 +14,9 @@
 
 namespace {
 
+// A prompt that survives this many taps is left to the stall check.
+constexpr int kPromptTaps = 10;
+
 const char* directionName(BRKBackend::Straight d) {
     switch (d) {
         case BRKBackend::Left:
@@ -96,7 +99,6 @@ bool Autoplay::start(const std::string& assets, std::string* error) {
             return false;
         }
     }
-    _figures.fdsStart = openDescriptors();
     if (!_game.start(assets, _options.writable, error)) return false;
     _player.reset(new BoardPlayer(_game.getBoard()));
     return true;
@@ -125,6 +127,8 @@ GameRecord Autoplay::playGame() {
     _ids.clear();
     while (board->getStatus() != BRKBackend::Ended) {
         if (!_player->waitForTurn()) break;
+        for (int i = 0; i < kPromptTaps && _player->dismissPrompt(); ++i) {
+        }
         const Policy::Situation situation = situationOf(board);
         const Policy::Decision decision = _policy->decide(situation);
         if (takeTurn(decision.direction, situation.model)) continue;
@@ -245,6 +249,8 @@ int Autoplay::main(int argc, char** argv, const std::string& assets) {
         bar.clear();
         std::fputs(RunReport::tableRow(i + 1, game).c_str(), table);
         std::fflush(table);
+        // Descriptors from the end of the first game, once everything the game opens for good is open.
+        if (i == 0) figures.fdsStart = openDescriptors();
         if (i + 1 == 50) figures.rssKbAfter50 = residentKb();
         bar.update(i + 1);
     }

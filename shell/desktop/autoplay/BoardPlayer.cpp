@@ -5,6 +5,10 @@
 #include "eng/base/Director.h"
 #include "eng/base/GLView.h"
 #include "eng/skeleton/SkeletonAnimation.h"
+#include "ui/ConfirmPopup.h"
+#include "widgets/NvButton.h"
+#include "ui/MessagePopup.h"
+#include "ui/NvScreen.h"
 
 namespace {
 
@@ -112,4 +116,22 @@ void BoardPlayer::tap(eng::Node* node) {
     step();
     touch(Ended, centre);
     stepSeconds(kClickPause);
+}
+
+bool BoardPlayer::dismissPrompt() {
+    NvScreen* screen = NvScreen::getCurrent();
+    if (!screen) return false;
+    const std::vector<NvPopup*> popups = screen->getPopups();
+    for (NvPopup* popup : popups) {
+        if (!popup->isShowing()) continue;
+        if (auto* question = dynamic_cast<ConfirmPopup*>(popup)) {
+            tap(question->getCancelButton());
+            return true;
+        }
+        if (auto* message = dynamic_cast<MessagePopup*>(popup)) {
+            tap(message->getButton());
+            return true;
+        }
+    }
+    return false;
 }

@@ -86,7 +86,7 @@ std::string RunReport::summaryText(const RunFigures& f) const {
                   f.wallSeconds > 0 ? simulated / f.wallSeconds : 0, f.wallSeconds > 0 ? _games.size() / f.wallSeconds : 0);
     out += format("peak RSS %.0f KB, after 50 games %.0f KB, at the end %.0f KB; ", f.peakRssKb, f.rssKbAfter50,
                   f.rssKbEnd);
-    out += format("descriptors %.0f at the start, %.0f at the end\n", f.fdsStart, f.fdsEnd);
+    out += format("descriptors %.0f after the first game, %.0f at the end\n", f.fdsStart, f.fdsEnd);
     out += "model mismatches " + std::to_string(f.mismatches) + ", faults " + std::to_string(f.faults) + "\n";
     return out;
 }
