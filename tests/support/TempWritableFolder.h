@@ -8,6 +8,7 @@
 #include <string>
 
 #include "eng/base/FileUtils.h"
+#include "eng/base/SaveWriter.h"
 
 class TempWritableFolder : public ::testing::Test {
 protected:
@@ -18,6 +19,8 @@ protected:
         eng::FileUtils::getInstance()->setWritablePath(folder);
     }
     void TearDown() override {
+        // Saves still on their way must not land in a removed folder or the next test's.
+        eng::SaveWriter::getInstance()->flush();
         eng::FileUtils::getInstance()->removeDirectory(folder);
         eng::FileUtils::getInstance()->setWritablePath("");
     }

@@ -34,7 +34,7 @@ TEST_F(UserDefaultTest, ValuesSurviveARestart) {
         settings.setIntegerForKey("playTimes", -42);
         settings.setFloatForKey("volume", 0.25f);
         settings.setStringForKey("name", "Léa \"the\" builder");
-        ASSERT_TRUE(settings.flush());
+        settings.flush();
         settings.setIntegerForKey("existed", 7);  // not flushed: written when the store goes away
     }
     UserDefault reloaded(path);
@@ -68,7 +68,7 @@ TEST_F(UserDefaultTest, ADamagedFileReadsAsEmptyAndIsReplacedByTheNextFlush) {
             UserDefault settings(path);
             EXPECT_TRUE(settings.getBoolForKey("Music", true));
             settings.setBoolForKey("Sound", false);
-            ASSERT_TRUE(settings.flush());
+            settings.flush();
         }
         UserDefault reloaded(path);
         EXPECT_FALSE(reloaded.getBoolForKey("Sound", true));
@@ -80,7 +80,7 @@ TEST_F(UserDefaultTest, ANonFiniteFloatDoesNotSpoilTheFile) {
         UserDefault settings(path);
         settings.setFloatForKey("bad", std::nanf(""));
         settings.setIntegerForKey("good", 5);
-        ASSERT_TRUE(settings.flush());
+        settings.flush();
     }
     UserDefault reloaded(path);
     EXPECT_FLOAT_EQ(reloaded.getFloatForKey("bad", 2.f), 2.f);
@@ -90,7 +90,7 @@ TEST_F(UserDefaultTest, ANonFiniteFloatDoesNotSpoilTheFile) {
 TEST_F(UserDefaultTest, TheSharedStoreLivesInTheWritableFolder) {
     FileUtils::getInstance()->setWritablePath(folder);
     UserDefault::getInstance()->setIntegerForKey("stats", 11);
-    ASSERT_TRUE(UserDefault::getInstance()->flush());
+    UserDefault::getInstance()->flush();
     EXPECT_EQ(UserDefault(path).getIntegerForKey("stats", 0), 11);
     FileUtils::getInstance()->setWritablePath("");
 }
