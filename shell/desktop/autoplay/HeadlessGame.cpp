@@ -11,6 +11,7 @@
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/GLView.h"
+#include "eng/base/SaveWriter.h"
 #include "eng/render/FontAliases.h"
 #include "eng/scene/Scene.h"
 #include "net/SuperManager.h"
@@ -40,7 +41,10 @@ HeadlessGame::~HeadlessGame() {
     if (_board) _board->release();
     if (_hub) _hub->setScreen(nullptr);
     eng::Director::getInstance()->reset();
-    if (_temporary) std::filesystem::remove_all(_folder);
+    // The writer thread may still be replacing the progress file.
+    eng::SaveWriter::getInstance()->flush();
+    std::error_code ignored;
+    if (_temporary) std::filesystem::remove_all(_folder, ignored);
 }
 
 bool HeadlessGame::start(const std::string& assets, const std::string& writable, std::string* error) {

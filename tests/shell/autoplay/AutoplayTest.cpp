@@ -45,7 +45,8 @@ TEST_P(AutoplayPolicyTest, WholeGamesKeepTheRules) {
     EXPECT_EQ(autoplay.getFigures().faults, 0) << autoplay.getFirstProblem();
     EXPECT_EQ(autoplay.getFigures().mismatches, 0) << autoplay.getFirstProblem();
     EXPECT_GT(kingLevel, 1);
-    std::filesystem::remove_all(std::filesystem::path(options.trace).parent_path());
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(options.trace).parent_path(), ignored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, AutoplayPolicyTest, ::testing::Values("random", "greedy", "lookahead"));
@@ -107,7 +108,8 @@ TEST(AutoplayTraceTest, LinesFollowTheTilesFromSwipeToSwipe) {
     }
     EXPECT_EQ(lines, turns);
     EXPECT_FALSE(document["loss"].IsNull()) << "the game's last swipe lost it";
-    std::filesystem::remove_all(std::filesystem::path(options.trace).parent_path());
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(options.trace).parent_path(), ignored);
 }
 
 }  // namespace
