@@ -26,7 +26,7 @@
 #include "eng/render/OffscreenRenderBackend.h"
 #include "eng/scene/Scene.h"
 #include "eng/scene/StatsOverlay.h"
-#include "screens/GalleryScreen.h"
+#include "gallery/GalleryScreen.h"
 
 namespace {
 
@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--frames" && i + 1 < argc) {
             options.frames = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: brick-rampart [--demo | --gallery] [--stats] [--screenshot FILE [--frames N]]\n");
+            std::fprintf(stderr,
+                         "usage: brick-rampart [--demo | --gallery] [--stats] [--screenshot FILE [--frames N]]\n");
             return 2;
         }
     }
