@@ -27,11 +27,13 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
 }
 
 void frame() {
-    if (!stepFunction()) {
-        emscripten_cancel_main_loop();
-        flushSaves();
-        return;
-    }
+    bool more = stepFunction();
+    // What the page (and its test) can see of the loop: frames drawn, and when the first one was.
+    EM_ASM({
+        Module['frames'] = (Module['frames'] || 0) + 1;
+        if (Module['frames'] == 1) Module['firstFrameAt'] = performance.now();
+    });
+    if (!more) emscripten_cancel_main_loop();
     flushSaves();
 }
 
@@ -42,9 +44,9 @@ void install(Hooks given) {
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
     // The back gesture leaves a history entry of the page's own; it is put back at once so the page stays.
     EM_ASM({
-        history.pushState({brickRampart : true}, '');
+        history.pushState({brickRampart : true}, "");
         window.addEventListener('popstate', function() {
-            history.pushState({brickRampart : true}, '');
+            history.pushState({brickRampart : true}, "");
             Module['_brk_page_back']();
         });
         window.addEventListener('pagehide', function() { Module['_brk_page_leave'](); });

@@ -3,7 +3,7 @@
 mergeInto(LibraryManager.library, {
   $brkFetches: {},
 
-  brk_fetch_start__deps: ['$brkFetches'],
+  brk_fetch_start__deps: ['$brkFetches', 'malloc', 'free'],
   brk_fetch_start: function(id, post, url, headerLines, body, bodyLength, totalSeconds, lowSpeedBytes,
                             lowSpeedSeconds) {
     var controller = new AbortController();
