@@ -11,6 +11,7 @@
 
 #include "data/entry.h"
 #include "eng/base/FileUtils.h"
+#include "eng/base/SaveWriter.h"
 
 namespace {
 
@@ -444,7 +445,7 @@ void Obj::saveTo(const std::string& path, const std::string& key) const {
     int length = 0;
     char* bytes = toByteArray(length);
     if (!key.empty()) entry::xorEncrypt(reinterpret_cast<unsigned char*>(bytes), length, key);
-    entry::writeFile(fileRulePath(path), bytes, length);
+    eng::SaveWriter::getInstance()->save(fileRulePath(path), bytes, static_cast<size_t>(length));
     std::free(bytes);
 }
 

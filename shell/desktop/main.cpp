@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Autoplay.h"
 #include "DemoScene.h"
 #include "DesktopPlatform.h"
 #include "eng/base/Director.h"
@@ -137,6 +138,7 @@ int runWindow(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AutoplayOptions::requested(argc, argv)) return Autoplay::main(argc, argv, executableFolder() + "assets/");
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
