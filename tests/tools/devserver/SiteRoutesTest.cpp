@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DevServerTestSupport.h"
+#include "TempWritableFolder.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ protected:
         _client = std::make_unique<httplib::Client>("127.0.0.1", _running->server().getPort());
     }
 
-    devtest::TempFolder _site;
+    brktest::TempFolder _site;
     std::unique_ptr<devtest::RunningServer> _running;
     std::unique_ptr<httplib::Client> _client;
 };
