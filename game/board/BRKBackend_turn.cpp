@@ -38,13 +38,6 @@ std::string decimal(const char* format, int value) {
     return text;
 }
 
-// `text` with its single format placeholder replaced by `amount`.
-std::string fillIn(const std::string& text, const std::string& amount) {
-    const size_t at = text.find('%');
-    if (at == std::string::npos || at + 1 >= text.size()) return text;
-    return text.substr(0, at) + amount + text.substr(at + 2);
-}
-
 }  // namespace
 
 void BRKBackend::changeValue(BRKCharacter::Type type, int delta, bool addScore) {
