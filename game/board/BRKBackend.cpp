@@ -21,12 +21,6 @@ BRKBackend* BRKBackend::create() {
     return board;
 }
 
-std::string BRKBackend::fillIn(const std::string& text, const std::string& value) {
-    const size_t at = text.find('%');
-    if (at == std::string::npos || at + 1 >= text.size()) return text;
-    return text.substr(0, at) + value + text.substr(at + 2);
-}
-
 BRKBackend* BRKBackend::setOnGameOver(GameOverCallback callback) {
     _onGameOver = std::move(callback);
     return this;

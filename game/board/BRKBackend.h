@@ -12,8 +12,8 @@
 #include "board/BRKBlock.h"
 #include "board/BRKCharacter.h"
 #include "eng/base/Ref.h"
-#include "screens/NvTouchGroup.h"
 #include "widgets/NvFrameCache.h"
+#include "widgets/NvTouchGroup.h"
 
 namespace eng {
 class FiniteTimeAction;
@@ -65,8 +65,6 @@ public:
     static void preload();
     // Every count of character strength passes through this.
     static int scaleScore(int v) { return v * 10; }
-    // `text` with its one printf-style placeholder replaced by `value`; the text is never used as a format.
-    static std::string fillIn(const std::string& text, const std::string& value);
 
     bool init() override;
     ~BRKBackend() override;

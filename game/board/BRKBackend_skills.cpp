@@ -9,7 +9,7 @@
 #include "data/entry.h"
 #include "eng/actions/Actions.h"
 #include "eng/skeleton/SkeletonAnimation.h"
-#include "screens/ConfirmPopup.h"
+#include "ui/ConfirmPopup.h"
 #include "services/NvManager.h"
 #include "services/ResourceManager.h"
 #include "services/SoundManager.h"
@@ -55,7 +55,7 @@ void BRKBackend::skillClicked(int index) {
         });
     }
     if (skill->getLevel() == 0) {
-        hint(fillIn("Unlock at level %d", std::to_string(skill->getThres(0))));
+        hint(entry::fillText("Unlock at level %s", {std::to_string(skill->getThres(0))}));
         return;
     }
     if (skill->getRemain() < 1) {
@@ -70,7 +70,7 @@ void BRKBackend::skillClicked(int index) {
     }
     const int amount = scaleScore(static_cast<int>(_level * skill->getRatio()));
     std::string description = textOf(skill->getData(), "description");
-    if (index == kCastleBoost) description = fillIn(description, entry::formatMoney(amount, 7));
+    if (index == kCastleBoost) description = entry::fillText(description, {entry::formatMoney(amount, 7)});
     _preview->show(index, textOf(skill->getData(), "name"), description, [this, index] { useSkill(index); });
 }
 

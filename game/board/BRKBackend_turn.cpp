@@ -232,9 +232,9 @@ std::string BRKBackend::hintText(BRKBlock* tile) const {
         case BRKBlock::Stone:
             return entry::getString(9);
         case BRKBlock::Crystal:
-            return fillIn(entry::getString(10), entry::formatMoney(1000, 7));
+            return entry::fillText(entry::getString(10), {entry::formatMoney(1000, 7)});
         case BRKBlock::Tower:
-            return fillIn(entry::getString(11), entry::formatMoney(scaleScore(_level * 5), 7));
+            return entry::fillText(entry::getString(11), {entry::formatMoney(scaleScore(_level * 5), 7)});
         default:
             return std::string();
     }

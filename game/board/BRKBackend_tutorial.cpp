@@ -185,7 +185,7 @@ void BRKBackend::runTutorialStep(int step) {
             bringItem(thunder, true, kRaisedZ);
             raiseCharacter(BRKCharacter::Dragon);
             t->handPress(thunder->getPosition(), _hud);
-            t->showText(fillIn(entry::getString(27), std::to_string(thunder->getCost())), _hud,
+            t->showText(entry::fillText(entry::getString(27), {std::to_string(thunder->getCost())}), _hud,
                         thunder->getPosition() + design(-75, 120));
             setTutorial(true, 0);
             break;

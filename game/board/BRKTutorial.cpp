@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "board/BRKBackend.h"
 #include "data/entry.h"
 #include "eng/actions/Actions.h"
 #include "eng/scene/SpriteFrameCache.h"
@@ -199,8 +198,8 @@ void BRKTutorial::showFinish(int gold, Action onPlay) {
     done->setAlignment(eng::TextHAlignment::CENTER);
     _finishPanel->addNode(done, eng::Vec2(screen.width / 2, screen.height * 0.75f), eng::Vec2::ANCHOR_MIDDLE);
     if (gold != 0) {
-        eng::Label* reward = eng::Label::createWithTTF(BRKBackend::fillIn(entry::getString(29), entry::formatMoney(gold, 7)),
-                                                       kFont, entry::scalef(30));
+        eng::Label* reward = eng::Label::createWithTTF(
+            entry::fillText(entry::getString(29), {entry::formatMoney(gold, 7)}), kFont, entry::scalef(30));
         _finishPanel->addNode(reward, eng::Vec2(screen.width / 2, screen.height / 2 + entry::scalef(100)),
                               eng::Vec2::ANCHOR_MIDDLE);
     }

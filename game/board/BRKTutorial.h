@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "screens/NvTouchGroup.h"
+#include "widgets/NvTouchGroup.h"
 
 class NvButton;
 namespace eng {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "screens/NvPopup.h"
+#include "ui/NvPopup.h"
 
 namespace eng {
 class Label;

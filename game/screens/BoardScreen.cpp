@@ -4,7 +4,7 @@
 #include "data/entry.h"
 #include "eng/platform/Capture.h"
 #include "screens/GameOverPopup.h"
-#include "screens/NvEvent.h"
+#include "net/NvEvent.h"
 #include "screens/PausePopup.h"
 #include "services/NvManager.h"
 #include "services/SoundManager.h"

@@ -5,7 +5,7 @@
 #include "eng/scene/SpriteFrameCache.h"
 #include "eng/skeleton/SkeletonAnimation.h"
 #include "screens/GameScreen.h"
-#include "screens/NvEvent.h"
+#include "net/NvEvent.h"
 #include "services/ConfigManager.h"
 #include "services/NvManager.h"
 #include "widgets/NvButton.h"

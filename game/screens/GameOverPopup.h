@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "screens/NvPopup.h"
+#include "ui/NvPopup.h"
 
 namespace eng {
 class Label;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Autoplay.h"
 #include "DemoScene.h"
 #include "DesktopPlatform.h"
 #include "eng/base/Director.h"
@@ -29,9 +30,9 @@
 #include "board/BRKBackend.h"
 #include "board/BRKBullet.h"
 #include "board/BRKCharacter.h"
+#include "gallery/GalleryScreen.h"
 #include "net/SuperManager.h"
 #include "screens/BoardScreen.h"
-#include "screens/GalleryScreen.h"
 #include "screens/StartScreen.h"
 #include "services/ResourceManager.h"
 
@@ -161,6 +162,7 @@ int runWindow(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AutoplayOptions::requested(argc, argv)) return Autoplay::main(argc, argv, executableFolder() + "assets/");
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -179,7 +181,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--frames" && i + 1 < argc) {
             options.frames = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: brick-rampart [--demo | --gallery | --board [--tutorial]] [--stats] [--screenshot FILE [--frames N]]\n");
+            std::fprintf(stderr, "usage: brick-rampart [--demo | --gallery | --board [--tutorial]] [--stats] "
+                                 "[--screenshot FILE [--frames N]]\n");
             return 2;
         }
     }

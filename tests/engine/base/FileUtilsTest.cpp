@@ -1,13 +1,13 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
 #include <string>
 #include <vector>
 
+#include "TempWritableFolder.h"
 #include "eng/base/FileUtils.h"
 
 namespace {
@@ -17,9 +17,7 @@ using eng::FileUtils;
 class FileUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/brk-files-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        root = std::string(name) + "/";
+        root = temp.path() + "/";
         files = FileUtils::getInstance();
         files->setWritablePath(root + "writable");
         files->setSearchPaths({root + "a", root + "b"});
@@ -29,7 +27,6 @@ protected:
         files->setReplaceSteps(FileUtils::systemReplaceSteps());
         files->setSearchPaths({});
         files->setWritablePath("");
-        files->removeDirectory(root);
     }
     void put(const std::string& path, const std::string& text) {
         files->createDirectory(path.substr(0, path.find_last_of('/')));
@@ -45,6 +42,7 @@ protected:
         return names;
     }
 
+    brktest::TempFolder temp{"brk-files"};
     std::string root;
     FileUtils* files = nullptr;
 };
@@ -103,8 +101,8 @@ TEST_F(FileUtilsTest, AFailedStepKeepsTheOldOrTheNewContentAndCleansUp) {
         const char* step;
         const char* survivor;
     };
-    for (const Case& c : {Case{"write", "old"}, Case{"syncFile", "old"}, Case{"rename", "old"},
-                          Case{"syncFolder", "new content"}}) {
+    for (const Case& c :
+         {Case{"write", "old"}, Case{"syncFile", "old"}, Case{"rename", "old"}, Case{"syncFolder", "new content"}}) {
         SCOPED_TRACE(c.step);
         std::string folder = files->getWritablePath();
         std::string path = folder + "state.json";
@@ -113,10 +111,26 @@ TEST_F(FileUtilsTest, AFailedStepKeepsTheOldOrTheNewContentAndCleansUp) {
 
         FileUtils::ReplaceSteps steps = FileUtils::systemReplaceSteps();
         std::string step = c.step;
-        if (step == "write") steps.write = [](int, const void*, size_t) -> ssize_t { errno = ENOSPC; return -1; };
-        if (step == "syncFile") steps.syncFile = [](int) { errno = EIO; return -1; };
-        if (step == "rename") steps.rename = [](const char*, const char*) { errno = EXDEV; return -1; };
-        if (step == "syncFolder") steps.syncFolder = [](int) { errno = EIO; return -1; };
+        if (step == "write")
+            steps.write = [](int, const void*, size_t) -> ssize_t {
+                errno = ENOSPC;
+                return -1;
+            };
+        if (step == "syncFile")
+            steps.syncFile = [](int) {
+                errno = EIO;
+                return -1;
+            };
+        if (step == "rename")
+            steps.rename = [](const char*, const char*) {
+                errno = EXDEV;
+                return -1;
+            };
+        if (step == "syncFolder")
+            steps.syncFolder = [](int) {
+                errno = EIO;
+                return -1;
+            };
         files->setReplaceSteps(steps);
 
         EXPECT_FALSE(files->writeStringToFile("new content", path));
@@ -164,4 +178,4 @@ TEST_F(FileUtilsTest, NonRegularFilesReadAsEmpty) {
     EXPECT_EQ(files->getFileSize(root), -1);
 }
 
-} // namespace
+}  // namespace

@@ -168,7 +168,7 @@ TEST_F(PlayTest, VideoGoldIsCreditedOnceOnTheBoardAndOnTheGameOverPopup) {
         auto* message = topPopup<MessagePopup>();
         ASSERT_NE(message, nullptr);
         EXPECT_EQ(message->getMessageLabel()->getString(),
-                  BRKBackend::fillIn(entry::getString(4), entry::formatMoney(250, 7)));
+                  entry::fillText(entry::getString(4), {entry::formatMoney(250, 7)}));
         if (gameOver) {
             auto* over = dynamic_cast<GameOverPopup*>(screen->getPopups()[screen->getPopups().size() - 2]);
             ASSERT_NE(over, nullptr);
