@@ -84,7 +84,9 @@ TEST(ObjPool, AParsedTreeIsFreedWithItsLastValue) {
     parser.join();
     const size_t parsed = ObjPool::arenaChunks();
     // Under AddressSanitizer values have blocks of their own and no arena is made.
-    if (parsed != before) EXPECT_GT(parsed, before + 1) << "3000 rows fill several chunks";
+    if (parsed != before) {
+        EXPECT_GT(parsed, before + 1) << "3000 rows fill several chunks";
+    }
     tree->release();
     EXPECT_LE(ObjPool::arenaChunks(), before + 1) << "only the kept row's chunk stays";
     EXPECT_EQ(kept->getInt("n", -1), 1234);
