@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "data/DataPacker.h"
 #include "data/Obj.h"
 #include "data/entry.h"
 #include "eng/base/Director.h"
@@ -13,6 +14,7 @@
 #include "eng/skeleton/SkeletonAnimation.h"
 #include "net/SuperManager.h"
 #include "screens/Hint.h"
+#include "screens/HomeScreen.h"
 #include "screens/MessagePopup.h"
 #include "screens/NvEvent.h"
 #include "screens/NvLoading.h"
@@ -43,6 +45,8 @@ std::string fillOne(const std::string& format, const std::string& argument) {
 }
 
 }  // namespace
+
+GameScreen::GameScreen() { setPacker(dynamic_cast<DataPacker*>(SuperManager::getInstance())); }
 
 GameScreen::~GameScreen() {
     for (NvLoading* task : _loadings) {
@@ -165,6 +169,8 @@ GameScreen* GameScreen::startTransition(GameScreen* next) {
     director->setNextDeltaTimeZero(true);
     return next;
 }
+
+void GameScreen::gotoHomeScreen() { startTransition(HomeScreen::create()); }
 
 SkeletonGroup* GameScreen::createSkeletonConfig(const std::string& name, float scale) {
     if (name.empty()) return nullptr;

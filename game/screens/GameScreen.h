@@ -57,6 +57,7 @@ public:
 
     // Stops this screen and runs `next` in a new scene; returns `next`.
     GameScreen* startTransition(GameScreen* next);
+    void gotoHomeScreen();
 
     // The cached group of `name`, made with the scale of its first request; null for an empty name.
     SkeletonGroup* createSkeletonConfig(const std::string& name, float scale);
@@ -68,7 +69,8 @@ public:
     size_t getSkeletonCacheSize() const { return _skeletonCache.size(); }
 
 protected:
-    GameScreen() = default;
+    // Its pack listener works with the manager's packer.
+    GameScreen();
     ~GameScreen() override;
 
 private:
