@@ -3,7 +3,7 @@
 #include "data/NvListener.h"
 #include "eng/base/Director.h"
 #include "eng/base/UserDefault.h"
-#include "screens/EventReceiver.h"
+#include "net/EventReceiver.h"
 
 namespace {
 

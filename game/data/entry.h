@@ -11,6 +11,7 @@
 #include "eng/base/Types.h"
 
 class Obj;
+class TextSource;
 
 namespace entry {
 
@@ -84,9 +85,12 @@ void jsonToByte(rapidjson::Value& value, char*& out, int& length);
 // or on nesting deeper than Obj::kMaxDepth.
 bool byteToJson(rapidjson::Document& document, const char* data, int length);
 
-// The client text `id` of the current language (the central manager's getClientString).
+// Where getString reads texts; null (the default) makes every text "".
+void setTextSource(TextSource* source);
+TextSource* getTextSource();
+// The client text `id` of the current language.
 std::string getString(int id);
-// A server-sent text in the current language (the central manager's getServerString).
+// A server-sent text in the current language.
 std::string getString(Obj* value);
 
-} // namespace entry
+}  // namespace entry

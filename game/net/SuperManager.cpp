@@ -7,9 +7,9 @@
 #include "data/entry.h"
 #include "eng/base/Director.h"
 #include "eng/base/UserDefault.h"
+#include "net/EventReceiver.h"
+#include "net/NvEvent.h"
 #include "net/PingNetwork.h"
-#include "screens/EventReceiver.h"
-#include "screens/NvEvent.h"
 
 namespace {
 
@@ -38,12 +38,16 @@ std::string fillFormat(const std::string& format, const std::vector<std::string>
 
 SuperManager* SuperManager::getInstance() { return s_instance; }
 
-SuperManager::SuperManager() : ImageDownloader(static_cast<Storage&>(*this)) { s_instance = this; }
+SuperManager::SuperManager() : ImageDownloader(static_cast<Storage&>(*this)) {
+    s_instance = this;
+    entry::setTextSource(this);
+}
 
 SuperManager::~SuperManager() {
     releaseNetwork();
     clearEvents();
     if (s_instance == this) s_instance = nullptr;
+    if (entry::getTextSource() == this) entry::setTextSource(nullptr);
 }
 
 void SuperManager::setScale(float scale) { entry::_scale = scale; }

@@ -12,17 +12,17 @@
 #include "eng/base/Director.h"
 #include "eng/scene/Scene.h"
 #include "eng/skeleton/SkeletonAnimation.h"
+#include "net/NvEvent.h"
 #include "net/SuperManager.h"
-#include "screens/Hint.h"
 #include "screens/HomeScreen.h"
-#include "screens/MessagePopup.h"
-#include "screens/NvEvent.h"
-#include "screens/NvLoading.h"
 #include "screens/StartScreen.h"
 #include "services/ConfigManager.h"
 #include "services/NvManager.h"
 #include "services/SkeletonGroup.h"
 #include "services/SoundManager.h"
+#include "ui/Hint.h"
+#include "ui/MessagePopup.h"
+#include "ui/NvLoading.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include "eng/scene/SpriteFrameCache.h"
 #include "eng/skeleton/SkeletonAnimation.h"
 #include "net/SuperManager.h"
-#include "screens/ConfirmPopup.h"
+#include "ui/ConfirmPopup.h"
 // Until the board screen lands the play path stops after the loading.
 #if __has_include("screens/BoardScreen.h")
 #include "screens/BoardScreen.h"
 #define BRK_HAS_BOARD_SCREEN 1
 #endif
-#include "screens/MessagePopup.h"
-#include "screens/NvTouchGroup.h"
+#include "ui/MessagePopup.h"
+#include "widgets/NvTouchGroup.h"
 #include "services/ConfigManager.h"
 #include "services/NvManager.h"
 #include "services/ResourceManager.h"

@@ -5,8 +5,8 @@
 #include "eng/scene/Scale9Sprite.h"
 #include "eng/scene/Sprite.h"
 #include "eng/scene/SpriteFrameCache.h"
-#include "screens/NvScreen.h"
-#include "screens/NvTouchGroupImpl.h"
+#include "touch/NvClickQueue.h"
+#include "touch/NvTouchGroupImpl.h"
 #include "widgets/NvLabel.h"
 
 namespace {
@@ -279,7 +279,7 @@ void NvButton::onTouchEnded(eng::Touch*) {
 
 void NvButton::onTouchCancelled(eng::Touch*) { cancel(); }
 
-void NvButton::onClick() { NvScreen::deliverClick(this, _fastMode, _onClick); }
+void NvButton::onClick() { NvClickQueue::deliver(this, _fastMode, _onClick); }
 
 // --- setters ----------------------------------------------------------------------------------------------
 

@@ -9,7 +9,7 @@
 #include "eng/base/Ref.h"
 #include "eng/scene/Label.h"
 #include "eng/scene/Node.h"
-#include "screens/NvTouch.h"
+#include "touch/NvTouch.h"
 #include "widgets/NvImpl.h"
 
 class NvTouchGroupImpl;

@@ -6,7 +6,7 @@
 #include "data/entry.h"
 #include "eng/actions/Actions.h"
 #include "eng/base/Touch.h"
-#include "screens/NvScreen.h"
+#include "touch/NvClickQueue.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ void NvLabel::onTouchEnded(eng::Touch*) {
 
 void NvLabel::onTouchCancelled(eng::Touch*) { cancel(); }
 
-void NvLabel::click() { NvScreen::deliverClick(this, _fastMode, _onClick); }
+void NvLabel::click() { NvClickQueue::deliver(this, _fastMode, _onClick); }
 
 NvLabel* NvLabel::setFastMode(bool fast) {
     _fastMode = fast;

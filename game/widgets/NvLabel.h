@@ -7,7 +7,7 @@
 #include <string>
 
 #include "eng/scene/Label.h"
-#include "screens/NvTouch.h"
+#include "touch/NvTouch.h"
 #include "widgets/NvImpl.h"
 
 class NvLabel : public eng::Label, public NvTouch, public NvImpl {

@@ -10,7 +10,7 @@
 #include "board/BRKCharacter.h"
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
-#include "screens/NvScreen.h"
+#include "ui/NvScreen.h"
 #include "services/ConfigManager.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "eng/render/OffscreenRenderBackend.h"
 #include "eng/scene/Scene.h"
 #include "eng/scene/StatsOverlay.h"
-#include "screens/GalleryScreen.h"
+#include "gallery/GalleryScreen.h"
 
 namespace {
 

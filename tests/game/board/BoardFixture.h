@@ -15,17 +15,17 @@
 #include "HeadlessDirector.h"
 #include "board/BRKBackend.h"
 #include "board/BRKBlock.h"
+#include "board/BRKBullet.h"
 #include "board/BRKCharacter.h"
 #include "data/entry.h"
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/UserDefault.h"
+#include "net/NvEvent.h"
 #include "net/SuperManager.h"
-#include "screens/NvEvent.h"
-#include "screens/NvScreen.h"
-#include "board/BRKBullet.h"
 #include "services/ConfigManager.h"
 #include "services/ResourceManager.h"
+#include "ui/NvScreen.h"
 
 namespace boardtest {
 
