@@ -17,11 +17,7 @@
 #include "eng/skeleton/SkeletonAnimation.h"
 #include "net/SuperManager.h"
 #include "ui/ConfirmPopup.h"
-// Until the board screen lands the play path stops after the loading.
-#if __has_include("screens/BoardScreen.h")
 #include "screens/BoardScreen.h"
-#define BRK_HAS_BOARD_SCREEN 1
-#endif
 #include "ui/MessagePopup.h"
 #include "widgets/NvTouchGroup.h"
 #include "services/ConfigManager.h"
@@ -263,9 +259,7 @@ void HomeScreen::checkForPlay() {
     // A screen that is no longer current (its loading outlived it) opens nothing.
     if (hub && hub->getScreen() != this) return;
     if (!(_pending & Asking)) onStop();
-#ifdef BRK_HAS_BOARD_SCREEN
     if (_pending == 0) startTransition(BoardScreen::create(_tutorialChosen));
-#endif
 }
 
 bool HomeScreen::back() {

@@ -1,6 +1,8 @@
 #include "ScriptDriver.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,9 @@
 #include <vector>
 
 #include "GameStateReport.h"
+#include "app/GameManager.h"
+#include "eng/base/MainThreadQueue.h"
+#include "eng/scene/TextureCache.h"
 #include "eng/base/Director.h"
 #include "eng/base/EventKeyboard.h"
 #include "eng/base/GLView.h"
@@ -51,8 +56,22 @@ ScriptDriver::ScriptDriver(const eng::Size& frameSize, std::string shots, std::o
 
 bool ScriptDriver::isQuit() const { return eng::Director::getInstance()->isEnded(); }
 
+// The game's worker (sound and skeleton preloading) and the picture decoder run on threads of their own; a
+// frame waits for them, so a script sees the same frames on any machine.
+void ScriptDriver::waitForWorkers() const {
+    auto* worker = static_cast<MultiThreadTask*>(GameManager::getInstance());
+    auto* pictures = eng::TextureCache::getInstance();
+    auto* queue = eng::MainThreadQueue::getInstance();
+    auto start = std::chrono::steady_clock::now();
+    while (queue->pending() == 0 && (!worker->isIdle() || pictures->getPendingAsyncCount() > 0)) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(kWorkerWaitSeconds)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 void ScriptDriver::frame() {
     if (isQuit()) return;
+    if (_waitForWorkers) waitForWorkers();
     eng::Director::getInstance()->mainLoop(kDt);
     ++_frames;
 }
@@ -74,7 +93,7 @@ void ScriptDriver::tap(const eng::Vec2& point) {
     view->handleTouchesBegin(1, &id, &at.x, &at.y);
     frame();
     view->handleTouchesEnd(1, &id, &at.x, &at.y);
-    frame();
+    settle();
 }
 
 void ScriptDriver::swipe(const eng::Vec2& from, const eng::Vec2& to, float seconds) {
@@ -91,7 +110,11 @@ void ScriptDriver::swipe(const eng::Vec2& from, const eng::Vec2& to, float secon
         frame();
     }
     view->handleTouchesEnd(1, &id, &at.x, &at.y);
-    frame();
+    settle();
+}
+
+void ScriptDriver::settle() {
+    for (int i = 0; i < kSettleFrames; ++i) frame();
 }
 
 void ScriptDriver::back() {

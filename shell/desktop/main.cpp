@@ -38,8 +38,9 @@ constexpr int kNoDisplay = 3;
 class ScratchFolder {
 public:
     ScratchFolder() {
-        char pattern[] = "/tmp/brick-rampart-demo-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) _path = std::string(made) + "/";
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/brick-rampart-demo-XXXXXX";
+        if (mkdtemp(pattern.data())) _path = pattern + "/";
     }
     ~ScratchFolder() {
         if (!_path.empty()) eng::FileUtils::getInstance()->removeDirectory(_path);

@@ -419,9 +419,16 @@ const std::vector<NonLiteralName> kNonLiteralNames = {
     {"game/services/ResourceManager.cpp", "getSkeletonGroup", "name", {}},
 };
 
+// The game screen's cache builds the skeleton itself; the resource manager's lookups find only preloaded ones.
+bool loadsItself(const std::string& function) {
+    return function == "createSkeletonConfig" || function == "createSkeletonAnimation" ||
+           function == "addSkeletonAnimation" || function == "SkeletonGroup";
+}
+
 struct SkeletonNames {
     std::map<std::string, std::string> preloaded;  // addSpine names -> where
     std::map<std::string, std::string> used;       // every other call's names -> where
+    std::set<std::string> selfLoaded;              // names a screen's own cache loads on first use
     std::vector<std::string> errors;
     std::set<const NonLiteralName*> matched;
 };
@@ -452,7 +459,10 @@ const SkeletonNames& skeletonNames() {
                     found = readList(it->list, error);
                     if (!error.empty()) out.errors.push_back(where + ": " + error);
                 }
-                for (const std::string& name : found) target.emplace(name, where);
+                for (const std::string& name : found) {
+                    target.emplace(name, where);
+                    if (loadsItself(function)) out.selfLoaded.insert(name);
+                }
             }
         }
         for (const NonLiteralName& n : kNonLiteralNames)
@@ -620,7 +630,7 @@ TEST(AssetNames, EverySkeletonTheCodeNamesIsPreloadedAndLoads) {
     std::vector<std::string> errors = names.errors;
     // getSkeleton gives nothing for a name never handed to addSpine.
     for (const auto& [name, where] : names.used)
-        if (!names.preloaded.count(name)) errors.push_back(where + ": \"" + name + "\" is never preloaded (addSpine)");
+        if (!names.preloaded.count(name) && !names.selfLoaded.count(name)) errors.push_back(where + ": \"" + name + "\" is never preloaded (addSpine)");
     std::map<std::string, std::string> all = names.preloaded;
     all.insert(names.used.begin(), names.used.end());
     for (const auto& [name, where] : all) {
