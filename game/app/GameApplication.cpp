@@ -7,6 +7,7 @@
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/GLView.h"
+#include "eng/base/SaveWriter.h"
 #include "screens/SplashScreen.h"
 #include "services/SoundManager.h"
 
@@ -46,6 +47,8 @@ void GameApplication::applicationDidEnterBackground() {
     eng::Director::getInstance()->stopAnimation();
     GameManager::getInstance()->pause();
     SoundManager::getInstance()->systemPause();
+    // A phone may end an app in the background without a word: what was saved must be on disk by then.
+    eng::SaveWriter::getInstance()->flush();
 }
 
 void GameApplication::applicationWillEnterForeground() {

@@ -53,7 +53,7 @@ public:
     // screen the events wait.
     void step(float dt);
 
-    // Reads a scrambled file into `target`: false when it has no bytes (target unchanged) or is cut short.
+    // Reads a scrambled file into `target` (entry::openAndDecrypt).
     bool loadLang(const std::string& path, Obj& target);
     void loadLanguage(int index);
     void nextLanguage();

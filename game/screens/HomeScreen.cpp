@@ -60,11 +60,6 @@ void preloadBoardSounds() {
     audio->preloadBackgroundMusic(kMusic);
 }
 
-std::string fillAmount(const std::string& format, const std::string& amount) {
-    size_t at = format.find("%s");
-    return at == std::string::npos ? format : format.substr(0, at) + amount + format.substr(at + 2);
-}
-
 }  // namespace
 
 HomeScreen* HomeScreen::create() {
@@ -215,7 +210,7 @@ void HomeScreen::gotoBoard(bool tutorial) {
         auto* question = ConfirmPopup::create();
         question->setCanBack(false);
         question->show(
-            fillAmount("Do you want play Tutorial and get %s gold?", entry::formatMoney(reward, 7)),
+            entry::fillText("Do you want play Tutorial and get %s gold?", {entry::formatMoney(reward, 7)}),
             [self] {
                 self->_pending &= ~Asking;
                 self->_tutorialChosen = true;

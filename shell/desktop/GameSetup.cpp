@@ -11,7 +11,13 @@
 #include "eng/base/Scheduler.h"
 #include "eng/base/UserDefault.h"
 #include "eng/render/FontAliases.h"
+#include "board/BRKBackend.h"
+#include "board/BRKBullet.h"
+#include "board/BRKCharacter.h"
+#include "screens/BoardScreen.h"
 #include "screens/HomeScreen.h"
+#include "screens/StartScreen.h"
+#include "services/ResourceManager.h"
 #include "services/NvManager.h"
 
 namespace setup {
@@ -36,6 +42,21 @@ void scheduleAdsNotice(const std::string& text) {
 }
 
 }  // namespace
+
+void openBoard(bool tutorial) {
+    auto* splash = dynamic_cast<GameScreen*>(GameManager::getInstance()->getScreen());
+    if (!splash) return;
+    splash->stopAllActions();
+    StartScreen* blank = StartScreen::create();
+    splash->startTransition(blank);
+    eng::RefPtr<StartScreen> keep(blank);
+    BRKBackend::preload();
+    BRKCharacter::preload();
+    BRKBullet::preload();
+    ResourceManager::getInstance()->start([keep, tutorial] {
+        if (GameManager::getInstance()->getScreen() == keep.get()) keep->startTransition(BoardScreen::create(tutorial));
+    });
+}
 
 std::string programFolder() {
     char path[4096];

@@ -17,6 +17,9 @@ void prepareServices(const ProgramOptions& options);
 // Once the game has launched: the JSON, image and dynamic configuration addresses, and the ads notice.
 void connectServices(const ProgramOptions& options);
 
+// Leaves the splash for the board screen (a tutorial game on request) once the board's resources are loaded.
+void openBoard(bool tutorial);
+
 // The folder of the running program, with a trailing "/".
 std::string programFolder();
 

@@ -57,6 +57,16 @@ std::vector<OptionSpec> makeTable() {
              o.offline = true;
              return true;
          }},
+        {"--board", nullptr, "start on the board screen instead of the splash",
+         [](ProgramOptions& o, const std::string&, std::string&) {
+             o.board = true;
+             return true;
+         }},
+        {"--tutorial", nullptr, "with --board: the tutorial game",
+         [](ProgramOptions& o, const std::string&, std::string&) {
+             o.tutorial = true;
+             return true;
+         }},
         {"--script", "FILE", "play FILE's commands offscreen with fixed 1/60 s frames (see README)",
          [](ProgramOptions& o, const std::string& v, std::string&) {
              o.script = v;
@@ -111,6 +121,8 @@ bool checkTogether(const ProgramOptions& o, std::string& error) {
     else if (!o.script.empty() && !o.screenshot.empty()) error = "--script and --screenshot do not go together";
     else if (o.demo && o.gallery) error = "--demo and --gallery do not go together";
     else if (!o.script.empty() && (o.demo || o.gallery)) error = "--script plays the game, not --demo or --gallery";
+    else if (o.tutorial && !o.board) error = "--tutorial goes with --board";
+    else if (o.board && (o.demo || o.gallery)) error = "--board plays the game, not --demo or --gallery";
     else if (o.offline && !o.server.empty()) error = "--offline and --server do not go together";
     return error.empty();
 }

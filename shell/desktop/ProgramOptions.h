@@ -13,6 +13,7 @@ struct ProgramOptions {
     std::string server;  // the development server's base address, with a trailing "/"
     bool offline = false;
     bool demo = false, gallery = false, stats = false;
+    bool board = false, tutorial = false;
     std::string screenshot;
     int frames = 60;
     bool framesGiven = false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Autoplay.h"
 #include "DemoScene.h"
 #include "DesktopPlatform.h"
 #include "GameSetup.h"
@@ -160,6 +161,7 @@ void launchGame(GameApplication& app, eng::HeadlessDriver* headless, const Progr
     else
         app.applicationDidFinishLaunching();
     setup::connectServices(options);
+    if (options.board) setup::openBoard(options.tutorial);
     if (options.stats) eng::Director::getInstance()->setDisplayStats(true);
 }
 
@@ -211,6 +213,7 @@ int runGameWindow(const ProgramOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AutoplayOptions::requested(argc, argv)) return Autoplay::main(argc, argv, setup::programFolder() + "assets/");
     ProgramOptions options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
@@ -218,7 +221,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.help) {
-        std::fputs(usageText().c_str(), stdout);
+        std::printf("%s\n%s", usageText().c_str(), AutoplayOptions::usage());
         return 0;
     }
     if (!setup::prepareFiles(options, setup::programFolder() + "assets/")) return 1;

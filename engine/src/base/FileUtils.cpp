@@ -1,5 +1,7 @@
 #include "eng/base/FileUtils.h"
 
+#include "eng/base/SaveWriter.h"
+
 #include <fcntl.h>
 #include <ftw.h>
 #include <pwd.h>
@@ -73,6 +75,20 @@ void FileUtils::setReplaceSteps(const ReplaceSteps& steps) {
     _steps = steps;
 }
 
+void FileUtils::setDiskCallObserver(std::function<void(const std::string& path)> observer) {
+    std::lock_guard<std::mutex> guard(_lock);
+    _observer = std::move(observer);
+}
+
+void FileUtils::observe(const std::string& path) const {
+    std::function<void(const std::string&)> observer;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        observer = _observer;
+    }
+    if (observer) observer(path);
+}
+
 std::vector<std::string> FileUtils::getSearchPaths() const {
     std::lock_guard<std::mutex> guard(_lock);
     return _searchPaths;
@@ -122,7 +138,12 @@ void FileUtils::setWritablePath(const std::string& path) {
 
 std::string FileUtils::resolve(const std::string& name) const {
     if (name.empty()) return "";
-    if (name[0] == '/') return name;
+    observe(name);
+    if (name[0] == '/') {
+        // A file handed to the save writer is seen as it will be once written.
+        SaveWriter::getInstance()->waitFor(name);
+        return name;
+    }
     std::lock_guard<std::mutex> guard(_lock);
     for (const std::string& folder : _searchPaths) {
         std::string candidate = folder + name;
@@ -188,6 +209,9 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
 
 bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string& path) {
     if (path.empty() || path.back() == '/') return false;
+    observe(path);
+    // A save handed over earlier must not land on top of this one.
+    SaveWriter::getInstance()->waitFor(path);
     ReplaceSteps steps;
     {
         std::lock_guard<std::mutex> guard(_lock);
@@ -217,6 +241,7 @@ bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string
         ::unlink(temp.c_str());
         return false;
     }
+    noteChange();
     // The rename is durable only once the folder entry is on disk.
     int folder = ::open(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return false;
@@ -238,8 +263,12 @@ bool FileUtils::createDirectory(const std::string& path) {
         size_t slash = path.find('/', start);
         if (slash == std::string::npos) slash = path.size();
         partial = path.substr(0, slash);
-        if (!partial.empty() && !isFolder(partial) && ::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
+        if (!partial.empty() && !isFolder(partial)) {
+            if (::mkdir(partial.c_str(), 0755) == 0)
+                noteChange();
+            else if (errno != EEXIST)
+                return false;
+        }
         start = slash + 1;
     }
     return isFolder(path);
@@ -248,13 +277,16 @@ bool FileUtils::createDirectory(const std::string& path) {
 bool FileUtils::removeDirectory(const std::string& path) {
     struct stat st;
     if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    noteChange();
     return ::nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
 bool FileUtils::removeFile(const std::string& path) {
     struct stat st;
     if (path.empty() || ::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    return ::unlink(path.c_str()) == 0;
+    if (::unlink(path.c_str()) != 0) return false;
+    noteChange();
+    return true;
 }
 
 } // namespace eng

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "ProcessTestEnvironment.h"
+#include "TempWritableFolder.h"
 #include "ScriptDriver.h"
 #include "app/GameApplication.h"
 #include "app/GameManager.h"

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "TempWritableFolder.h"
 #include "eng/base/AutoreleasePool.h"
 #include "eng/scene/Texture2D.h"
 
@@ -34,12 +35,6 @@ Outcome run(const std::string& args, const std::string& env = "") {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
 }
 
-std::string tempFolder(const char* prefix) {
-    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
-    if (!mkdtemp(pattern.data())) return "";
-    return pattern;
-}
-
 TEST(Program, HelpListsTheOptionsAndBadCommandLinesExitWithTwo) {
     Outcome help = run("--help");
     EXPECT_EQ(help.status, 0);
@@ -54,15 +49,16 @@ TEST(Program, HelpListsTheOptionsAndBadCommandLinesExitWithTwo) {
 }
 
 TEST(Program, WithoutADisplayTheWindowRunSaysSoAndEndsAtOnce) {
-    std::string writable = tempFolder("brk-program");
+    brktest::TempFolder writableHolder("brk-program");
+    const std::string& writable = writableHolder.path();
     Outcome r = run("--writable '" + writable + "'");
     EXPECT_EQ(r.status, 3) << r.out;
     EXPECT_NE(r.out.find("no display"), std::string::npos) << r.out;
-    fs::remove_all(writable);
 }
 
 TEST(Program, TheDemoScreenshotRendersOffscreenAndLeavesNoScratchFolder) {
-    std::string tmp = tempFolder("brk-program-tmp");
+    brktest::TempFolder tmpHolder("brk-program-tmp");
+    const std::string& tmp = tmpHolder.path();
     std::string shot = tmp + "/demo_scene.png";
     Outcome r = run("--demo --screenshot '" + shot + "' --frames 30", "TMPDIR='" + tmp + "'");
     ASSERT_EQ(r.status, 0) << r.out;
@@ -77,11 +73,11 @@ TEST(Program, TheDemoScreenshotRendersOffscreenAndLeavesNoScratchFolder) {
             << entry.path();
     EXPECT_NE(run("--demo --screenshot /nonexistent-folder/x.png --frames 1").status, 0)
         << "a file that cannot be written fails";
-    fs::remove_all(tmp);
 }
 
 TEST(Program, ABareScreenshotNameGoesIntoTheBuildScreenshotsFolder) {
-    std::string writable = tempFolder("brk-program");
+    brktest::TempFolder writableHolder("brk-program");
+    const std::string& writable = writableHolder.path();
     std::string expected = std::string(BRK_BINARY_DIR) + "/screenshots/program_test_home.png";
     fs::remove(expected);
     Outcome r = run("--writable '" + writable + "' --screenshot program_test_home.png --frames 120");
@@ -89,11 +85,11 @@ TEST(Program, ABareScreenshotNameGoesIntoTheBuildScreenshotsFolder) {
     EXPECT_TRUE(fs::exists(expected)) << r.out;
     EXPECT_NE(r.out.find(expected), std::string::npos) << "the path written is told: " << r.out;
     fs::remove(expected);
-    fs::remove_all(writable);
 }
 
 TEST(Program, AScriptPlaysTheGameAndPrintsItsStateLines) {
-    std::string folder = tempFolder("brk-program");
+    brktest::TempFolder folderHolder("brk-program");
+    const std::string& folder = folderHolder.path();
     {
         std::ofstream script(folder + "/play.txt");
         script << "# splash, then home\nstate\nwait 1.6\nstate\nshot home\n"
@@ -124,7 +120,6 @@ TEST(Program, AScriptPlaysTheGameAndPrintsItsStateLines) {
     Outcome escape = run("--script '" + folder + "/escape.txt' --writable '" + folder + "/w' --shots '" + folder + "/shots'");
     EXPECT_EQ(escape.status, 2);
     EXPECT_FALSE(fs::exists(folder + "/outside.png"));
-    fs::remove_all(folder);
 }
 
 }  // namespace

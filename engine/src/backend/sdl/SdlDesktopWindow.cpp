@@ -6,10 +6,14 @@
 
 #include "backend/sdl/SdlEventTranslator.h"
 #include "backend/sdl/SdlGeometry.h"
+#ifdef __EMSCRIPTEN__
+#include "backend/web/WebPage.h"
+#endif
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/Application.h"
 #include "eng/base/Director.h"
 #include "eng/base/GLView.h"
+#include "eng/base/SaveWriter.h"
 #include "eng/platform/DesktopWindow.h"
 #include "eng/platform/TextInput.h"
 #include "eng/render/RenderBackend.h"
@@ -66,6 +70,15 @@ public:
         _translator.setView(director->getOpenGLView());
         resized();
         _last = SDL_GetPerformanceCounter();
+#ifdef __EMSCRIPTEN__
+        webpage::install({[this] { _translator.enterBackground(); }, [this] { _translator.enterForeground(); },
+                          [] {
+                              if (GLView* view = Director::getInstance()->getOpenGLView()) {
+                                  view->handleKeyEvent(EventKeyboard::KeyCode::KEY_BACK, true);
+                                  view->handleKeyEvent(EventKeyboard::KeyCode::KEY_BACK, false);
+                              }
+                          }});
+#endif
     }
 
     ~SdlDesktopWindow() override {
@@ -99,6 +112,11 @@ public:
     }
 
     int run() override {
+#ifdef __EMSCRIPTEN__
+        // The page owns the loop: frames come with its animation frames and run on after this returns.
+        webpage::runMainLoop([this] { return step(); });
+        return 0;
+#else
         Director* director = Director::getInstance();
         while (step()) {
             double interval = director->getAnimationInterval();
@@ -109,6 +127,7 @@ public:
                 SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
         }
         return 0;
+#endif
     }
 
     Size getFrameSize() const override { return pixelSize(); }
@@ -132,6 +151,8 @@ private:
                 AudioEngine::getInstance()->pauseBackgroundMusic();
                 AudioEngine::getInstance()->pauseAllEffects();
             }
+            // A phone may kill a backgrounded app without warning.
+            SaveWriter::getInstance()->flush();
         };
         h.foreground = [] {
             if (Application* app = Application::getInstance()) {
