@@ -1,6 +1,5 @@
 #include "screens/HomeScreen.h"
 
-#include <cstdio>
 #include <string>
 
 #include "board/BRKBackend.h"
@@ -38,7 +37,7 @@ constexpr float kLogoAboveCentre = 185.f;
 constexpr float kMenuBelowCentre = 175.f;
 constexpr float kHiddenX = -3.f;
 constexpr float kBottomRow = -0.5f;
-constexpr int kParticleFiles = 3;
+const char* const kParticleFiles[] = {"particle1.plist", "particle2.plist", "particle3.plist"};
 // The switches carry no caption; their label anchor is middle-left.
 constexpr eng::Vec2 kLabelAnchor(0.f, 0.5f);
 
@@ -72,9 +71,7 @@ bool HomeScreen::init() {
     GameScreen::init();
     setBackground("menu_bg.jpg");
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gov.plist");
-    for (int n = 1; n <= kParticleFiles; ++n) {
-        char file[32];
-        std::snprintf(file, sizeof file, "particle%d.plist", n);
+    for (const char* file : kParticleFiles) {
         eng::ParticleSystem* particles = eng::ParticleSystem::create(file);
         if (!particles) continue;
         addChild(particles);
