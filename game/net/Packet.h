@@ -57,6 +57,8 @@ public:
 
     void setCipher(bool on) { _flag = on ? (_flag | kFlagScrambled) : (_flag & ~kFlagScrambled); }
     bool isValid() const { return _valid; }
+    // The payload bytes the last readJson took in after inflating (0 before any).
+    int getReadLength() const { return _readLength; }
     int getSize() const { return kHeaderSize + getDataLength(); }
     // Raw data is written as it stands instead of the value; copied when `copy`, else taken over (malloc).
     void setData(char* bytes, int length, bool copy);
@@ -84,4 +86,5 @@ private:
     char* _data = nullptr;
     int _dataLength = 0;
     bool _valid = true;
+    int _readLength = 0;
 };

@@ -1,5 +1,6 @@
 // The manager's side of the socket connection: opening through the proxy or to the server, the watchdog,
 // and turning the client's reports into queued events.
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -7,6 +8,7 @@
 #include "net/Packet.h"
 #include "net/PingNetwork.h"
 #include "net/SuperManager.h"
+#include "screens/NvEvent.h"
 
 namespace {
 
@@ -81,7 +83,11 @@ int SuperManager::NetData(int connectionId, char* data, int length) {
     }
     auto* packet = new Packet();
     int used = packet->readJson(data, length, _sessionKey, client->getReceiveSize());
-    pushEvent(packet->getType(), packet);
+    size_t bytes = static_cast<size_t>(used) + static_cast<size_t>(packet->getReadLength());
+    if (!queue(new NvEvent(packet->getType(), 0, "", packet), bytes, true)) {
+        std::fprintf(stderr, "network: connection %d floods the event queue; dropped\n", connectionId);
+        return -1;
+    }
     PingNetwork::getInstance()->onPacket();
     return used;
 }
