@@ -11,8 +11,8 @@
 #include "board/BRKBlock.h"
 #include "board/BRKCharacter.h"
 #include "eng/base/Ref.h"
-#include "screens/NvTouchGroup.h"
 #include "widgets/NvFrameCache.h"
+#include "widgets/NvTouchGroup.h"
 
 namespace eng {
 class FiniteTimeAction;

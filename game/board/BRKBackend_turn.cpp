@@ -38,13 +38,6 @@ std::string decimal(const char* format, int value) {
     return text;
 }
 
-// `text` with its single format placeholder replaced by `amount`.
-std::string fillIn(const std::string& text, const std::string& amount) {
-    const size_t at = text.find('%');
-    if (at == std::string::npos || at + 1 >= text.size()) return text;
-    return text.substr(0, at) + amount + text.substr(at + 2);
-}
-
 }  // namespace
 
 void BRKBackend::changeValue(BRKCharacter::Type type, int delta, bool addScore) {
@@ -239,9 +232,9 @@ std::string BRKBackend::hintText(BRKBlock* tile) const {
         case BRKBlock::Stone:
             return entry::getString(9);
         case BRKBlock::Crystal:
-            return fillIn(entry::getString(10), entry::formatMoney(1000, 7));
+            return entry::fillText(entry::getString(10), {entry::formatMoney(1000, 7)});
         case BRKBlock::Tower:
-            return fillIn(entry::getString(11), entry::formatMoney(scaleScore(_level * 5), 7));
+            return entry::fillText(entry::getString(11), {entry::formatMoney(scaleScore(_level * 5), 7)});
         default:
             return std::string();
     }

@@ -148,8 +148,12 @@ void NvBuffer::writeMap(Obj* value) {
 
 void NvBuffer::writeChild(Obj* child) {
     switch (child->getObjType()) {
-        case Obj::Map: writeMap(child); return;
-        case Obj::Array: writeArray(child); return;
+        case Obj::Map:
+            writeMap(child);
+            return;
+        case Obj::Array:
+            writeArray(child);
+            return;
         case Obj::String:
             putChar(Obj::String);
             putString(child->getStringRef());
@@ -166,7 +170,9 @@ void NvBuffer::writeChild(Obj* child) {
             putChar(Obj::Int64);
             putInt64(child->getInt64());
             return;
-        default: putChar(static_cast<char>(child->getObjType())); return;
+        default:
+            putChar(static_cast<char>(child->getObjType()));
+            return;
     }
 }
 
@@ -211,11 +217,20 @@ void NvBuffer::readChildren(Obj* target, bool map, int depth) {
             case Obj::Map:
                 child = new Obj(static_cast<Obj::ObjType>(tag));
                 break;
-            case Obj::String: child = new Obj(getString()); break;
-            case Obj::Int: child = new Obj(getInt()); break;
-            case Obj::Double: child = new Obj(getDouble()); break;
-            case Obj::Int64: child = new Obj(getInt64()); break;
-            default: continue;
+            case Obj::String:
+                child = new Obj(getString());
+                break;
+            case Obj::Int:
+                child = new Obj(getInt());
+                break;
+            case Obj::Double:
+                child = new Obj(getDouble());
+                break;
+            case Obj::Int64:
+                child = new Obj(getInt64());
+                break;
+            default:
+                continue;
         }
         // A value cut off by the end of the data is not stored.
         if (_overrun) {

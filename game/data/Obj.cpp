@@ -11,6 +11,7 @@
 
 #include "data/entry.h"
 #include "eng/base/FileUtils.h"
+#include "eng/base/SaveWriter.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::string fileRulePath(const std::string& path) {
     return eng::FileUtils::getInstance()->getWritablePath() + path;
 }
 
-} // namespace
+}  // namespace
 
 Obj::Obj() = default;
 
@@ -96,11 +97,15 @@ double Obj::getDouble() const { return _kind > String ? _number : 0; }
 
 std::string Obj::getString() const {
     switch (_kind) {
-        case String: return _text;
+        case String:
+            return _text;
         case Int:
-        case Int64: return std::to_string(toInt64(_number));
-        case Double: return std::to_string(_number);
-        default: return "";
+        case Int64:
+            return std::to_string(toInt64(_number));
+        case Double:
+            return std::to_string(_number);
+        default:
+            return "";
     }
 }
 
@@ -272,11 +277,16 @@ void Obj::copyTo(Obj& target) const {
         case Map:
             for (const auto& entry : map()) target.put(std::string(entry.first), new Obj(entry.second));
             break;
-        case String: target._text = _text; break;
+        case String:
+            target._text = _text;
+            break;
         case Int:
         case Double:
-        case Int64: target._number = _number; break;
-        default: break;
+        case Int64:
+            target._number = _number;
+            break;
+        default:
+            break;
     }
 }
 
@@ -299,17 +309,30 @@ void Obj::write(rapidjson::Value& target, rapidjson::Document& document) const {
     auto& alloc = document.GetAllocator();
     auto convert = [&](const Obj* child, rapidjson::Value& out) {
         switch (child->_kind) {
-            case String: out.SetString(child->_text.data(), static_cast<rapidjson::SizeType>(child->_text.size()), alloc); return true;
-            case Int: out.SetInt(child->getInt()); return true;
+            case String:
+                out.SetString(child->_text.data(), static_cast<rapidjson::SizeType>(child->_text.size()), alloc);
+                return true;
+            case Int:
+                out.SetInt(child->getInt());
+                return true;
             // JSON has no NaN or infinity: such a number is left out like a Null.
             case Double:
                 if (!std::isfinite(child->_number)) return false;
                 out.SetDouble(child->_number);
                 return true;
-            case Int64: out.SetInt64(child->getInt64()); return true;
-            case Array: out.SetArray(); child->write(out, document); return true;
-            case Map: out.SetObject(); child->write(out, document); return true;
-            default: return false;
+            case Int64:
+                out.SetInt64(child->getInt64());
+                return true;
+            case Array:
+                out.SetArray();
+                child->write(out, document);
+                return true;
+            case Map:
+                out.SetObject();
+                child->write(out, document);
+                return true;
+            default:
+                return false;
         }
     };
     if (_kind == Map && target.IsObject()) {
@@ -366,21 +389,32 @@ bool writable(const Obj* child) {
         case Obj::Int:
         case Obj::Int64:
         case Obj::Array:
-        case Obj::Map: return true;
-        case Obj::Double: return std::isfinite(child->getDouble());
-        default: return false;
+        case Obj::Map:
+            return true;
+        case Obj::Double:
+            return std::isfinite(child->getDouble());
+        default:
+            return false;
     }
 }
 
-} // namespace
+}  // namespace
 
 void Obj::writeChildren(rapidjson::Writer<rapidjson::StringBuffer>& writer) const {
     auto value = [&writer](const Obj* child) {
         switch (child->_kind) {
-            case String: writer.String(child->_text.data(), static_cast<rapidjson::SizeType>(child->_text.size())); break;
-            case Int: writer.Int(child->getInt()); break;
-            case Double: writer.Double(child->_number); break;
-            case Int64: writer.Int64(child->getInt64()); break;
+            case String:
+                writer.String(child->_text.data(), static_cast<rapidjson::SizeType>(child->_text.size()));
+                break;
+            case Int:
+                writer.Int(child->getInt());
+                break;
+            case Double:
+                writer.Double(child->_number);
+                break;
+            case Int64:
+                writer.Int64(child->getInt64());
+                break;
             case Array:
                 writer.StartArray();
                 child->writeChildren(writer);
@@ -391,7 +425,8 @@ void Obj::writeChildren(rapidjson::Writer<rapidjson::StringBuffer>& writer) cons
                 child->writeChildren(writer);
                 writer.EndObject();
                 break;
-            default: break;
+            default:
+                break;
         }
     };
     if (_kind == Map) {
@@ -410,7 +445,7 @@ void Obj::saveTo(const std::string& path, const std::string& key) const {
     int length = 0;
     char* bytes = toByteArray(length);
     if (!key.empty()) entry::xorEncrypt(reinterpret_cast<unsigned char*>(bytes), length, key);
-    entry::writeFile(fileRulePath(path), bytes, length);
+    eng::SaveWriter::getInstance()->save(fileRulePath(path), bytes, static_cast<size_t>(length));
     std::free(bytes);
 }
 
@@ -497,16 +532,24 @@ bool Obj::parseText(const char* data, int length) {
     rapidjson::Reader reader;
     // In place: texts are decoded inside the copy, not gathered on the reader's stack first.
     rapidjson::InsituStringStream stream(text.data());
-    if (reader.Parse<rapidjson::kParseInsituFlag>(stream, builder).IsError() || builder.values.size() != 1) return false;
+    if (reader.Parse<rapidjson::kParseInsituFlag>(stream, builder).IsError() || builder.values.size() != 1)
+        return false;
     Obj* root = builder.values.back();
     _number = 0;
     _kind = root->_kind;
     switch (_kind) {
         case Map:
-        case Array: std::swap(_children, root->_children); break;
-        case String: _text = std::move(root->_text); break;
-        case Null: break;
-        default: _number = root->_number; break;
+        case Array:
+            std::swap(_children, root->_children);
+            break;
+        case String:
+            _text = std::move(root->_text);
+            break;
+        case Null:
+            break;
+        default:
+            _number = root->_number;
+            break;
     }
     return true;
 }
@@ -571,8 +614,10 @@ std::string Obj::getDescription(const std::string& prefix, const std::string& in
         case Int64:
             std::snprintf(number, sizeof number, "%lld\n", toInt64(_number));
             return prefix + number;
-        case Double: return prefix + std::to_string(_number) + "\n";
-        case String: return prefix + "\"" + _text + "\"\n";
+        case Double:
+            return prefix + std::to_string(_number) + "\n";
+        case String:
+            return prefix + "\"" + _text + "\"\n";
         case Array: {
             std::string inner = prefix + indent;
             std::string text = "\n" + inner + " [\n";
@@ -586,6 +631,7 @@ std::string Obj::getDescription(const std::string& prefix, const std::string& in
                 text += inner + "  " + entry.first + ": " + entry.second->getDescription("", inner + "  ");
             return text + inner + " }\n";
         }
-        default: return prefix + "Null\n";
+        default:
+            return prefix + "Null\n";
     }
 }

@@ -103,7 +103,8 @@ public:
     std::string toString() const;
     // Compact JSON in a malloc block without a terminating zero; the caller frees it.
     char* toByteArray(int& length) const;
-    // JSON file in the writable folder when `path` has no "/"; scrambled when `key` is not empty.
+    // JSON file in the writable folder when `path` has no "/"; scrambled when `key` is not empty. Written by the
+    // save writer's thread; a later loadFrom of the same path waits for it.
     void saveTo(const std::string& path, const std::string& key) const;
     void loadFrom(const std::string& path, const std::string& key);
     void loadFrom(const char* data, int length);

@@ -10,7 +10,7 @@ constexpr size_t kIndexFrom = 9;
 
 size_t hashOf(const std::string& key) { return std::hash<std::string_view>()(key); }
 
-} // namespace
+}  // namespace
 
 int ObjMap::lookup(const std::string& key) const {
     if (!_index) {

@@ -130,7 +130,7 @@ Local::~Local() {
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace ObjPool {
 
@@ -157,4 +157,4 @@ void release(void* block, size_t size) {
     t_local.give(b);
 }
 
-} // namespace ObjPool
+}  // namespace ObjPool

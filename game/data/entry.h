@@ -1,5 +1,6 @@
 // Free helpers every part of the game calls: design scale and screen size, clocks, colour, files over
-// eng::FileUtils, Base64, the XOR-chain scrambler and scrambled files, money formats, splitting, JSON bytes.
+// eng::FileUtils, Base64, the XOR-chain scrambler and scrambled files, money formats, placeholders, splitting,
+// JSON bytes.
 // Scale, screen and game clock belong to the main thread; realTime, sleepin and the scramblers are safe anywhere.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include "eng/base/Types.h"
 
 class Obj;
+class TextSource;
 
 namespace entry {
 
@@ -65,14 +67,18 @@ void xorDecrypt(unsigned char* data, int length, const std::string& key);
 // Writes `value` as a scrambled file: key length, a fresh printable key of `keyLength` (1-32767) characters,
 // then the value's byte form scrambled under it. Returns whether the file was written.
 bool encryptAndSave(Obj* value, const std::string& path, int keyLength);
-// Reads a scrambled file into `value`. A missing or empty file leaves it unchanged; damaged bytes give what
-// could be read. Returns true only for a file read to its end without damage.
+// Reads a scrambled file into `value`: the one reader of the format. A missing or empty file, or one whose key
+// is cut short, leaves it unchanged; an empty key means the byte form follows unscrambled; damaged bytes give
+// what could be read. Returns true only for a file read to its end without damage.
 bool openAndDecrypt(Obj* value, const std::string& path);
 
 // Scores and gold: "1.234.567", then K, M, B units once the number reaches 10^power.
 std::string formatMoney(long long value, int power);
 // Short form with a decimal comma: "1,25K", "2M".
 std::string formatMoney2(long long value, bool full);
+// `format` with each "%s" replaced by the next argument; every other character, "%" included, stays as it is,
+// and a "%s" past the last argument is kept. The text is never used as a printf format.
+std::string fillText(const std::string& format, const std::vector<std::string>& arguments);
 
 // Appends the pieces of `text` cut at every `delimiter` to `out`; a trailing empty piece is dropped.
 void split(const std::string& text, char delimiter, std::vector<std::string>& out);
@@ -84,9 +90,12 @@ void jsonToByte(rapidjson::Value& value, char*& out, int& length);
 // or on nesting deeper than Obj::kMaxDepth.
 bool byteToJson(rapidjson::Document& document, const char* data, int length);
 
-// The client text `id` of the current language (the central manager's getClientString).
+// Where getString reads texts; null (the default) makes every text "".
+void setTextSource(TextSource* source);
+TextSource* getTextSource();
+// The client text `id` of the current language.
 std::string getString(int id);
-// A server-sent text in the current language (the central manager's getServerString).
+// A server-sent text in the current language.
 std::string getString(Obj* value);
 
-} // namespace entry
+}  // namespace entry

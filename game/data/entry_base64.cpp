@@ -45,7 +45,7 @@ int decodeInto(const char* data, int length, unsigned char* out) {
     return written;
 }
 
-} // namespace
+}  // namespace
 
 std::string encodeBase64(const char* data, int length) {
     std::string text;
@@ -65,9 +65,7 @@ std::string encodeBase64(const char* data, int length) {
     return text;
 }
 
-std::string encodeBase64(const std::string& data) {
-    return encodeBase64(data.data(), static_cast<int>(data.size()));
-}
+std::string encodeBase64(const std::string& data) { return encodeBase64(data.data(), static_cast<int>(data.size())); }
 
 std::string decodeBase64(const char* data, int length) {
     if (!data || length <= 0 || length % 4 != 0) return "";
@@ -78,9 +76,7 @@ std::string decodeBase64(const char* data, int length) {
     return out;
 }
 
-std::string decodeBase64(const std::string& data) {
-    return decodeBase64(data.data(), static_cast<int>(data.size()));
-}
+std::string decodeBase64(const std::string& data) { return decodeBase64(data.data(), static_cast<int>(data.size())); }
 
 char* decodeBase64(const char* data, int length, int& outLength) {
     if (!data || length <= 0) return nullptr;
@@ -103,4 +99,4 @@ char* decodeBase64(const char* data, int length, int& outLength) {
     return reinterpret_cast<char*>(out);
 }
 
-} // namespace entry
+}  // namespace entry

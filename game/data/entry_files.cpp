@@ -33,4 +33,4 @@ long long getFileSize(const std::string& path) {
     return size < 0 ? -size : size;
 }
 
-} // namespace entry
+}  // namespace entry

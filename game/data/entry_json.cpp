@@ -47,7 +47,7 @@ bool nestingWithin(const char* text, int length, int limit) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool byteToJson(rapidjson::Document& document, const char* data, int length) {
     if (!data || length <= 0) return false;
@@ -60,4 +60,4 @@ bool byteToJson(rapidjson::Document& document, const char* data, int length) {
     return !document.HasParseError();
 }
 
-} // namespace entry
+}  // namespace entry

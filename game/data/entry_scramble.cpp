@@ -57,11 +57,13 @@ bool openAndDecrypt(Obj* value, const std::string& path) {
     NvBuffer buffer(reinterpret_cast<unsigned char*>(bytes), length, false);
     int keyLength = 0;
     unsigned char* key = buffer.getBuff(keyLength);
-    // Without a key there is nothing to unscramble with: the value stays as it was.
-    if (!key || keyLength <= 0) return false;
+    // A key cut short or of an impossible length: the value stays as it was.
+    if (!key) return false;
+    // An empty key scrambles nothing, so the byte form follows as it is.
     int start = buffer.getPosition();
-    xorDecrypt(buffer.getData() + start, length - start,
-               std::string(reinterpret_cast<const char*>(key), static_cast<size_t>(keyLength)));
+    if (keyLength > 0)
+        xorDecrypt(buffer.getData() + start, length - start,
+                   std::string(reinterpret_cast<const char*>(key), static_cast<size_t>(keyLength)));
     buffer.readObj(value);
     return !buffer.isOverrun() && buffer.getPosition() == length;
 }

@@ -46,4 +46,4 @@ eng::Color3B color(const int& rgb) {
                         static_cast<uint8_t>(rgb & 0xFF));
 }
 
-} // namespace entry
+}  // namespace entry

@@ -1,17 +1,19 @@
-// Text lookups that forward to the central manager.
+// Text lookups through the registered text source.
+#include "data/TextSource.h"
 #include "data/entry.h"
-#include "net/SuperManager.h"
 
 namespace entry {
 
-std::string getString(int id) {
-    SuperManager* manager = SuperManager::getInstance();
-    return manager ? manager->getClientString(id) : "";
+namespace {
+TextSource* s_textSource = nullptr;
 }
 
-std::string getString(Obj* value) {
-    SuperManager* manager = SuperManager::getInstance();
-    return manager ? manager->getServerString(value) : "";
-}
+void setTextSource(TextSource* source) { s_textSource = source; }
+
+TextSource* getTextSource() { return s_textSource; }
+
+std::string getString(int id) { return s_textSource ? s_textSource->getClientString(id) : ""; }
+
+std::string getString(Obj* value) { return s_textSource ? s_textSource->getServerString(value) : ""; }
 
 }  // namespace entry

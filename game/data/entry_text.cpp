@@ -1,4 +1,4 @@
-// Money formats for scores and gold, and text splitting.
+// Money formats for scores and gold, placeholder filling, and text splitting.
 #include <cmath>
 #include <cstdio>
 
@@ -61,6 +61,21 @@ std::string formatMoney2(long long value, bool full) {
     return text;
 }
 
+std::string fillText(const std::string& format, const std::vector<std::string>& arguments) {
+    std::string out;
+    out.reserve(format.size());
+    size_t next = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && next < arguments.size()) {
+            out += arguments[next++];
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
 void split(const std::string& text, char delimiter, std::vector<std::string>& out) {
     size_t start = 0;
     while (start < text.size()) {
@@ -80,4 +95,4 @@ std::vector<std::string> split(const std::string& text, char delimiter) {
     return pieces;
 }
 
-} // namespace entry
+}  // namespace entry

@@ -3,13 +3,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "data/NvBuffer.h"
 #include "data/entry.h"
 #include "eng/base/Director.h"
 #include "eng/base/UserDefault.h"
+#include "net/EventReceiver.h"
+#include "net/NvEvent.h"
 #include "net/PingNetwork.h"
-#include "screens/EventReceiver.h"
-#include "screens/NvEvent.h"
 
 namespace {
 
@@ -18,32 +17,20 @@ const std::string kNoText;
 // Server text arrays carry a format and at most this many arguments.
 constexpr int kMaxFormatArguments = 4;
 
-// Each "%s" takes the next argument; every other character, "%" included, stays as it is.
-std::string fillFormat(const std::string& format, const std::vector<std::string>& arguments) {
-    std::string out;
-    out.reserve(format.size());
-    size_t next = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && next < arguments.size()) {
-            out += arguments[next++];
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 SuperManager* SuperManager::getInstance() { return s_instance; }
 
-SuperManager::SuperManager() : ImageDownloader(static_cast<Storage&>(*this)) { s_instance = this; }
+SuperManager::SuperManager() : ImageDownloader(static_cast<Storage&>(*this)) {
+    s_instance = this;
+    entry::setTextSource(this);
+}
 
 SuperManager::~SuperManager() {
     releaseNetwork();
     clearEvents();
     if (s_instance == this) s_instance = nullptr;
+    if (entry::getTextSource() == this) entry::setTextSource(nullptr);
 }
 
 void SuperManager::setScale(float scale) { entry::_scale = scale; }
@@ -110,20 +97,7 @@ void SuperManager::step(float dt) {
     event->release();
 }
 
-bool SuperManager::loadLang(const std::string& path, Obj& target) {
-    char* bytes = nullptr;
-    int length = entry::readFile(path, bytes);
-    if (length == 0) return false;
-    NvBuffer buffer(reinterpret_cast<unsigned char*>(bytes), length, false);
-    int keyLength = 0;
-    unsigned char* key = buffer.getBuff(keyLength);
-    int start = buffer.getPosition();
-    if (key && keyLength > 0)
-        entry::xorDecrypt(buffer.getData() + start, length - start,
-                          std::string(reinterpret_cast<char*>(key), static_cast<size_t>(keyLength)));
-    buffer.readObj(&target);
-    return !buffer.isOverrun();
-}
+bool SuperManager::loadLang(const std::string& path, Obj& target) { return entry::openAndDecrypt(&target, path); }
 
 void SuperManager::loadConfig(const std::string& name) {
     entry::_screenSize = eng::Director::getInstance()->getVisibleSize();
@@ -183,7 +157,7 @@ std::string SuperManager::getServerString(Obj* value) const {
     if (count < 1 || count > kMaxFormatArguments) return format;
     std::vector<std::string> arguments;
     for (int i = 1; i <= count; ++i) arguments.push_back(getServerString(value->at(i)));
-    return fillFormat(format, arguments);
+    return entry::fillText(format, arguments);
 }
 
 void SuperManager::stop() {

@@ -12,13 +12,14 @@
 
 #include "data/Obj.h"
 #include "data/Storage.h"
+#include "data/TextSource.h"
 #include "net/ImageDownloader.h"
 #include "net/NetworkHandler.h"
 
 class EventReceiver;
 class NvEvent;
 
-class SuperManager : public Obj, public Storage, public ImageDownloader, public NetworkHandler {
+class SuperManager : public Obj, public Storage, public ImageDownloader, public NetworkHandler, public TextSource {
 public:
     static constexpr const char* kServerLanguageFile = "ServerLanguage.json";
     // Connection ids of the shared socket client and the receive sizes (so the largest frames) of each.
@@ -33,7 +34,7 @@ public:
     static constexpr size_t kMaxQueuedEvents = 4096;
     static constexpr size_t kMaxQueuedBytes = size_t(32) << 20;
 
-    // The one manager; set by its construction.
+    // The one manager; set by its construction, which also makes it the text source of entry::getString.
     static SuperManager* getInstance();
 
     SuperManager();
@@ -58,7 +59,7 @@ public:
     // screen the events wait.
     void step(float dt);
 
-    // Reads a scrambled file into `target`: false when it has no bytes (target unchanged) or is cut short.
+    // Reads a scrambled file into `target` (entry::openAndDecrypt).
     bool loadLang(const std::string& path, Obj& target);
     void loadLanguage(int index);
     void nextLanguage();
@@ -69,12 +70,12 @@ public:
 
     // "" when the id is out of range or the table is absent.
     std::string getText(int id) const;
-    std::string getClientString(int id) const;
+    std::string getClientString(int id) const override;
     const std::string& getAttr(int id) const;
     Obj* getClientData(const std::string& key) const;
     // A text the server sent: a text, a map by language, a server text id, or an array of a format and up
     // to four arguments whose "%s" are replaced in order (nothing else in the format is interpreted).
-    std::string getServerString(Obj* value) const;
+    std::string getServerString(Obj* value) const override;
 
     // The connection: to the proxy when the session key is old or no server is known, else to the server.
     void openNetwork();

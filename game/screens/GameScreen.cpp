@@ -11,16 +11,16 @@
 #include "eng/base/Director.h"
 #include "eng/scene/Scene.h"
 #include "eng/skeleton/SkeletonAnimation.h"
+#include "net/NvEvent.h"
 #include "net/SuperManager.h"
-#include "screens/Hint.h"
-#include "screens/MessagePopup.h"
-#include "screens/NvEvent.h"
-#include "screens/NvLoading.h"
 #include "screens/StartScreen.h"
 #include "services/ConfigManager.h"
 #include "services/NvManager.h"
 #include "services/SkeletonGroup.h"
 #include "services/SoundManager.h"
+#include "ui/Hint.h"
+#include "ui/MessagePopup.h"
+#include "ui/NvLoading.h"
 
 namespace {
 
@@ -33,13 +33,6 @@ constexpr float kHintBelowCentre = -100.f;
 // The open popups, topmost first, each retained for the call: a popup may close while it handles an event.
 std::vector<eng::RefPtr<NvPopup>> topmostFirst(const std::vector<NvPopup*>& popups) {
     return std::vector<eng::RefPtr<NvPopup>>(popups.rbegin(), popups.rend());
-}
-
-// The configured text with its first "%s" replaced; the text itself is never used as a printf format.
-std::string fillOne(const std::string& format, const std::string& argument) {
-    size_t at = format.find("%s");
-    if (at == std::string::npos) return format;
-    return format.substr(0, at) + argument + format.substr(at + 2);
 }
 
 }  // namespace
@@ -94,7 +87,7 @@ void GameScreen::creditGold(const std::string& amountText) {
     if (end == amountText.c_str() || *end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return;
     int amount = static_cast<int>(parsed);
     ConfigManager::getInstance()->addGold(amount);
-    MessagePopup::create()->show(fillOne(entry::getString(kGoldText), entry::formatMoney(amount, 7)), "OK");
+    MessagePopup::create()->show(entry::fillText(entry::getString(kGoldText), {entry::formatMoney(amount, 7)}), "OK");
     SoundManager::getInstance()->playSound("golddrop.ogg");
 }
 

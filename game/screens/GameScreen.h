@@ -9,16 +9,16 @@
 
 #include "data/NvListener.h"
 #include "eng/base/Types.h"
-#include "screens/NvScreen.h"
+#include "ui/NvLoading.h"
+#include "ui/NvScreen.h"
 
 namespace eng {
 class SkeletonAnimation;
 }
 class Hint;
-class NvLoading;
 class SkeletonGroup;
 
-class GameScreen : public NvScreen, public NvListener {
+class GameScreen : public NvScreen, public NvListener, public NvLoading::Listener {
 public:
     static constexpr int kHintZ = 1200;
     // Texts shorter than this are not shown as hints.
@@ -43,7 +43,7 @@ public:
     // A new texture preloading task reporting to this screen, kept until it is done or aborted.
     NvLoading* createLoadingTask();
     // Takes the task out of the list; it lives to the end of the frame.
-    void removeLoadingTask(NvLoading* task);
+    void removeLoadingTask(NvLoading* task) override;
     const std::vector<NvLoading*>& getLoadingTasks() const { return _loadings; }
 
     void showHint(const std::string& text, float seconds);

@@ -6,6 +6,7 @@
 #include "data/NvBuffer.h"
 #include "data/entry.h"
 #include "eng/base/FileUtils.h"
+#include "eng/base/SaveWriter.h"
 #include "net/SuperManager.h"
 #include "services/NvManager.h"
 
@@ -94,8 +95,8 @@ void ConfigManager::pullCache() {
     buffer.putInt(_gold);
     buffer.putInt(reward);
     buffer.putInt(_best);
-    // A crash-safe replace: a kill during the save leaves the previous 24 bytes.
-    entry::writeFile(savePath(), reinterpret_cast<const char*>(buffer.getData()), buffer.getPosition());
+    // The writer thread does the crash-safe replace: a kill during the save leaves the previous 24 bytes.
+    eng::SaveWriter::getInstance()->save(savePath(), buffer.getData(), static_cast<size_t>(buffer.getPosition()));
 }
 
 void ConfigManager::loadCache() {

@@ -1,6 +1,7 @@
 // The player's progress (best score, gold, king level and experience, tutorial reward) with the tuning document
 // and its two level curves. Progress is saved as "brk.dat" in the writable folder: six little-endian 32-bit
-// integers led by a check word, replaced crash-safely so a kill mid-save keeps the old file. Main thread only.
+// integers led by a check word, handed to the save writer, whose crash-safe replace keeps the old file on a kill
+// mid-save. Main thread only.
 #pragma once
 
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "data/entry.h"
 #include "eng/scene/LayerColor.h"
-#include "screens/MessagePopup.h"
+#include "ui/MessagePopup.h"
 #include "widgets/NvLabel.h"
 
 namespace {

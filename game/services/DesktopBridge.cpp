@@ -8,10 +8,10 @@
 #include "data/entry.h"
 #include "eng/base/Director.h"
 #include "eng/base/Scheduler.h"
-#include "screens/NvScreen.h"
 #include "services/DesktopBanner.h"
 #include "services/DesktopInterstitial.h"
 #include "services/DesktopVideo.h"
+#include "ui/NvScreen.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "services/DesktopInterstitial.h"
 
 #include "data/entry.h"
-#include "screens/MessagePopup.h"
+#include "ui/MessagePopup.h"
 #include "widgets/NvButton.h"
 #include "widgets/NvLabel.h"
 

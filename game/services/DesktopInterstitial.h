@@ -3,7 +3,7 @@
 // Main thread only.
 #pragma once
 
-#include "screens/NvPopup.h"
+#include "ui/NvPopup.h"
 
 class NvButton;
 class NvLabel;

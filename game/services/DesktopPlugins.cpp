@@ -1,10 +1,10 @@
 #include "services/DesktopPlugins.h"
 
 #include "eng/plugins/LocalLeaderboard.h"
-#include "screens/LeaderboardOverlay.h"
-#include "screens/NvScreen.h"
-#include "screens/ShareToast.h"
 #include "services/NvManager.h"
+#include "ui/LeaderboardOverlay.h"
+#include "ui/NvScreen.h"
+#include "ui/ShareToast.h"
 
 DesktopPlugins::~DesktopPlugins() { detach(); }
 

@@ -3,7 +3,7 @@
 // once, released once hidden. Main thread only.
 #pragma once
 
-#include "screens/NvPopup.h"
+#include "ui/NvPopup.h"
 
 class NvLabel;
 

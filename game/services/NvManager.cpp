@@ -10,9 +10,9 @@
 #include "eng/net/HttpRequest.h"
 #include "eng/net/HttpResponse.h"
 #include "net/SuperManager.h"
-#include "screens/MessagePopup.h"
-#include "screens/RateLikePopup.h"
 #include "services/NativeBridge.h"
+#include "ui/MessagePopup.h"
+#include "ui/RateLikePopup.h"
 
 namespace {
 

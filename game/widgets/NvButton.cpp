@@ -5,8 +5,8 @@
 #include "eng/scene/Scale9Sprite.h"
 #include "eng/scene/Sprite.h"
 #include "eng/scene/SpriteFrameCache.h"
-#include "screens/NvScreen.h"
-#include "screens/NvTouchGroupImpl.h"
+#include "touch/NvClickQueue.h"
+#include "touch/NvTouchGroupImpl.h"
 #include "widgets/NvLabel.h"
 
 namespace {
@@ -177,14 +177,6 @@ void NvButton::setContentSize(const eng::Size& size) {
     updateLabelPosition();
 }
 
-NvButton* NvButton::setSpace(float left, float top, float right, float bottom) {
-    _spaceLeft = left;
-    _spaceTop = top;
-    _spaceRight = right;
-    _spaceBottom = bottom;
-    return this;
-}
-
 NvButton* NvButton::setFlip(bool x, bool y) {
     _flipX = x;
     _flipY = y;
@@ -233,53 +225,15 @@ void NvButton::applyEffect(int state) {
     if (_effect == Tint) setColor(state == Normal ? _releaseColor : _pressColor);
 }
 
-bool NvButton::contains(eng::Touch* touch) const {
-    if (!touch) return false;
-    eng::Vec2 p = getParent() ? getParent()->convertTouchToNodeSpace(touch) : touch->getLocation();
-    eng::Rect box = getBoundingBox();
-    box.origin.x -= _spaceLeft;
-    box.origin.y -= _spaceBottom;
-    box.size.width += _spaceLeft + _spaceRight;
-    box.size.height += _spaceBottom + _spaceTop;
-    return box.containsPoint(p);
+void NvButton::showPress(bool pressed) {
+    if (!(_type & kTypeTintOnly) && (!pressed || _images[Pressed])) changeImage(pressed ? Pressed : Normal);
+    applyEffect(pressed ? Pressed : Normal);
 }
 
-void NvButton::cancel() {
-    if (!(_type & kTypeTintOnly)) changeImage(Normal);
-    applyEffect(Normal);
-    _cancelled = true;
-    if (_onLight) _onLight();
-}
-
-// --- touches ----------------------------------------------------------------------------------------------
-
-bool NvButton::onTouchBegan(eng::Touch* touch) {
+bool NvButton::holdsPress(eng::Touch* touch) {
     if (!contains(touch)) return false;
-    _touchStart = touch->getLocation();
-    _cancelled = false;
-    if (!(_type & kTypeTintOnly) && _images[Pressed]) changeImage(Pressed);
-    applyEffect(Pressed);
-    if (_onDark) _onDark();
-    return true;
+    return _cancelThres <= 1 || touch->getLocation().distance(_touchStart) <= _cancelThres;
 }
-
-void NvButton::onTouchMoved(eng::Touch* touch) {
-    if (_cancelled || !touch) return;
-    if (!contains(touch))
-        cancel();
-    else if (_cancelThres > 1 && touch->getLocation().distance(_touchStart) > _cancelThres)
-        cancel();
-}
-
-void NvButton::onTouchEnded(eng::Touch*) {
-    if (_cancelled) return;
-    cancel();
-    if (_enable && isVisible()) onClick();
-}
-
-void NvButton::onTouchCancelled(eng::Touch*) { cancel(); }
-
-void NvButton::onClick() { NvScreen::deliverClick(this, _fastMode, _onClick); }
 
 // --- setters ----------------------------------------------------------------------------------------------
 
@@ -288,39 +242,9 @@ NvButton* NvButton::setCancelThres(float threshold) {
     return this;
 }
 
-NvButton* NvButton::setOnClick(Callback callback) {
-    _onClick = std::move(callback);
-    return this;
-}
-
 NvButton* NvButton::setOnClick(NvTouchGroupImpl* group, int code) {
     setCode(code);
     return setOnClick([this, group] {
         if (group) group->globalClick(this);
     });
-}
-
-NvButton* NvButton::setOnLight(Callback callback) {
-    _onLight = std::move(callback);
-    return this;
-}
-
-NvButton* NvButton::setOnDark(Callback callback) {
-    _onDark = std::move(callback);
-    return this;
-}
-
-NvButton* NvButton::setPressColor(const eng::Color3B& color) {
-    _pressColor = color;
-    return this;
-}
-
-NvButton* NvButton::setReleaseColor(const eng::Color3B& color) {
-    _releaseColor = color;
-    return this;
-}
-
-NvButton* NvButton::setFastMode(bool fast) {
-    _fastMode = fast;
-    return this;
 }

@@ -9,12 +9,12 @@
 #include "eng/base/Ref.h"
 #include "eng/scene/Label.h"
 #include "eng/scene/Node.h"
-#include "screens/NvTouch.h"
 #include "widgets/NvImpl.h"
+#include "widgets/NvPressable.h"
 
 class NvTouchGroupImpl;
 
-class NvButton : public eng::Node, public NvTouch, public NvImpl {
+class NvButton : public eng::Node, public NvPressable<NvButton>, public NvImpl {
 public:
     enum State { Normal = 0, Pressed = 1, Disabled = 2 };
     enum Effect { ImageSwap = 0, Tint = 1 };
@@ -22,8 +22,6 @@ public:
     static constexpr int kTypePlain = 1;
     static constexpr int kTypeScale9 = 2;
     static constexpr int kTypeTintOnly = 4;
-    using Callback = std::function<void()>;
-
     // One state image, made into a node the first time it is shown.
     class NvImage : public eng::Ref {
     public:
@@ -54,24 +52,12 @@ public:
                             const std::string& text, const std::string& fontName, float fontSize, int color,
                             const eng::Vec2& labelPosition, const eng::Vec2& labelAnchor);
 
-    virtual void onClick();
     virtual float getCancelThres() { return _cancelThres; }
     // Points a touch may travel from where it began before the press is cancelled; 0 (or up to 1) disables it.
     virtual NvButton* setCancelThres(float threshold);
-    virtual const Callback& getOnClick() { return _onClick; }
-    virtual NvButton* setOnClick(Callback callback);
+    using NvPressable<NvButton>::setOnClick;
     // Sets the code and reports clicks to the group's globalClick.
     NvButton* setOnClick(NvTouchGroupImpl* group, int code);
-    virtual const Callback& getOnLight() { return _onLight; }
-    virtual NvButton* setOnLight(Callback callback);
-    virtual const Callback& getOnDark() { return _onDark; }
-    virtual NvButton* setOnDark(Callback callback);
-    virtual const eng::Color3B& getPressColor() { return _pressColor; }
-    virtual NvButton* setPressColor(const eng::Color3B& color);
-    virtual const eng::Color3B& getReleaseColor() { return _releaseColor; }
-    virtual NvButton* setReleaseColor(const eng::Color3B& color);
-    virtual NvButton* setFastMode(bool fast);
-    bool isFastMode() const { return _fastMode; }
 
     // Replaces the image of `state`; it shows at the next ready() or state change.
     NvButton* setImage(const std::string& image, int state);
@@ -86,8 +72,6 @@ public:
     NvButton* setText(const std::string& text);
     // A negative component is a fraction of the button's size: (-0.5, -0.5) centres the caption.
     void updateLabelPosition();
-    NvButton* setSpace(float left, float top, float right, float bottom);
-    NvButton* setSpace(float all) { return setSpace(all, all, all, all); }
     NvButton* setFlip(bool x, bool y);
     bool isFlipX() const { return _flipX; }
     bool isFlipY() const { return _flipY; }
@@ -98,30 +82,22 @@ public:
 
     void changeImage(int state);
     void applyEffect(int state);
-    // The touch, in the parent's space, lies in the bounding box widened by the space.
-    bool contains(eng::Touch* touch) const;
-    // Ends a press: normal image (unless tint only), release look, cancelled, on light.
-    void cancel();
 
     void setContentSize(const eng::Size& size) override;
     void setEnable(bool enable) override;
-    bool onTouchBegan(eng::Touch* touch) override;
-    void onTouchMoved(eng::Touch* touch) override;
-    void onTouchEnded(eng::Touch* touch) override;
-    void onTouchCancelled(eng::Touch* touch) override;
     eng::Size layout() override { return getContentSize(); }
 
 protected:
     NvButton();
     ~NvButton() override;
 
-    Callback _onClick;
+    // The pressed image (unless tint only), then the look of the effect.
+    void showPress(bool pressed) override;
+    // Also cancels once the touch has travelled past the cancel threshold.
+    bool holdsPress(eng::Touch* touch) override;
 
 private:
-    eng::Vec2 _touchStart;
     NvImage* _images[3] = {nullptr, nullptr, nullptr};
-    bool _cancelled = true;
-    float _spaceLeft = 0, _spaceTop = 0, _spaceRight = 0, _spaceBottom = 0;
     int _effect = ImageSwap;
     eng::Label* _label = nullptr;
     eng::Vec2 _labelPosition;
@@ -129,8 +105,4 @@ private:
     int _type = 0;
     bool _flipX = false, _flipY = false;
     float _cancelThres = 0;
-    Callback _onLight, _onDark;
-    eng::Color3B _pressColor{150, 150, 150};
-    eng::Color3B _releaseColor{255, 255, 255};
-    bool _fastMode = false;
 };

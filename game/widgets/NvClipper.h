@@ -6,7 +6,7 @@
 #include <string>
 
 #include "eng/scene/RenderTexture.h"
-#include "screens/NvTouchGroupImpl.h"
+#include "touch/NvTouchGroupImpl.h"
 
 class NvClipper : public eng::RenderTexture, public NvTouchGroupImpl {
 public:

@@ -5,8 +5,6 @@
 
 #include "data/entry.h"
 #include "eng/actions/Actions.h"
-#include "eng/base/Touch.h"
-#include "screens/NvScreen.h"
 
 namespace {
 
@@ -58,86 +56,6 @@ NvLabel* NvLabel::createTTF(const std::string& text, const eng::TTFConfig& confi
 NvLabel* NvLabel::create(const std::string& text, const std::string& font, float fontSize) {
     if (font.find(".fnt") != std::string::npos) return createBMF(text, font, fontSize);
     return createSTF(text, font, fontSize);
-}
-
-// --- text button ------------------------------------------------------------------------------------------
-
-NvLabel* NvLabel::setSpace(float left, float top, float right, float bottom) {
-    _spaceLeft = left;
-    _spaceTop = top;
-    _spaceRight = right;
-    _spaceBottom = bottom;
-    return this;
-}
-
-bool NvLabel::contains(eng::Touch* touch) const {
-    if (!touch) return false;
-    eng::Vec2 p = getParent() ? getParent()->convertTouchToNodeSpace(touch) : touch->getLocation();
-    eng::Rect box = getBoundingBox();
-    box.origin.x -= _spaceLeft;
-    box.origin.y -= _spaceBottom;
-    box.size.width += _spaceLeft + _spaceRight;
-    box.size.height += _spaceBottom + _spaceTop;
-    return box.containsPoint(p);
-}
-
-void NvLabel::cancel() {
-    _cancelled = true;
-    setColor(_releaseColor);
-    if (_onLight) _onLight();
-}
-
-bool NvLabel::onTouchBegan(eng::Touch* touch) {
-    if (!contains(touch)) return false;
-    _cancelled = false;
-    setColor(_pressColor);
-    if (_onDark) _onDark();
-    return true;
-}
-
-void NvLabel::onTouchMoved(eng::Touch* touch) {
-    if (_cancelled) return;
-    if (!contains(touch)) cancel();
-}
-
-void NvLabel::onTouchEnded(eng::Touch*) {
-    if (_cancelled) return;
-    cancel();
-    if (_enable && isVisible()) click();
-}
-
-void NvLabel::onTouchCancelled(eng::Touch*) { cancel(); }
-
-void NvLabel::click() { NvScreen::deliverClick(this, _fastMode, _onClick); }
-
-NvLabel* NvLabel::setFastMode(bool fast) {
-    _fastMode = fast;
-    return this;
-}
-
-NvLabel* NvLabel::setOnClick(Callback callback) {
-    _onClick = std::move(callback);
-    return this;
-}
-
-NvLabel* NvLabel::setOnLight(Callback callback) {
-    _onLight = std::move(callback);
-    return this;
-}
-
-NvLabel* NvLabel::setOnDark(Callback callback) {
-    _onDark = std::move(callback);
-    return this;
-}
-
-NvLabel* NvLabel::setPressColor(const eng::Color3B& color) {
-    _pressColor = color;
-    return this;
-}
-
-NvLabel* NvLabel::setReleaseColor(const eng::Color3B& color) {
-    _releaseColor = color;
-    return this;
 }
 
 // --- counter ----------------------------------------------------------------------------------------------

@@ -7,13 +7,11 @@
 #include <string>
 
 #include "eng/scene/Label.h"
-#include "screens/NvTouch.h"
 #include "widgets/NvImpl.h"
+#include "widgets/NvPressable.h"
 
-class NvLabel : public eng::Label, public NvTouch, public NvImpl {
+class NvLabel : public eng::Label, public NvPressable<NvLabel>, public NvImpl {
 public:
-    using Callback = std::function<void()>;
-
     static NvLabel* createSTF(const std::string& text, const std::string& font, float fontSize);
     // A font file that cannot be loaded leaves the label empty.
     static NvLabel* createBMF(const std::string& text, const std::string& fntFile, float fontSize);
@@ -21,32 +19,8 @@ public:
     // A bitmap-font label when the font name contains ".fnt", otherwise a system-font one.
     static NvLabel* create(const std::string& text, const std::string& font, float fontSize);
 
-    bool onTouchBegan(eng::Touch* touch) override;
-    void onTouchMoved(eng::Touch* touch) override;
-    void onTouchEnded(eng::Touch* touch) override;
-    void onTouchCancelled(eng::Touch* touch) override;
-
-    virtual NvLabel* setFastMode(bool fast);
-    virtual const Callback& getOnClick() { return _onClick; }
-    virtual NvLabel* setOnClick(Callback callback);
-    virtual const Callback& getOnLight() { return _onLight; }
-    virtual NvLabel* setOnLight(Callback callback);
-    virtual const Callback& getOnDark() { return _onDark; }
-    virtual NvLabel* setOnDark(Callback callback);
-    virtual const eng::Color3B& getPressColor() { return _pressColor; }
-    virtual NvLabel* setPressColor(const eng::Color3B& color);
-    virtual const eng::Color3B& getReleaseColor() { return _releaseColor; }
-    virtual NvLabel* setReleaseColor(const eng::Color3B& color);
     // The content size is always current, so measuring is asking for it.
     eng::Size layout() override { return getContentSize(); }
-
-    bool isFastMode() const { return _fastMode; }
-    // How far the touch area reaches beyond the bounding box on each side.
-    NvLabel* setSpace(float left, float top, float right, float bottom);
-    // The touch, in the parent's space, lies in the bounding box widened by the space.
-    bool contains(eng::Touch* touch) const;
-    // Ends a press: release colour, cancelled, on light.
-    void cancel();
 
     // Counter: the text shows formatMoney(current, digits) and closes 20 % of the gap to the target per frame.
     NvLabel* enableSmooth(int digits);
@@ -70,7 +44,6 @@ protected:
     NvLabel();
 
 private:
-    void click();
     void stepCounter();
     void stepMarquee();
 
@@ -83,10 +56,4 @@ private:
     int _counterCurrent = 0, _counterTarget = 0;
     int _counterDigits = 7;
     bool _counterOn = false;
-    float _spaceLeft = 0, _spaceTop = 0, _spaceRight = 0, _spaceBottom = 0;
-    bool _cancelled = true;
-    bool _fastMode = false;
-    Callback _onClick, _onLight, _onDark;
-    eng::Color3B _pressColor{150, 150, 150};
-    eng::Color3B _releaseColor{255, 255, 255};
 };

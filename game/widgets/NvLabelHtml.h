@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "eng/base/Ref.h"
-#include "screens/NvTouchGroup.h"
 #include "widgets/NvLabelHtmlElements.h"
+#include "widgets/NvTouchGroup.h"
 
 class NvLabel;
 

@@ -3,8 +3,8 @@
 // Positioned by its anchor point (the middle). Main thread only.
 #pragma once
 
-#include "screens/NvTouchGroup.h"
 #include "widgets/NvImpl.h"
+#include "widgets/NvTouchGroup.h"
 
 class NvRelative : public NvTouchGroup, public NvImpl {
 public:

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "eng/scene/Node.h"
-#include "screens/NvTouch.h"
+#include "touch/NvTouch.h"
 #include "widgets/NvScrollListener.h"
 
 class NvScrollView;

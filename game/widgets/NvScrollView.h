@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "eng/base/Ref.h"
-#include "screens/NvTouchGroup.h"
 #include "widgets/NvCalculator.h"
+#include "widgets/NvTouchGroup.h"
 
 class NvScrollBar;
 

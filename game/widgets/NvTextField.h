@@ -7,7 +7,7 @@
 #include <string>
 
 #include "eng/scene/EditBox.h"
-#include "screens/NvTouch.h"
+#include "touch/NvTouch.h"
 
 class NvTextField : public eng::EditBox, public NvTouch, public eng::EditBoxDelegate {
 public:

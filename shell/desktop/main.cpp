@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Autoplay.h"
 #include "DemoScene.h"
 #include "DesktopPlatform.h"
 #include "eng/base/Director.h"
@@ -26,7 +27,7 @@
 #include "eng/render/OffscreenRenderBackend.h"
 #include "eng/scene/Scene.h"
 #include "eng/scene/StatsOverlay.h"
-#include "screens/GalleryScreen.h"
+#include "gallery/GalleryScreen.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ int runWindow(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AutoplayOptions::requested(argc, argv)) return Autoplay::main(argc, argv, executableFolder() + "assets/");
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -151,7 +153,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--frames" && i + 1 < argc) {
             options.frames = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: brick-rampart [--demo | --gallery] [--stats] [--screenshot FILE [--frames N]]\n");
+            std::fprintf(stderr,
+                         "usage: brick-rampart [--demo | --gallery] [--stats] [--screenshot FILE [--frames N]]\n");
             return 2;
         }
     }

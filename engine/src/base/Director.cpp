@@ -5,6 +5,7 @@
 #include "eng/base/EventDispatcher.h"
 #include "eng/base/GLView.h"
 #include "eng/base/MainThreadQueue.h"
+#include "eng/base/SaveWriter.h"
 #include "eng/base/Scheduler.h"
 #include "eng/scene/Scene.h"
 
@@ -40,6 +41,7 @@ void Director::mainLoop(float dt) {
         dropScenes();
         _ended = true;
         AutoreleasePool::getInstance()->clear();
+        SaveWriter::getInstance()->flush();
         return;
     }
     if (!_animating) return;

@@ -1,5 +1,7 @@
 #include "eng/base/FileUtils.h"
 
+#include "eng/base/SaveWriter.h"
+
 #include <fcntl.h>
 #include <ftw.h>
 #include <pwd.h>
@@ -73,6 +75,20 @@ void FileUtils::setReplaceSteps(const ReplaceSteps& steps) {
     _steps = steps;
 }
 
+void FileUtils::setDiskCallObserver(std::function<void(const std::string& path)> observer) {
+    std::lock_guard<std::mutex> guard(_lock);
+    _observer = std::move(observer);
+}
+
+void FileUtils::observe(const std::string& path) const {
+    std::function<void(const std::string&)> observer;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        observer = _observer;
+    }
+    if (observer) observer(path);
+}
+
 std::vector<std::string> FileUtils::getSearchPaths() const {
     std::lock_guard<std::mutex> guard(_lock);
     return _searchPaths;
@@ -112,7 +128,12 @@ void FileUtils::setWritablePath(const std::string& path) {
 
 std::string FileUtils::resolve(const std::string& name) const {
     if (name.empty()) return "";
-    if (name[0] == '/') return name;
+    observe(name);
+    if (name[0] == '/') {
+        // A file handed to the save writer is seen as it will be once written.
+        SaveWriter::getInstance()->waitFor(name);
+        return name;
+    }
     std::lock_guard<std::mutex> guard(_lock);
     for (const std::string& folder : _searchPaths) {
         std::string candidate = folder + name;
@@ -177,6 +198,9 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
 
 bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string& path) {
     if (path.empty() || path.back() == '/') return false;
+    observe(path);
+    // A save handed over earlier must not land on top of this one.
+    SaveWriter::getInstance()->waitFor(path);
     ReplaceSteps steps;
     {
         std::lock_guard<std::mutex> guard(_lock);

@@ -3,6 +3,7 @@
 #include "eng/base/Application.h"
 #include "eng/base/Director.h"
 #include "eng/base/GLView.h"
+#include "eng/base/SaveWriter.h"
 
 namespace eng {
 
@@ -20,7 +21,10 @@ int HeadlessDriver::runFrames(int frames, float dt) {
     return run;
 }
 
-void HeadlessDriver::enterBackground() { _app.applicationDidEnterBackground(); }
+void HeadlessDriver::enterBackground() {
+    _app.applicationDidEnterBackground();
+    SaveWriter::getInstance()->flush();
+}
 
 void HeadlessDriver::enterForeground() { _app.applicationWillEnterForeground(); }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "eng/base/FileUtils.h"
+#include "eng/base/SaveWriter.h"
 
 namespace eng {
 
@@ -18,7 +19,10 @@ UserDefault* UserDefault::getInstance() {
 UserDefault::UserDefault(std::string filePath) : _filePath(std::move(filePath)) { load(); }
 
 UserDefault::~UserDefault() {
-    if (_dirty) flush();
+    if (!_dirty) return;
+    flush();
+    // The process is ending: the writer's exit drain may already have run.
+    SaveWriter::getInstance()->flush();
 }
 
 void UserDefault::load() {
@@ -81,7 +85,7 @@ void UserDefault::setIntegerForKey(const std::string& key, int value) { set(key,
 void UserDefault::setFloatForKey(const std::string& key, float value) { set(key, static_cast<double>(value)); }
 void UserDefault::setStringForKey(const std::string& key, const std::string& value) { set(key, value); }
 
-bool UserDefault::flush() {
+void UserDefault::flush() {
     std::lock_guard<std::mutex> guard(_lock);
     rapidjson::StringBuffer out;
     rapidjson::Writer<rapidjson::StringBuffer> writer(out);
@@ -106,9 +110,8 @@ bool UserDefault::flush() {
         }
     }
     writer.EndObject();
-    bool ok = FileUtils::getInstance()->writeDataToFile(out.GetString(), out.GetSize(), _filePath);
-    if (ok) _dirty = false;
-    return ok;
+    SaveWriter::getInstance()->save(_filePath, out.GetString(), out.GetSize());
+    _dirty = false;
 }
 
 } // namespace eng

@@ -8,6 +8,7 @@
 
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
+#include "eng/base/SaveWriter.h"
 #include "eng/base/UserDefault.h"
 
 namespace eng {
@@ -64,13 +65,15 @@ void LocalLeaderboard::submitScore(const std::string& board, long long score) {
     }
     std::stable_sort(entries.begin(), entries.end(), better);
     if (entries.size() > kMaxEntries) entries.resize(kMaxEntries);
-    if (!save()) {
-        post([board](LeaderboardListener* listener) {
-            listener->onLeaderboardError(board, "the scores could not be saved");
-        });
-        return;
-    }
-    post([board, score](LeaderboardListener* listener) { listener->onScoreSubmitted(board, score); });
+    std::weak_ptr<LocalLeaderboard*> alive = _alive;
+    save([alive, board, score](bool saved) {
+        std::shared_ptr<LocalLeaderboard*> self = alive.lock();
+        if (!self || !(*self)->_listener) return;
+        if (saved)
+            (*self)->_listener->onScoreSubmitted(board, score);
+        else
+            (*self)->_listener->onLeaderboardError(board, "the scores could not be saved");
+    });
 }
 
 void LocalLeaderboard::requestMyScore(const std::string& board, int timeSpan, int collection) {
@@ -137,7 +140,7 @@ void LocalLeaderboard::load() {
     }
 }
 
-bool LocalLeaderboard::save() const {
+void LocalLeaderboard::save(std::function<void(bool saved)> done) const {
     rapidjson::StringBuffer out;
     rapidjson::Writer<rapidjson::StringBuffer> writer(out);
     writer.StartObject();
@@ -155,7 +158,7 @@ bool LocalLeaderboard::save() const {
         writer.EndArray();
     }
     writer.EndObject();
-    return FileUtils::getInstance()->writeStringToFile(out.GetString(), _path);
+    SaveWriter::getInstance()->save(_path, out.GetString(), out.GetSize(), std::move(done));
 }
 
 }  // namespace eng

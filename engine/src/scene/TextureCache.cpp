@@ -33,13 +33,24 @@ TextureCache::~TextureCache() {
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
+    // A picture already loaded under this name needs no look-up on disk.
+    auto known = _textures.find(path);
+    if (known == _textures.end()) {
+        auto named = _names.find(path);
+        if (named != _names.end()) known = _textures.find(named->second);
+    }
+    if (known != _textures.end()) return known->second.get();
     std::string key = assetpath::resolve(path);
     if (key.empty()) return nullptr;
-    if (Texture2D* t = getTextureForKey(key)) return t;
-    RefPtr<Texture2D> texture(Texture2D::createWithFile(key));
-    if (!texture) return nullptr;
-    _textures[key] = texture;
-    return texture.get();
+    Texture2D* texture = getTextureForKey(key);
+    if (!texture) {
+        RefPtr<Texture2D> made(Texture2D::createWithFile(key));
+        if (!made) return nullptr;
+        _textures[key] = made;
+        texture = made.get();
+    }
+    if (path != key) _names[path] = key;
+    return texture;
 }
 
 Texture2D* TextureCache::addImage(Texture2D* texture, const std::string& key) {
@@ -148,6 +159,9 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
-void TextureCache::removeAllTextures() { _textures.clear(); }
+void TextureCache::removeAllTextures() {
+    _textures.clear();
+    _names.clear();
+}
 
 }  // namespace eng

@@ -54,8 +54,18 @@ bool SkeletonAnimation::initWithData(SkeletonData* data) {
     if (!data || !Node::init()) return false;
     _skeleton = std::make_unique<Skeleton>(data);
     _state = std::make_unique<AnimationState>(data);
-    scheduleUpdate();
     return true;
+}
+
+// Scheduled on every entry, since removal with cleanup drops the update and pooled nodes come back.
+void SkeletonAnimation::onEnter() {
+    Node::onEnter();
+    scheduleUpdate();
+}
+
+void SkeletonAnimation::onExit() {
+    unscheduleUpdate();
+    Node::onExit();
 }
 
 TrackEntry* SkeletonAnimation::setAnimation(int trackIndex, const std::string& name, bool loop) {

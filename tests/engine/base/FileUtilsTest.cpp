@@ -1,17 +1,18 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <dirent.h>
+#include <fcntl.h>
 
 #include <atomic>
 #include <chrono>
-#include <fcntl.h>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "TempWritableFolder.h"
 #include "eng/base/FileUtils.h"
 
 namespace {
@@ -21,9 +22,7 @@ using eng::FileUtils;
 class FileUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/brk-files-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        root = std::string(name) + "/";
+        root = temp.path() + "/";
         files = FileUtils::getInstance();
         files->setWritablePath(root + "writable");
         files->setSearchPaths({root + "a", root + "b"});
@@ -33,7 +32,6 @@ protected:
         files->setReplaceSteps(FileUtils::systemReplaceSteps());
         files->setSearchPaths({});
         files->setWritablePath("");
-        files->removeDirectory(root);
     }
     void put(const std::string& path, const std::string& text) {
         files->createDirectory(path.substr(0, path.find_last_of('/')));
@@ -49,6 +47,7 @@ protected:
         return names;
     }
 
+    brktest::TempFolder temp{"brk-files"};
     std::string root;
     FileUtils* files = nullptr;
 };
@@ -107,8 +106,8 @@ TEST_F(FileUtilsTest, AFailedStepKeepsTheOldOrTheNewContentAndCleansUp) {
         const char* step;
         const char* survivor;
     };
-    for (const Case& c : {Case{"write", "old"}, Case{"syncFile", "old"}, Case{"rename", "old"},
-                          Case{"syncFolder", "new content"}}) {
+    for (const Case& c :
+         {Case{"write", "old"}, Case{"syncFile", "old"}, Case{"rename", "old"}, Case{"syncFolder", "new content"}}) {
         SCOPED_TRACE(c.step);
         std::string folder = files->getWritablePath();
         std::string path = folder + "state.json";
@@ -117,10 +116,26 @@ TEST_F(FileUtilsTest, AFailedStepKeepsTheOldOrTheNewContentAndCleansUp) {
 
         FileUtils::ReplaceSteps steps = FileUtils::systemReplaceSteps();
         std::string step = c.step;
-        if (step == "write") steps.write = [](int, const void*, size_t) -> ssize_t { errno = ENOSPC; return -1; };
-        if (step == "syncFile") steps.syncFile = [](int) { errno = EIO; return -1; };
-        if (step == "rename") steps.rename = [](const char*, const char*) { errno = EXDEV; return -1; };
-        if (step == "syncFolder") steps.syncFolder = [](int) { errno = EIO; return -1; };
+        if (step == "write")
+            steps.write = [](int, const void*, size_t) -> ssize_t {
+                errno = ENOSPC;
+                return -1;
+            };
+        if (step == "syncFile")
+            steps.syncFile = [](int) {
+                errno = EIO;
+                return -1;
+            };
+        if (step == "rename")
+            steps.rename = [](const char*, const char*) {
+                errno = EXDEV;
+                return -1;
+            };
+        if (step == "syncFolder")
+            steps.syncFolder = [](int) {
+                errno = EIO;
+                return -1;
+            };
         files->setReplaceSteps(steps);
 
         EXPECT_FALSE(files->writeStringToFile("new content", path));
@@ -189,4 +204,4 @@ TEST_F(FileUtilsTest, AFifoNamedLikeASavedFileIsRefusedWithoutWaitingForAWriter)
     EXPECT_EQ(files->getStringFromFile(fifo), "");
 }
 
-} // namespace
+}  // namespace

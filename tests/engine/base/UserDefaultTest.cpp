@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "TempWritableFolder.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/UserDefault.h"
 
@@ -16,13 +17,11 @@ using eng::UserDefault;
 class UserDefaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/brk-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = std::string(name) + "/";
+        folder = temp.path() + "/";
         path = folder + "UserDefault.json";
     }
-    void TearDown() override { FileUtils::getInstance()->removeDirectory(folder); }
 
+    brktest::TempFolder temp{"brk-settings"};
     std::string folder;
     std::string path;
 };
@@ -34,7 +33,7 @@ TEST_F(UserDefaultTest, ValuesSurviveARestart) {
         settings.setIntegerForKey("playTimes", -42);
         settings.setFloatForKey("volume", 0.25f);
         settings.setStringForKey("name", "Léa \"the\" builder");
-        ASSERT_TRUE(settings.flush());
+        settings.flush();
         settings.setIntegerForKey("existed", 7);  // not flushed: written when the store goes away
     }
     UserDefault reloaded(path);
@@ -68,7 +67,7 @@ TEST_F(UserDefaultTest, ADamagedFileReadsAsEmptyAndIsReplacedByTheNextFlush) {
             UserDefault settings(path);
             EXPECT_TRUE(settings.getBoolForKey("Music", true));
             settings.setBoolForKey("Sound", false);
-            ASSERT_TRUE(settings.flush());
+            settings.flush();
         }
         UserDefault reloaded(path);
         EXPECT_FALSE(reloaded.getBoolForKey("Sound", true));
@@ -80,7 +79,7 @@ TEST_F(UserDefaultTest, ANonFiniteFloatDoesNotSpoilTheFile) {
         UserDefault settings(path);
         settings.setFloatForKey("bad", std::nanf(""));
         settings.setIntegerForKey("good", 5);
-        ASSERT_TRUE(settings.flush());
+        settings.flush();
     }
     UserDefault reloaded(path);
     EXPECT_FLOAT_EQ(reloaded.getFloatForKey("bad", 2.f), 2.f);
@@ -90,9 +89,9 @@ TEST_F(UserDefaultTest, ANonFiniteFloatDoesNotSpoilTheFile) {
 TEST_F(UserDefaultTest, TheSharedStoreLivesInTheWritableFolder) {
     FileUtils::getInstance()->setWritablePath(folder);
     UserDefault::getInstance()->setIntegerForKey("stats", 11);
-    ASSERT_TRUE(UserDefault::getInstance()->flush());
+    UserDefault::getInstance()->flush();
     EXPECT_EQ(UserDefault(path).getIntegerForKey("stats", 0), 11);
     FileUtils::getInstance()->setWritablePath("");
 }
 
-} // namespace
+}  // namespace

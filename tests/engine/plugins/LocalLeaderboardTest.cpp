@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "PluginTestSupport.h"
+#include "eng/base/SaveWriter.h"
 #include "eng/plugins/LocalLeaderboard.h"
 
 using eng::LeaderboardListener;
@@ -67,6 +68,7 @@ TEST_F(LocalLeaderboardTest, KeepsEachPlayersBestRanksThePlayerAndSurvivesAResta
         board.submitScore("main", 200);
         board.submitScore("main", 150);  // lower than the player's own: kept out
         board.submitScore("other", 7);
+        eng::SaveWriter::getInstance()->flush();
         step();
         EXPECT_EQ(listener.submitted, (std::vector<long long>{200, 150, 7}));
     }

@@ -8,6 +8,8 @@
 
 #include "TestSkeleton.h"
 #include "eng/base/AutoreleasePool.h"
+#include "eng/base/Director.h"
+#include "eng/base/Scheduler.h"
 #include "eng/render/Renderer.h"
 #include "eng/scene/Texture2D.h"
 #include "eng/skeleton/SkeletonAnimation.h"
@@ -140,4 +142,25 @@ TEST_F(SkeletonAnimationTest, ListenerMayRemoveTheNode) {
     node->update(1.f);
     EXPECT_TRUE(removed);
     EXPECT_EQ(parent->getChildrenCount(), 0u);
+}
+
+TEST_F(SkeletonAnimationTest, UpdatesAgainWhenReaddedAfterCleanup) {
+    RefPtr<Node> scene(Node::create());
+    scene->onEnter();
+    SkeletonAnimation* node = SkeletonAnimation::createWithData(dataIn(_dir.string()));
+    RefPtr<SkeletonAnimation> keep(node);
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    ASSERT_TRUE(node->setAnimation(0, "attack", true));
+    scene->addChild(node);
+    scheduler->update(0.1f);
+    EXPECT_NEAR(node->getCurrent()->getTrackTime(), 0.1f, 1e-5f);
+    for (bool cleanup : {true, false}) {
+        node->removeFromParentAndCleanup(cleanup);
+        scheduler->update(0.1f);
+        float before = node->getCurrent()->getTrackTime();
+        scene->addChild(node);
+        scheduler->update(0.1f);
+        EXPECT_NEAR(node->getCurrent()->getTrackTime(), before + 0.1f, 1e-5f) << "cleanup " << cleanup;
+    }
+    scene->onExit();
 }

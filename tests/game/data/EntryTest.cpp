@@ -62,14 +62,19 @@ TEST(Entry, XorChain) {
 }
 
 TEST(Entry, Base64) {
-    const std::pair<std::string, std::string> table[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-        {std::string("\0\xff\x10", 3), "AP8Q"}, {"any carnal pleas", "YW55IGNhcm5hbCBwbGVhcw=="}};
+    const std::pair<std::string, std::string> table[] = {{"", ""},
+                                                         {"f", "Zg=="},
+                                                         {"fo", "Zm8="},
+                                                         {"foo", "Zm9v"},
+                                                         {"foob", "Zm9vYg=="},
+                                                         {std::string("\0\xff\x10", 3), "AP8Q"},
+                                                         {"any carnal pleas", "YW55IGNhcm5hbCBwbGVhcw=="}};
     for (const auto& [plain, coded] : table) {
         EXPECT_EQ(entry::encodeBase64(plain), coded);
         EXPECT_EQ(entry::decodeBase64(coded), plain);
     }
-    for (const char* bad : {"Zm9", "Zm9*", "Zg=a", "Z===", "=m9v", "Zg==Zm8="}) EXPECT_EQ(entry::decodeBase64(bad), "") << bad;
+    for (const char* bad : {"Zm9", "Zm9*", "Zg=a", "Z===", "=m9v", "Zg==Zm8="})
+        EXPECT_EQ(entry::decodeBase64(bad), "") << bad;
 
     int length = -1;
     char* copy = entry::decodeBase64("abc", 3, length);
@@ -87,20 +92,38 @@ TEST(Entry, Base64) {
 }
 
 TEST(Entry, FormatMoney) {
-    const std::tuple<long long, int, const char*> table[] = {
-        {123, 7, "123"},           {1000, 7, "1.000"},          {1234567, 7, "1.234.567"},
-        {12345678, 7, "12.345K"},  {10000000, 7, "10.000K"},    {999999999999, 7, "999.999M"},
-        {-5000, 7, "-5000"},       {999999999999999, 7, "999.999B"}, {999999995903, 12, "999.999.995.903"},
-        {999999995904, 12, "999.999.995K"}};
+    const std::tuple<long long, int, const char*> table[] = {{123, 7, "123"},
+                                                             {1000, 7, "1.000"},
+                                                             {1234567, 7, "1.234.567"},
+                                                             {12345678, 7, "12.345K"},
+                                                             {10000000, 7, "10.000K"},
+                                                             {999999999999, 7, "999.999M"},
+                                                             {-5000, 7, "-5000"},
+                                                             {999999999999999, 7, "999.999B"},
+                                                             {999999995903, 12, "999.999.995.903"},
+                                                             {999999995904, 12, "999.999.995K"}};
     for (const auto& [value, power, text] : table) EXPECT_EQ(entry::formatMoney(value, power), text) << value;
 }
 
 TEST(Entry, FormatMoney2) {
     const std::tuple<long long, bool, const char*> table[] = {
-        {1250, true, "1,25K"}, {1250, false, "1,2K"}, {1050, true, "1,05K"}, {1050, false, "1K"},
+        {1250, true, "1,25K"}, {1250, false, "1,2K"},     {1050, true, "1,05K"},    {1050, false, "1K"},
         {2000000, true, "2M"}, {1234567, true, "1,234M"}, {1234567, false, "1,2M"}, {999, true, "999"},
-        {1000, true, "1K"},    {1001, false, "1K"},    {1001, true, "1,001K"}, {-20, true, "-20"}};
+        {1000, true, "1K"},    {1001, false, "1K"},       {1001, true, "1,001K"},   {-20, true, "-20"}};
     for (const auto& [value, full, text] : table) EXPECT_EQ(entry::formatMoney2(value, full), text) << value;
+}
+
+TEST(Entry, FillText) {
+    using List = std::vector<std::string>;
+    const std::tuple<const char*, List, const char*> table[] = {
+        {"You received %s gold!", {"1.000"}, "You received 1.000 gold!"},
+        {"%s beat %s", {"Ann", "Bob"}, "Ann beat Bob"},
+        {"%s and %s", {"x"}, "x and %s"},
+        {"no placeholder", {"x"}, "no placeholder"},
+        {"%d %n 100% %", {"x"}, "%d %n 100% %"},
+        {"%s%", {"%s"}, "%s%"},
+        {"", {"x"}, ""}};
+    for (const auto& [format, arguments, text] : table) EXPECT_EQ(entry::fillText(format, arguments), text) << format;
 }
 
 TEST(Entry, Split) {
@@ -187,6 +210,14 @@ TEST_F(EntryFiles, DamagedScrambledFilesNeverCrashAndMissingOnesChangeNothing) {
         EXPECT_FALSE(entry::openAndDecrypt(&partial, path)) << cut;
         EXPECT_LE(partial.size(), value->size());
     }
+    // An empty key scrambles nothing: the plain byte form after it is read as it is.
+    NvBuffer unkeyed(256);
+    unkeyed.putBuff(nullptr, 0);
+    unkeyed.writeObj(value);
+    entry::writeFile(path, reinterpret_cast<const char*>(unkeyed.getData()), unkeyed.getPosition());
+    Obj plain;
+    EXPECT_TRUE(entry::openAndDecrypt(&plain, path));
+    EXPECT_TRUE(sameTree(value, &plain));
     std::string flipped = raw;
     flipped[5] ^= 0x5A;  // a damaged key byte garbles every eighth byte
     entry::writeFile(path, flipped.data(), static_cast<int>(flipped.size()));
@@ -213,4 +244,4 @@ TEST_F(EntryFiles, JsonBytes) {
     free(out);
 }
 
-} // namespace
+}  // namespace

@@ -9,10 +9,10 @@
 
 #include "HeadlessDirector.h"
 #include "HttpDevServer.h"
+#include "net/EventReceiver.h"
 #include "net/JsonClient.h"
+#include "net/NvEvent.h"
 #include "net/SuperManager.h"
-#include "screens/EventReceiver.h"
-#include "screens/NvEvent.h"
 
 namespace hubtest {
 

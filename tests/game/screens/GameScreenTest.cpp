@@ -9,37 +9,28 @@
 #include <vector>
 
 #include "HeadlessDirector.h"
+#include "TempWritableFolder.h"
 #include "data/Obj.h"
 #include "data/entry.h"
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/FileUtils.h"
 #include "eng/scene/Label.h"
 #include "eng/skeleton/SkeletonAnimation.h"
+#include "net/NvEvent.h"
 #include "net/SuperManager.h"
 #include "screens/GameScreen.h"
-#include "screens/Hint.h"
-#include "screens/MessagePopup.h"
-#include "screens/NvEvent.h"
-#include "screens/NvLoading.h"
 #include "screens/StartScreen.h"
 #include "services/ConfigManager.h"
 #include "services/SkeletonGroup.h"
+#include "ui/Hint.h"
+#include "ui/MessagePopup.h"
+#include "ui/NvLoading.h"
 #include "widgets/NvLabel.h"
 
 namespace {
 
 // A private writable folder for this program, set before any settings or progress are read.
-std::string gameScreenFolder() {
-    static const std::string folder = [] {
-        char name[] = "/tmp/brk-gamescreen-XXXXXX";
-        if (!mkdtemp(name)) std::abort();
-        static std::string removeAtExit = std::string(name) + "/";
-        std::atexit([] { std::filesystem::remove_all(removeAtExit); });
-        eng::FileUtils::getInstance()->setWritablePath(removeAtExit);
-        return removeAtExit;
-    }();
-    return folder;
-}
+std::string gameScreenFolder() { return brktest::processWritableFolder("brk-gamescreen"); }
 
 struct Heard {
     std::string where;

@@ -7,6 +7,7 @@
 #include "ServicesTestSupport.h"
 #include "data/NvBuffer.h"
 #include "eng/base/FileUtils.h"
+#include "eng/base/SaveWriter.h"
 #include "eng/plugins/LocalLeaderboard.h"
 #include "services/ConfigManager.h"
 #include "services/NvManager.h"
@@ -202,6 +203,7 @@ TEST_F(ConfigManagerTest, AFailureAtAnyStepOfTheSaveKeepsAWholeSave) {
         files->setReplaceSteps(steps);
         config->addGold(55);
         config->pullCache();
+        eng::SaveWriter::getInstance()->flush();
         std::string after = saveBytes({1, 0, config->getGold(), 0, 0});
         files->setReplaceSteps(eng::FileUtils::systemReplaceSteps());
 

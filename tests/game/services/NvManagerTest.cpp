@@ -11,13 +11,13 @@
 #include "eng/net/HttpClient.h"
 #include "eng/plugins/LocalLeaderboard.h"
 #include "eng/plugins/UrlReview.h"
-#include "screens/EventReceiver.h"
-#include "screens/MessagePopup.h"
-#include "screens/NvEvent.h"
-#include "screens/NvScreen.h"
-#include "screens/RateLikePopup.h"
+#include "net/EventReceiver.h"
+#include "net/NvEvent.h"
 #include "services/ConfigManager.h"
 #include "services/NvManager.h"
+#include "ui/MessagePopup.h"
+#include "ui/NvScreen.h"
+#include "ui/RateLikePopup.h"
 #include "widgets/NvLabel.h"
 
 namespace {

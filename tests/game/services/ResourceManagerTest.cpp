@@ -114,7 +114,11 @@ TEST_F(ResourceManagerTest, PooledNodesComeBackResetAndUnloadingDropsTheData) {
     EXPECT_EQ(again->getCurrent(0), nullptr) << "tracks cleared";
     EXPECT_EQ(again->getPosition(), eng::Vec2(0.f, 0.f));
     EXPECT_EQ(group->getCacheSize(), 0u);
-    step();  // the frame's pool takes the handed-out node
+    scene->addChild(again);
+    again->setAnimation(0, "walk", true);
+    step(3);
+    EXPECT_NEAR(again->getCurrent(0)->getTrackTime(), 3 * kDt, 1e-4f) << "a reused node plays on";
+    again->removeFromParent();
 
     group->unloadData();
     EXPECT_FALSE(group->isLoaded());

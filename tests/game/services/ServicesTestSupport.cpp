@@ -3,9 +3,10 @@
 #include <chrono>
 #include <thread>
 
-#include "ProcessTestEnvironment.h"
 #include "SharedDevServer.h"
+#include "TempWritableFolder.h"
 #include "eng/base/FileUtils.h"
+#include "eng/base/SaveWriter.h"
 #include "eng/net/HttpClient.h"
 
 namespace servicestest {
@@ -26,6 +27,7 @@ void ServicesTest::TearDown() {
     hub->release();
     hub = nullptr;
     eng::FileUtils* files = eng::FileUtils::getInstance();
+    eng::SaveWriter::getInstance()->flush();
     files->setReplaceSteps(eng::FileUtils::systemReplaceSteps());
     for (const char* name : {"brk.dat", "brkdynamic.json", "leaderboard.json"}) files->removeFile(path(name));
     HeadlessDirector::TearDown();

@@ -9,10 +9,10 @@
 #include "eng/base/FileUtils.h"
 #include "eng/plugins/FolderShare.h"
 #include "eng/plugins/LocalLeaderboard.h"
-#include "screens/LeaderboardOverlay.h"
-#include "screens/ShareToast.h"
 #include "services/DesktopPlugins.h"
 #include "services/NvManager.h"
+#include "ui/LeaderboardOverlay.h"
+#include "ui/ShareToast.h"
 #include "widgets/NvButton.h"
 #include "widgets/NvLabel.h"
 

@@ -5,14 +5,14 @@
 #include <functional>
 #include <thread>
 
-#include "ShellFixture.h"
 #include "SharedDevServer.h"
+#include "ShellFixture.h"
 #include "eng/base/UserDefault.h"
 #include "eng/net/HttpClient.h"
-#include "screens/MessagePopup.h"
 #include "services/ConfigManager.h"
 #include "services/DesktopVideo.h"
 #include "services/NvManager.h"
+#include "ui/MessagePopup.h"
 #include "widgets/NvLabel.h"
 
 namespace {

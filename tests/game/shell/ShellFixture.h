@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "../screens/DialogFixture.h"
+#include "DialogFixture.h"
 #include "eng/render/OffscreenRenderBackend.h"
 #include "eng/scene/SpriteFrameCache.h"
+#include "net/NvEvent.h"
 #include "screens/GameScreen.h"
-#include "screens/NvEvent.h"
 #include "services/DesktopBridge.h"
 
 // Records the program-wide events; `passOn` also lets the game screen handle them.

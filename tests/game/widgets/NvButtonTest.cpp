@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../screens/NvScreenFixture.h"
+#include "NvScreenFixture.h"
 #include "TestFrames.h"
 #include "eng/scene/Label.h"
 #include "eng/scene/Scale9Sprite.h"

@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "../screens/NvScreenFixture.h"
 #include "GridAdapters.h"
+#include "NvScreenFixture.h"
 #include "widgets/NvGridView.h"
 
 namespace {

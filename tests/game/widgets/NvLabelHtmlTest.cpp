@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../screens/NvScreenFixture.h"
+#include "NvScreenFixture.h"
 #include "TestFrames.h"
 #include "eng/base/Utf8.h"
 #include "widgets/NvLabel.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../screens/NvScreenFixture.h"
+#include "NvScreenFixture.h"
 #include "TestFrames.h"
 #include "widgets/NvLabel.h"
 #include "widgets/NvLabelImage.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "../screens/NvScreenFixture.h"
 #include "GridAdapters.h"
+#include "NvScreenFixture.h"
 #include "TestFrames.h"
 #include "widgets/NvButton.h"
 #include "widgets/NvCircleIndicator.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "../screens/NvScreenFixture.h"
+#include "NvScreenFixture.h"
 #include "TestFrames.h"
 #include "eng/render/OffscreenRenderBackend.h"
 #include "eng/scene/LayerColor.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../screens/NvScreenFixture.h"
+#include "NvScreenFixture.h"
 #include "eng/platform/TextInput.h"
 #include "widgets/NvScale9Sprite.h"
 #include "widgets/NvTextField.h"

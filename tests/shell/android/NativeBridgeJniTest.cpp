@@ -14,9 +14,9 @@ TEST(NativeBridgeJniTest, NeedsAJdk) { GTEST_SKIP() << "no JDK was found: brk_jn
 
 #include "JniNativePlatform.h"
 #include "eng/platform/JniHelper.h"
+#include "net/EventReceiver.h"
+#include "net/NvEvent.h"
 #include "net/SuperManager.h"
-#include "screens/EventReceiver.h"
-#include "screens/NvEvent.h"
 #include "services/NativeBridge.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../../game/data/ObjTree.h"
+#include "TempWritableFolder.h"
 #include "data/Obj.h"
 #include "data/entry.h"
 #include "eng/base/FileUtils.h"
@@ -44,16 +45,12 @@ int countOf(const std::string& text, const std::string& what) {
 class Brkdata : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/brk-brkdata-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = std::string(name) + "/";
+        folder = temp.path() + "/";
         data = new Obj();
         ASSERT_TRUE(entry::openAndDecrypt(data, kData)) << kData;
     }
-    void TearDown() override {
-        data->release();
-        eng::FileUtils::getInstance()->removeDirectory(folder);
-    }
+    void TearDown() override { data->release(); }
+    brktest::TempFolder temp{"brk-brkdata"};
     std::string folder;
     Obj* data = nullptr;
 };
@@ -188,4 +185,4 @@ TEST_F(Brkdata, RefusesBadSourcesAndDamagedFiles) {
     EXPECT_EQ(run("--bogus"), 2);
 }
 
-} // namespace
+}  // namespace

@@ -63,7 +63,8 @@ public:
     void setAnimationInterval(double seconds) { _animationInterval = seconds > 0 ? seconds : _animationInterval; }
     double getAnimationInterval() const { return _animationInterval; }
 
-    // At the next frame the running scene exits and the loop ends; the shell quits when isEnded().
+    // At the next frame the running scene exits, the save writer gets its bounded flush and the loop ends; the
+    // shell quits when isEnded().
     void end() { _endRequested = true; }
     bool isEnded() const { return _ended; }
 

@@ -62,14 +62,20 @@ public:
     static ReplaceSteps systemReplaceSteps();
     void setReplaceSteps(const ReplaceSteps& steps);
 
+    // Told the path of every call that reaches the disk for a file (look-up, read, size, replace), on the
+    // calling thread; tests count them. Empty to stop.
+    void setDiskCallObserver(std::function<void(const std::string& path)> observer);
+
 private:
     FileUtils();
     std::string resolve(const std::string& name) const;
+    void observe(const std::string& path) const;
 
     mutable std::mutex _lock;
     std::vector<std::string> _searchPaths;
     std::string _writablePath;
     ReplaceSteps _steps;
+    std::function<void(const std::string&)> _observer;
 };
 
 } // namespace eng

@@ -18,6 +18,7 @@ public:
     bool launch();
     // Steps up to `frames` frames of `dt`; stops early once the Director has ended. Returns the frames run.
     int runFrames(int frames, float dt);
+    // The hook, then the save writer's bounded flush.
     void enterBackground();
     void enterForeground();
 

@@ -1,5 +1,5 @@
 // The stored settings: bool, int, float and string values by key, kept as a small JSON file in the writable
-// folder ("UserDefault.json"). Sets stay in memory until `flush` (or the end of the process) replaces the file.
+// folder ("UserDefault.json"). Sets stay in memory until `flush` (or the end of the process) saves the file.
 // A damaged file reads as no settings. Thread-safe (one lock); the game uses it from the main thread.
 #pragma once
 
@@ -31,8 +31,8 @@ public:
     void setFloatForKey(const std::string& key, float value);
     void setStringForKey(const std::string& key, const std::string& value);
 
-    // Writes the settings now (crash-safe replace); false when the file could not be written.
-    bool flush();
+    // Hands the settings to the save writer, which replaces the file crash-safely off this thread.
+    void flush();
 
 private:
     using Value = std::variant<bool, int, double, std::string>;

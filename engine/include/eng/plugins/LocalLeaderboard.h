@@ -1,6 +1,6 @@
 // The desktop leaderboard: each board keeps the best score of every player, best first, in one JSON file in the
 // writable folder. Signing in reads the file; a damaged file reads as empty boards. Reports reach the listener at
-// the start of the next frame, as a remote service's would. Gives the game's overlay its data (the top entries,
+// the start of a later frame, as a remote service's would; a submitted score's once the save writer stored it. Gives the game's overlay its data (the top entries,
 // the player's rank, the connection status). Main thread only.
 #pragma once
 
@@ -49,7 +49,8 @@ public:
 
 private:
     void load();
-    bool save() const;
+    // Hands the boards to the save writer; `done` runs on the main thread with the outcome.
+    void save(std::function<void(bool saved)> done) const;
     void setConnected(bool connected);
     const Entry* findPlayer(const std::string& board) const;
     // Runs `report` with the listener of that moment on the main thread's next frame, unless this is gone.

@@ -53,6 +53,8 @@ private:
     void complete(uint64_t ticket, Image* image);
 
     std::unordered_map<std::string, RefPtr<Texture2D>> _textures;
+    // Names addImage was given -> the resolved path they were loaded under.
+    std::unordered_map<std::string, std::string> _names;
     std::unordered_map<uint64_t, std::pair<std::string, std::function<void(Texture2D*)>>> _callbacks;
     uint64_t _nextTicket = 1;
 

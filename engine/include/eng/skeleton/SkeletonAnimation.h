@@ -51,6 +51,9 @@ public:
     // The drawn attachments' bounds in the node's own space; a zero rectangle when nothing is shown.
     Rect getSkeletonBounds() const;
 
+    // The update runs while the node is in the running scene, also after a removal with cleanup.
+    void onEnter() override;
+    void onExit() override;
     void update(float dt) override;
     void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
 

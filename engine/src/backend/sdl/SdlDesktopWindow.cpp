@@ -10,6 +10,7 @@
 #include "eng/base/Application.h"
 #include "eng/base/Director.h"
 #include "eng/base/GLView.h"
+#include "eng/base/SaveWriter.h"
 #include "eng/platform/DesktopWindow.h"
 #include "eng/platform/TextInput.h"
 #include "eng/render/RenderBackend.h"
@@ -128,6 +129,8 @@ private:
                 AudioEngine::getInstance()->pauseBackgroundMusic();
                 AudioEngine::getInstance()->pauseAllEffects();
             }
+            // A phone may kill a backgrounded app without warning.
+            SaveWriter::getInstance()->flush();
         };
         h.foreground = [] {
             if (Application* app = Application::getInstance()) {

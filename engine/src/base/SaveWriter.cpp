@@ -1,0 +1,102 @@
+#include "eng/base/SaveWriter.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "eng/base/FileUtils.h"
+#include "eng/base/MainThreadQueue.h"
+
+namespace eng {
+
+SaveWriter* SaveWriter::getInstance() {
+    // Never destroyed: the exit handler drains it while FileUtils, made first, still exists.
+    static SaveWriter* instance = [] {
+        FileUtils::getInstance();
+        MainThreadQueue::getInstance();
+        auto* writer = new SaveWriter;
+        std::atexit([] { getInstance()->flush(); });
+        return writer;
+    }();
+    return instance;
+}
+
+SaveWriter::~SaveWriter() {
+    bool settled = flush();
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        _stop = true;
+    }
+    _wake.notify_all();
+    if (!_thread.joinable()) return;
+    // A thread stuck in the disk past the limit is left to the process's end.
+    if (settled)
+        _thread.join();
+    else
+        _thread.detach();
+}
+
+void SaveWriter::save(const std::string& path, const void* data, size_t size, std::function<void(bool)> done) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::lock_guard<std::mutex> guard(_lock);
+    Pending& pending = _pending[path];
+    pending.bytes.assign(bytes, bytes + size);
+    if (done) pending.done.push_back(std::move(done));
+    ++_stats.handed;
+    if (!_thread.joinable()) _thread = std::thread(&SaveWriter::run, this);
+    _wake.notify_one();
+}
+
+void SaveWriter::save(const std::string& path, const std::string& bytes, std::function<void(bool)> done) {
+    save(path, bytes.data(), bytes.size(), std::move(done));
+}
+
+bool SaveWriter::flush(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> guard(_lock);
+    return _settled.wait_for(guard, limit, [this] { return idle(); });
+}
+
+void SaveWriter::waitFor(const std::string& path, std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> guard(_lock);
+    // The thread reads the file it is about to replace.
+    if (idle() || std::this_thread::get_id() == _thread.get_id()) return;
+    _settled.wait_for(guard, limit, [&] { return _current != path && _pending.find(path) == _pending.end(); });
+}
+
+SaveWriter::Stats SaveWriter::getStats() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    return _stats;
+}
+
+void SaveWriter::run() {
+    std::unique_lock<std::mutex> guard(_lock);
+    for (;;) {
+        _wake.wait(guard, [this] { return _stop || !_pending.empty(); });
+        if (_pending.empty()) return;
+        auto next = _pending.begin();
+        std::string path = next->first;
+        Pending work = std::move(next->second);
+        _pending.erase(next);
+        _current = path;
+        guard.unlock();
+
+        auto start = std::chrono::steady_clock::now();
+        bool same = FileUtils::getInstance()->getDataFromFile(path) == work.bytes;
+        bool ok = same || FileUtils::getInstance()->writeDataToFile(work.bytes.data(), work.bytes.size(), path);
+        std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        for (auto& done : work.done)
+            MainThreadQueue::getInstance()->push([done = std::move(done), ok] { done(ok); });
+
+        guard.lock();
+        _current.clear();
+        _stats.busySeconds += spent.count();
+        if (same)
+            ++_stats.skipped;
+        else if (ok)
+            ++_stats.written;
+        else
+            ++_stats.failed;
+        _settled.notify_all();
+    }
+}
+
+}  // namespace eng

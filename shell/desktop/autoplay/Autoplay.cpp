@@ -1,0 +1,268 @@
+#include "Autoplay.h"
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "ProgressBar.h"
+#include "data/entry.h"
+#include "eng/audio/AudioEngine.h"
+#include "services/ConfigManager.h"
+
+namespace {
+
+// A prompt that survives this many taps is left to the stall check.
+constexpr int kPromptTaps = 10;
+
+const char* directionName(BRKBackend::Straight d) {
+    switch (d) {
+        case BRKBackend::Left:
+            return "Left";
+        case BRKBackend::Right:
+            return "Right";
+        case BRKBackend::Up:
+            return "Up";
+        default:
+            return "Down";
+    }
+}
+
+const char* lossOf(BRKBackend* board) {
+    if (board->getStatus() != BRKBackend::Ended) return nullptr;
+    // The closing check looks at the castle first.
+    return board->getCharacter(BRKCharacter::Castle)->getNumber() == 0 ? "castle_score_zero" : "no_move_remain";
+}
+
+// Negative numbers, or a grid and tile container that disagree; empty when the board is sound.
+std::string faultOf(BRKBackend* board) {
+    for (int t = 0; t < BRKCharacter::kTypes; ++t)
+        if (board->getCharacter(t)->getNumber() < 0) return "character " + std::to_string(t) + " below 0";
+    if (board->getScore() < 0 || board->getGoldShown() < 0 || board->getLevel() < 1)
+        return "score, gold or level out of range";
+    int inGrid = 0;
+    for (int col = 0; col < BRKBackend::kCols; ++col)
+        for (int row = 0; row < BRKBackend::kRows; ++row) {
+            BRKBlock* tile = board->getTile(col, row);
+            if (!tile) continue;
+            ++inGrid;
+            if (tile->getParent() != board->getTileContainer() || tile->getCol() != col || tile->getRow() != row)
+                return "the tile in cell " + std::to_string(col) + "," + std::to_string(row) + " is not placed there";
+        }
+    if (static_cast<int>(board->getTileContainer()->getChildrenCount()) != inGrid)
+        return "the board holds tiles that are not in the grid";
+    return std::string();
+}
+
+long residentKb() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long peakKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int openDescriptors() {
+    int n = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') ++n;
+        closedir(dir);
+        --n;  // the listing's own
+    }
+    return n;
+}
+
+}  // namespace
+
+Autoplay::Autoplay(const AutoplayOptions& options)
+    : _options(options), _policy(Policy::create(options.policy, static_cast<unsigned>(options.seed))) {
+    _figures.policy = options.policy;
+    _figures.seed = options.seed;
+}
+
+bool Autoplay::start(const std::string& assets, std::string* error) {
+    srand48(_options.seed);
+    if (!_options.trace.empty()) {
+        _trace.open(_options.trace, std::ios::out | std::ios::trunc);
+        if (!_trace) {
+            *error = "cannot write the trace " + _options.trace;
+            return false;
+        }
+    }
+    if (!_game.start(assets, _options.writable, error)) return false;
+    _player.reset(new BoardPlayer(_game.getBoard()));
+    return true;
+}
+
+Policy::Situation Autoplay::situationOf(BRKBackend* board) const {
+    Policy::Situation situation;
+    situation.model = BoardModel::of(*board);
+    situation.gold = board->getGoldShown();
+    return situation;
+}
+
+void Autoplay::problem(int& counter, const std::string& what) {
+    if (counter++ == 0 && _firstProblem.empty()) _firstProblem = what;
+}
+
+GameRecord Autoplay::playGame() {
+    if (!_fresh) _game.newGame();
+    _fresh = false;
+    BRKBackend* board = _game.getBoard();
+    GameRecord record;
+    const float started = entry::currentTime();
+    const int goldAtStart = board->getGoldShown();
+    _turns = 0;
+    _itemKinds = 0;
+    _ids.clear();
+    while (board->getStatus() != BRKBackend::Ended) {
+        if (!_player->waitForTurn()) break;
+        for (int i = 0; i < kPromptTaps && _player->dismissPrompt(); ++i) {
+        }
+        const Policy::Situation situation = situationOf(board);
+        const Policy::Decision decision = _policy->decide(situation);
+        if (takeTurn(decision.direction, situation.model)) continue;
+        // The board refused a swipe its rules say moves: try the others before calling the game stuck.
+        problem(_figures.mismatches, std::string("a swipe ") + directionName(decision.direction) +
+                                         " that should move did not");
+        bool moved = false;
+        for (BRKBackend::Straight d : {BRKBackend::Left, BRKBackend::Right, BRKBackend::Up, BRKBackend::Down})
+            if (!moved && d != decision.direction) moved = takeTurn(d, BoardModel::of(*board));
+        if (!moved) break;
+    }
+    const float ended = entry::currentTime();
+    const char* loss = lossOf(board);
+    if (!loss) {
+        problem(_figures.faults, "a game stopped with neither loss: no swipe moves and the game goes on");
+        record.loss = "stalled";
+    } else {
+        record.loss = loss;
+        for (int i = 0; i < 6 * 60 && !_game.isGameOver(); ++i) _player->step();
+        if (!_game.isGameOver()) problem(_figures.faults, "a lost game never reached its game-over call");
+    }
+    record.turns = _turns;
+    record.gameSeconds = ended - started;
+    record.score = board->getScore();
+    record.level = board->getLevel();
+    record.gold = board->getGoldShown() - goldAtStart + record.goldSpent;
+    record.kingLevel = ConfigManager::getInstance()->getKingLevel();
+    for (unsigned k = 5; k < BRKBlock::kKinds; ++k) record.itemKinds += (_itemKinds >> k) & 1u;
+    return record;
+}
+
+bool Autoplay::takeTurn(BRKBackend::Straight d, const BoardModel& model) {
+    BRKBackend* board = _game.getBoard();
+    BoardModel predicted = model;
+    BoardModel::Turn turn;
+    predicted.swipe(d, &turn);
+    BoardSnapshot before;
+    const bool took = _player->swipe(d, [&] { before = BoardSnapshot::of(*board, _ids); });
+    if (!took) return false;
+    _player->finishTurn();
+    ++_turns;
+    const BoardSnapshot after = BoardSnapshot::of(*board, _ids);
+    int spawn = -1;
+    for (int i = 0; i < BRKBackend::kCells; ++i) {
+        const int id = after.cells[i].id;
+        bool known = false;
+        for (const BoardSnapshot::Cell& c : before.cells) known = known || (id && c.id == id);
+        if (id && !known) spawn = i;
+        if (after.cells[i].kind >= 0) _itemKinds |= 1u << after.cells[i].kind;
+    }
+    for (const BoardSnapshot::Cell& c : before.cells)
+        if (c.kind >= 0) _itemKinds |= 1u << c.kind;
+    check(before, after, predicted, turn, spawn);
+    if (_trace.is_open()) writeTrace(d, before, after, spawn, lossOf(board));
+    _ids.prune(*board);
+    // Without a device nothing ends a sound; a turn's sounds are over by the next.
+    eng::AudioEngine::getInstance()->stopAllEffects();
+    return true;
+}
+
+void Autoplay::check(const BoardSnapshot& before, const BoardSnapshot& after, const BoardModel& predicted,
+                     const BoardModel::Turn& turn, int spawn) {
+    const std::string fault = faultOf(_game.getBoard());
+    if (!fault.empty()) problem(_figures.faults, fault);
+    bool same = after.score == before.score + turn.score && after.gold == before.gold + turn.gold;
+    for (int t = 0; t < 4; ++t) same = same && after.chars[t] == predicted.numbers[t];
+    for (int i = 0; i < BRKBackend::kCells; ++i) {
+        const int expected = predicted.cells[i].kind;
+        if (i == spawn)
+            same = same && expected == BoardModel::kEmpty;
+        else
+            same = same && after.cells[i].kind == expected &&
+                   (expected < 0 || after.cells[i].movable == predicted.cells[i].movable);
+    }
+    if (!same) problem(_figures.mismatches, "turn " + std::to_string(_turns) + " did not do what the rules predict");
+}
+
+void Autoplay::writeTrace(BRKBackend::Straight d, const BoardSnapshot& before, const BoardSnapshot& after, int spawn,
+                          const char* loss) {
+    std::string line = std::string("{\"dir\": \"") + directionName(d) + "\", \"before\": " + before.gridJson() +
+                       ", \"after\": " + after.gridJson() + ", \"spawn\": ";
+    if (spawn < 0)
+        line += "null";
+    else
+        line += "{\"col\": " + std::to_string(spawn / BRKBackend::kRows) +
+                ", \"row\": " + std::to_string(spawn % BRKBackend::kRows) +
+                ", \"kind\": " + std::to_string(after.cells[spawn].kind) + "}";
+    line += ", \"level\": " + std::to_string(before.level) + ", \"chars\": " + before.charsJson() +
+            ", \"chars_after\": " + after.charsJson() + ", \"gold\": " + std::to_string(before.gold) +
+            ", \"gold_after\": " + std::to_string(after.gold) + ", \"score\": " + std::to_string(before.score) +
+            ", \"score_after\": " + std::to_string(after.score) + ", \"loss\": ";
+    line += loss ? std::string("\"") + loss + "\"" : std::string("null");
+    _trace << line << "}\n";
+}
+
+int Autoplay::main(int argc, char** argv, const std::string& assets) {
+    AutoplayOptions options;
+    std::string error;
+    if (!AutoplayOptions::parse(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "brick-rampart: %s\n%s\n", error.c_str(), AutoplayOptions::usage());
+        return 2;
+    }
+    Autoplay autoplay(options);
+    if (!autoplay.start(assets, &error)) {
+        std::fprintf(stderr, "brick-rampart: %s\n", error.c_str());
+        return 1;
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point began = Clock::now();
+    std::FILE* table = options.json ? stderr : stdout;
+    RunReport report;
+    ProgressBar bar(options.games);
+    std::fputs(RunReport::tableHeader().c_str(), table);
+    RunFigures& figures = autoplay.getFigures();
+    for (int i = 0; i < options.games; ++i) {
+        const GameRecord game = autoplay.playGame();
+        report.add(game);
+        bar.clear();
+        std::fputs(RunReport::tableRow(i + 1, game).c_str(), table);
+        std::fflush(table);
+        // Descriptors from the end of the first game, once everything the game opens for good is open.
+        if (i == 0) figures.fdsStart = openDescriptors();
+        if (i + 1 == 50) figures.rssKbAfter50 = residentKb();
+        bar.update(i + 1);
+    }
+    bar.clear();
+    figures.wallSeconds = std::chrono::duration<double>(Clock::now() - began).count();
+    figures.frames = autoplay._player->getFrames();
+    figures.peakRssKb = peakKb();
+    figures.rssKbEnd = residentKb();
+    figures.fdsEnd = openDescriptors();
+    std::fputs(report.summaryText(figures).c_str(), table);
+    if (options.json) std::fputs(report.json(figures).c_str(), stdout);
+    if (!autoplay.getFirstProblem().empty())
+        std::fprintf(stderr, "brick-rampart: %s\n", autoplay.getFirstProblem().c_str());
+    return figures.faults || figures.mismatches ? 1 : 0;
+}

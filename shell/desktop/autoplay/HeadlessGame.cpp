@@ -1,0 +1,127 @@
+#include "HeadlessGame.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "board/BRKBullet.h"
+#include "board/BRKCharacter.h"
+#include "data/entry.h"
+#include "eng/base/Director.h"
+#include "eng/base/FileUtils.h"
+#include "eng/base/GLView.h"
+#include "eng/base/SaveWriter.h"
+#include "eng/render/FontAliases.h"
+#include "eng/scene/Scene.h"
+#include "net/SuperManager.h"
+#include "net/NvEvent.h"
+#include "ui/NvScreen.h"
+#include "services/ResourceManager.h"
+
+namespace {
+
+constexpr float kWidth = 640.f, kHeight = 1136.f;
+
+class HostScreen : public NvScreen {
+public:
+    static HostScreen* create() {
+        auto* screen = new HostScreen();
+        screen->init();
+        screen->autorelease();
+        return screen;
+    }
+    void processEvent(NvEvent*) override {}
+    bool back() override { return true; }
+};
+
+}  // namespace
+
+HeadlessGame::~HeadlessGame() {
+    if (_board) _board->release();
+    if (_hub) _hub->setScreen(nullptr);
+    eng::Director::getInstance()->reset();
+    // The writer thread may still be replacing the progress file.
+    eng::SaveWriter::getInstance()->flush();
+    std::error_code ignored;
+    if (_temporary) std::filesystem::remove_all(_folder, ignored);
+}
+
+bool HeadlessGame::start(const std::string& assets, const std::string& writable, std::string* error) {
+    std::error_code failed;
+    if (writable.empty()) {
+        char pattern[] = "/tmp/brick-rampart-autoplay-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            *error = "cannot make a temporary folder";
+            return false;
+        }
+        _folder = pattern;
+        _temporary = true;
+    } else {
+        _folder = writable;
+        std::filesystem::create_directories(_folder, failed);
+        if (!std::filesystem::is_directory(_folder)) {
+            *error = "cannot use the folder " + writable;
+            return false;
+        }
+    }
+    if (_folder.back() != '/') _folder += '/';
+    // No device: sounds are played into nothing.
+    setenv("SDL_AUDIODRIVER", "brk-no-such-driver", 1);
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    files->setWritablePath(_folder);
+    files->addSearchPath(assets, true);
+    eng::FontAliases::getInstance()->loadFile(assets + "/fonts.json");
+
+    eng::Director* director = eng::Director::getInstance();
+    director->reset();
+    eng::GLView* view = eng::GLView::createWithFrameSize(eng::Size(kWidth, kHeight));
+    view->setDesignResolutionSize(kWidth, kHeight, eng::ResolutionPolicy::SHOW_ALL);
+    director->setOpenGLView(view);
+    director->runWithScene(eng::Scene::create());
+    director->mainLoop(0.f);
+    entry::_scale = kWidth / 640.f;
+    entry::_screenSize = eng::Size(kWidth, kHeight);
+
+    if (!files->isFileExist("BRKDATA")) {
+        *error = "no BRKDATA in " + assets + " (build the assets first)";
+        return false;
+    }
+    _hub = new SuperManager();
+    _hub->loadConfig("BRKDATA");
+    BRKBackend::preload();
+    BRKCharacter::preload();
+    BRKBullet::preload();
+    bool loaded = false;
+    ResourceManager::getInstance()->start([&loaded] { loaded = true; });
+    for (int i = 0; i < 60000 && !loaded; ++i) {
+        director->mainLoop(0.f);
+        usleep(500);
+    }
+    if (!loaded) {
+        *error = "the skeletons did not load";
+        return false;
+    }
+
+    _screen = HostScreen::create();
+    _hub->setScreen(_screen);
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(_screen);
+    director->replaceScene(scene);
+    director->mainLoop(0.f);
+    _board = BRKBackend::create();
+    if (!_board) {
+        *error = "the board did not build";
+        return false;
+    }
+    _board->retain();
+    _board->setOnGameOver([this](int, int, int, int) { _gameOver = true; });
+    _screen->addChild(_board);
+    newGame();
+    return true;
+}
+
+void HeadlessGame::newGame() {
+    _gameOver = false;
+    _board->start(false);
+}

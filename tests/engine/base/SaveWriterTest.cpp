@@ -1,0 +1,286 @@
+// The save writer: crash safety at every step of the replace, coalescing, skipping unchanged bytes, failures
+// reported on the main thread, readers that see the newest save, and the flushes of background and quit.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "eng/base/Application.h"
+#include "eng/base/Director.h"
+#include "eng/base/FileUtils.h"
+#include "eng/base/HeadlessDriver.h"
+#include "eng/base/MainThreadQueue.h"
+#include "eng/base/SaveWriter.h"
+#include "eng/scene/Scene.h"
+
+namespace {
+
+using eng::FileUtils;
+using eng::SaveWriter;
+
+// A step of the replace that holds the writer thread until opened.
+class Gate {
+public:
+    void pass() {
+        std::unique_lock<std::mutex> guard(_lock);
+        _reached = true;
+        _changed.notify_all();
+        _changed.wait(guard, [this] { return _open; });
+    }
+    void waitUntilReached() {
+        std::unique_lock<std::mutex> guard(_lock);
+        _changed.wait(guard, [this] { return _reached; });
+    }
+    void open() {
+        std::lock_guard<std::mutex> guard(_lock);
+        _open = true;
+        _changed.notify_all();
+    }
+
+private:
+    std::mutex _lock;
+    std::condition_variable _changed;
+    bool _reached = false;
+    bool _open = false;
+};
+
+// Read straight from the disk, past FileUtils and its wait for pending saves.
+std::string onDisk(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int entriesIn(const std::string& folder) {
+    int count = 0;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* e = readdir(dir))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+class SaveWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/brk-saves-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder = std::string(name) + "/";
+        path = folder + "brk.dat";
+        files->setReplaceSteps(FileUtils::systemReplaceSteps());
+    }
+    void TearDown() override {
+        gate->open();
+        SaveWriter::getInstance()->flush();
+        files->setReplaceSteps(FileUtils::systemReplaceSteps());
+        files->removeDirectory(folder);
+        eng::MainThreadQueue::getInstance()->drain();
+    }
+    // The replace stops at `step` ("write", "syncFile", "rename", "syncFolder") until the gate opens.
+    void holdAt(const std::string& step) {
+        FileUtils::ReplaceSteps steps = FileUtils::systemReplaceSteps();
+        FileUtils::ReplaceSteps system = FileUtils::systemReplaceSteps();
+        Gate* g = gate.get();
+        std::atomic<int>* w = &writes;
+        steps.write = [=](int fd, const void* data, size_t size) {
+            ++*w;
+            if (step == "write") g->pass();
+            return system.write(fd, data, size);
+        };
+        if (step == "syncFile")
+            steps.syncFile = [=](int fd) {
+                g->pass();
+                return system.syncFile(fd);
+            };
+        if (step == "rename")
+            steps.rename = [=](const char* from, const char* to) {
+                g->pass();
+                return system.rename(from, to);
+            };
+        if (step == "syncFolder")
+            steps.syncFolder = [=](int fd) {
+                g->pass();
+                return system.syncFolder(fd);
+            };
+        files->setReplaceSteps(steps);
+    }
+
+    FileUtils* files = FileUtils::getInstance();
+    std::string folder;
+    std::string path;
+    std::unique_ptr<Gate> gate = std::make_unique<Gate>();
+    std::atomic<int> writes{0};
+};
+
+// The process killed while the writer is at any step leaves a whole file: the old one until the rename, the
+// new one after it, and never a stray temporary file once the writer is done.
+TEST_F(SaveWriterTest, AKillAtAnyStepOfTheReplaceLeavesTheOldOrTheNewFile) {
+    struct Case {
+        const char* step;
+        bool renamed;
+    };
+    for (Case c : {Case{"write", false}, Case{"syncFile", false}, Case{"rename", false}, Case{"syncFolder", true}}) {
+        SCOPED_TRACE(c.step);
+        ASSERT_TRUE(files->writeStringToFile("old-bytes", path));
+        {
+            SaveWriter writer;
+            holdAt(c.step);
+            writer.save(path, std::string("the-new-bytes"));
+            gate->waitUntilReached();
+            // Here the save has been handed over and the writer is mid-way: what a kill would leave.
+            EXPECT_EQ(onDisk(path), c.renamed ? "the-new-bytes" : "old-bytes");
+            gate->open();
+            ASSERT_TRUE(writer.flush());
+            EXPECT_EQ(writer.getStats().written, 1);
+        }
+        EXPECT_EQ(onDisk(path), "the-new-bytes");
+        EXPECT_EQ(entriesIn(folder), 1) << "no temporary file left";
+        files->setReplaceSteps(FileUtils::systemReplaceSteps());
+        gate = std::make_unique<Gate>();
+    }
+}
+
+TEST_F(SaveWriterTest, ABurstOfSavesWritesFarFewerTimesAndEndsWithTheLast) {
+    SaveWriter writer;
+    holdAt("write");
+    writer.save(path, std::string("save 0"));
+    gate->waitUntilReached();
+    for (int i = 1; i < 1000; ++i) writer.save(path, "save " + std::to_string(i));
+    gate->open();
+    ASSERT_TRUE(writer.flush());
+
+    SaveWriter::Stats stats = writer.getStats();
+    EXPECT_EQ(stats.handed, 1000);
+    EXPECT_EQ(stats.written, 2) << "the one in progress and the newest of the rest";
+    EXPECT_EQ(writes.load(), 2);
+    EXPECT_EQ(onDisk(path), "save 999");
+}
+
+// Unchanged bytes are compared with the file itself, so a file changed behind the writer's back is rewritten.
+TEST_F(SaveWriterTest, BytesTheFileAlreadyHoldsAreNotWrittenAgain) {
+    SaveWriter writer;
+    holdAt("");
+    writer.save(path, std::string("state"));
+    ASSERT_TRUE(writer.flush());
+    writer.save(path, std::string("state"));
+    ASSERT_TRUE(writer.flush());
+    EXPECT_EQ(writes.load(), 1);
+    EXPECT_EQ(writer.getStats().skipped, 1);
+
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "edited";
+    writer.save(path, std::string("state"));
+    ASSERT_TRUE(writer.flush());
+    EXPECT_EQ(writes.load(), 2);
+    EXPECT_EQ(onDisk(path), "state");
+}
+
+TEST_F(SaveWriterTest, TheOutcomeReachesTheCallerOnTheMainThreadAndTheNextSaveRetries) {
+    SaveWriter writer;
+    FileUtils::ReplaceSteps failing = FileUtils::systemReplaceSteps();
+    failing.write = [](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    files->setReplaceSteps(failing);
+    int outcomes = 0;
+    bool last = true;
+    std::thread::id caller = std::this_thread::get_id(), reported;
+    auto record = [&](bool ok) {
+        ++outcomes;
+        last = ok;
+        reported = std::this_thread::get_id();
+    };
+    writer.save(path, std::string("first"), record);
+    ASSERT_TRUE(writer.flush());
+    EXPECT_EQ(outcomes, 0) << "reported only when the main thread drains its queue";
+    eng::MainThreadQueue::getInstance()->drain();
+    EXPECT_EQ(outcomes, 1);
+    EXPECT_FALSE(last);
+    EXPECT_EQ(reported, caller);
+    EXPECT_EQ(writer.getStats().failed, 1);
+    EXPECT_EQ(entriesIn(folder), 0);
+
+    files->setReplaceSteps(FileUtils::systemReplaceSteps());
+    writer.save(path, std::string("second"), record);
+    ASSERT_TRUE(writer.flush());
+    eng::MainThreadQueue::getInstance()->drain();
+    EXPECT_EQ(outcomes, 2);
+    EXPECT_TRUE(last);
+    EXPECT_EQ(onDisk(path), "second");
+}
+
+// Reads and writes of a path through FileUtils wait for the save handed over before them.
+TEST_F(SaveWriterTest, FileCallsOnAPathSeeTheSaveHandedOverBeforeThem) {
+    ASSERT_TRUE(files->writeStringToFile("old", path));
+    SaveWriter* writer = SaveWriter::getInstance();
+    holdAt("rename");
+    writer->save(path, std::string("handed over"));
+    gate->waitUntilReached();
+    std::thread opener([this] { gate->open(); });
+    EXPECT_EQ(files->getStringFromFile(path), "handed over");
+    opener.join();
+
+    gate = std::make_unique<Gate>();
+    holdAt("rename");
+    writer->save(path, std::string("older"));
+    gate->waitUntilReached();
+    std::thread opener2([this] { gate->open(); });
+    ASSERT_TRUE(files->writeStringToFile("newest", path));
+    opener2.join();
+    ASSERT_TRUE(writer->flush());
+    EXPECT_EQ(onDisk(path), "newest") << "the earlier save does not land on top";
+}
+
+class IdleApp : public eng::Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        eng::Director::getInstance()->runWithScene(eng::Scene::create());
+        return true;
+    }
+    void applicationDidEnterBackground() override { eng::Director::getInstance()->stopAnimation(); }
+    void applicationWillEnterForeground() override { eng::Director::getInstance()->startAnimation(); }
+};
+
+// Going to the background and quitting both return only once the writer has stored what it was given.
+TEST_F(SaveWriterTest, BackgroundAndQuitWaitForTheWriter) {
+    for (const char* moment : {"background", "quit"}) {
+        SCOPED_TRACE(moment);
+        eng::Director* director = eng::Director::getInstance();
+        director->reset();
+        IdleApp app;
+        eng::HeadlessDriver driver(app, eng::Size(640.f, 960.f));
+        ASSERT_TRUE(driver.launch());
+        driver.runFrames(1, 1.f / 60.f);
+
+        holdAt("write");
+        SaveWriter::getInstance()->save(path, std::string(moment));
+        gate->waitUntilReached();
+        std::thread opener([this] { gate->open(); });
+        if (std::string(moment) == "background") {
+            driver.enterBackground();
+        } else {
+            director->end();
+            driver.runFrames(1, 1.f / 60.f);
+            EXPECT_TRUE(director->isEnded());
+        }
+        EXPECT_EQ(onDisk(path), moment);
+        opener.join();
+        director->reset();
+        gate = std::make_unique<Gate>();
+    }
+}
+
+}  // namespace
