@@ -8,7 +8,7 @@
 #include "net/Packet.h"
 #include "net/PingNetwork.h"
 #include "net/SuperManager.h"
-#include "screens/NvEvent.h"
+#include "net/NvEvent.h"
 
 namespace {
 
