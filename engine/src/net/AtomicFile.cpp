@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "eng/base/FileUtils.h"
+
 namespace eng {
 
 bool AtomicFile::open(const std::string& target, std::string& error) {
@@ -58,6 +60,7 @@ bool AtomicFile::commit(std::string& error) {
     _fd = -1;
     if (FileUtils::getInstance()->commitReplacement(fd, _tempPath, _target)) {
         _tempPath.clear();
+        FileUtils::getInstance()->noteChange();
         return true;
     }
     error = "cannot store \"" + _target + "\": " + std::strerror(errno);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -175,6 +176,43 @@ TEST_F(FileUtilsTest, FoldersAreMadeWithParentsAndRemovedWithoutFollowingLinks) 
     EXPECT_FALSE(files->removeDirectory(root + "outside/keep.txt"));
     EXPECT_TRUE(files->removeFile(root + "outside/keep.txt"));
     EXPECT_FALSE(files->isFileExist(root + "outside/keep.txt"));
+}
+
+// The browser writes its saves back whenever the count moves: every change must move it, and a failed or
+// idle call must not (or a save would be lost, or written back for nothing every frame).
+TEST_F(FileUtilsTest, TheChangeCountMovesWithEveryChangeAndOnlyThen) {
+    std::string folder = files->getWritablePath();
+    std::string path = folder + "brk.dat";
+    FileUtils::ReplaceSteps failing = FileUtils::systemReplaceSteps();
+    failing.rename = [](const char*, const char*) { errno = EXDEV; return -1; };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool changes;
+    } steps[] = {
+        {"a new folder", [&] { files->createDirectory(folder + "packs/a"); }, true},
+        {"a folder already there", [&] { files->createDirectory(folder + "packs/a"); }, false},
+        {"a written file", [&] { files->writeStringToFile("one", path); }, true},
+        {"a replaced file", [&] { files->writeStringToFile("two", path); }, true},
+        {"a read", [&] { files->getStringFromFile(path); }, false},
+        {"a failed replacement",
+         [&] {
+             files->setReplaceSteps(failing);
+             files->writeStringToFile("three", path);
+             files->setReplaceSteps(FileUtils::systemReplaceSteps());
+         },
+         false},
+        {"a removed file", [&] { files->removeFile(path); }, true},
+        {"a missing file", [&] { files->removeFile(path); }, false},
+        {"a removed folder", [&] { files->removeDirectory(folder + "packs"); }, true},
+        {"a noted change", [&] { files->noteChange(); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        uint64_t before = files->getChangeCount();
+        step.run();
+        EXPECT_EQ(files->getChangeCount() != before, step.changes);
+    }
 }
 
 TEST_F(FileUtilsTest, NonRegularFilesReadAsEmpty) {

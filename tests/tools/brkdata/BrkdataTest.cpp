@@ -81,10 +81,9 @@ TEST_F(Brkdata, HoldsTheTablesTheLoaderReads) {
 }
 
 TEST_F(Brkdata, EveryLanguageHasTheClientTextsWithTheirPlaceholders) {
-    // Texts filled with a formatted amount take "%s", the skill cost "%d"; the rest take none.
+    // Texts filled with an amount (the skill cost included) take "%s"; the rest take none.
     auto placeholder = [](int id) -> std::string {
-        if (id == 4 || id == 10 || id == 11 || id == 29) return "%s";
-        if (id == 27) return "%d";
+        if (id == 4 || id == 10 || id == 11 || id == 27 || id == 29) return "%s";
         return "";
     };
     Obj* order = data->at("order");
