@@ -118,6 +118,18 @@ bool decodeMemory(const void* data, size_t size, Image& out) {
     return fromSurface(loaded, out);
 }
 
+bool fileSize(const std::string& path, int& width, int& height) {
+    if (path.empty()) return false;
+    std::vector<unsigned char> bytes = FileUtils::getInstance()->getDataFromFile(path);
+    uint32_t w = 0, h = 0;
+    if (!headerSize(formatOf(bytes.data(), bytes.size()), bytes.data(), bytes.size(), w, h) || w == 0 || h == 0 ||
+        w > kMaxSide || h > kMaxSide)
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
 static bool endsWith(std::string s, const char* suffix) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     size_t n = std::strlen(suffix);
