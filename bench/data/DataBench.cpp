@@ -11,29 +11,16 @@
 #include <set>
 #include <string>
 
+#include "JsonSample.h"
 #include "data/NvBuffer.h"
 #include "data/Obj.h"
 #include "eng/base/AutoreleasePool.h"
 
 namespace {
 
-// A leaderboard-like server reply: maps of texts and numbers, nested lists, about 1 MB of JSON.
+// About 1 MB of JSON.
 const std::string& document() {
-    static const std::string text = [] {
-        std::string json = "{\"season\":12,\"updated\":\"2026-12-22T20:00:00Z\",\"players\":[";
-        unsigned seed = 12345;
-        auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-        for (int i = 0; json.size() < 1000000; ++i) {
-            if (i) json += ',';
-            json += "{\"id\":" + std::to_string(100000 + i) + ",\"name\":\"player_" + std::to_string(next() % 100000) +
-                    "\",\"score\":" + std::to_string(next() % 10000000) + ",\"ratio\":" +
-                    std::to_string((next() % 100000) / 1000.0) + ",\"king\":{\"level\":" + std::to_string(next() % 50) +
-                    ",\"exp\":" + std::to_string(next() % 60000) + "},\"history\":[";
-            for (int h = 0; h < 8; ++h) json += (h ? "," : "") + std::to_string(next() % 5000);
-            json += "],\"badge\":\"" + std::string(next() % 12 + 4, 'a' + static_cast<char>(i % 26)) + "\"}";
-        }
-        return json + "]}";
-    }();
+    static const std::string text = benchsample::leaderboardJson(1000000);
     return text;
 }
 
@@ -125,7 +112,7 @@ public:
     std::set<std::string> medians;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Frame.h"
+#include "JsonSample.h"
 #include "SocketServer.h"
 #include "data/Obj.h"
 #include "eng/base/AutoreleasePool.h"
@@ -31,18 +32,9 @@ namespace {
 
 const std::string kKey = "bench-session-key";
 
-// A board-state message: about 4 KB of maps, numbers and short texts.
+// A server message of about 4 KB.
 const std::string& payload() {
-    static const std::string text = [] {
-        std::string json = "{\"type\":\"state\",\"turn\":118,\"cells\":[";
-        for (int i = 0; json.size() < 4000; ++i) {
-            if (i) json += ',';
-            json += "{\"x\":" + std::to_string(i % 5) + ",\"y\":" + std::to_string(i % 4) +
-                    ",\"kind\":" + std::to_string(i % 7) + ",\"tier\":" + std::to_string(i % 3) + ",\"tag\":\"t" +
-                    std::to_string(i) + "\"}";
-        }
-        return json + "]}";
-    }();
+    static const std::string text = benchsample::leaderboardJson(4000);
     return text;
 }
 

@@ -26,6 +26,26 @@ BRKBackend* BRKBackend::setOnGameOver(GameOverCallback callback) {
     return this;
 }
 
+BRKBackend* BRKBackend::setOnPause(Callback callback) {
+    _onPause = std::move(callback);
+    return this;
+}
+
+BRKBackend* BRKBackend::setOnHelp(Callback callback) {
+    _onHelp = std::move(callback);
+    return this;
+}
+
+BRKBackend* BRKBackend::setOnShare(ShareCallback callback) {
+    _onShare = std::move(callback);
+    return this;
+}
+
+BRKBackend* BRKBackend::setOnHint(HintCallback callback) {
+    _onHint = std::move(callback);
+    return this;
+}
+
 eng::Vec2 BRKBackend::getLocation(float col, float row) const {
     return eng::Vec2(_cellSize * ((col - 2.5f) + 0.5f), _cellSize * ((row - 2.0f) + 0.5f));
 }

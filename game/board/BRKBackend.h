@@ -1,7 +1,8 @@
 // The board: the 5 x 4 grid of tiles and its moves, turn resolution (join values, item effects, line clears,
-// the battle cycle, spawn and loss), score, level, king level and gold, and the layers that show them (world
-// with the characters, board with the grid, HUD, effect layer). Touch group of the board screen; may touch the
-// progress, sound and skeleton services. Main thread only; a turn is chained through actions on this node.
+// the battle cycle, spawn and loss), score, level, king level and gold, skills, the tutorial script, and the
+// layers that show them (world with the characters, board with the grid, HUD, tutorial overlay, effect layer).
+// Touch group of the board screen, which it reaches only through the callbacks it is given; may touch the
+// progress, sound, platform and skeleton services. Main thread only; a turn is chained through actions on this node.
 #pragma once
 
 #include <functional>
@@ -20,6 +21,10 @@ class SkeletonAnimation;
 }  // namespace eng
 class BRKEffect;
 class BRKProgress;
+class BRKSkill;
+class BRKTutorial;
+class NvButton;
+class SkillPreview;
 class NvLabelImage;
 class NvSprite;
 class Obj;
@@ -48,6 +53,13 @@ public:
         int row;
     };
     using GameOverCallback = std::function<void(int score, int best, int gold, int level)>;
+    using Callback = std::function<void()>;
+    using ShareCallback = std::function<void(bool facebook)>;
+    using HintCallback = std::function<void(const std::string& text, float seconds)>;
+    static constexpr int kSkills = 4;
+    static constexpr int kTutorialGold = 500;
+    static constexpr int kTutorialKingLevel = 5;
+    static constexpr float kHintSeconds = 3.f;
 
     static BRKBackend* create();
     static void preload();
@@ -55,8 +67,13 @@ public:
     static int scaleScore(int v) { return v * 10; }
 
     bool init() override;
+    ~BRKBackend() override;
     // A new game; in a tutorial game gold shows 500 and the king level 5.
     void start(bool tutorial);
+    // Whether the back key is swallowed: while the tutorial runs or its overlay shows.
+    bool back();
+    void pauseGame();
+    void resumeGame() {}
 
     virtual BRKBlock* newBlock(BRKBlock::ID id);
     virtual void changeValue(BRKCharacter::Type type, int delta, bool addScore);
@@ -99,20 +116,42 @@ public:
     // The hint shown the first time an item kind spawns: client texts 5-11.
     std::string hintText(BRKBlock* tile) const;
 
-    // --- seams for the skills, the tutorial and the board screen ---------------------------------------
-    virtual void refreshSkill(bool reset) {}
-    // The tutorial overlay reports whether it runs and which directions it allows.
+    // --- skills ----------------------------------------------------------------------------------------
+    // Every skill re-reads its level; `reset` at a game start restarts their uses and prices.
+    virtual void refreshSkill(bool reset);
+    void skillClicked(int index);
+    BRKSkill* getSkill(int index) const { return _skills[index]; }
+    SkillPreview* getPreview() const { return _preview; }
+
+    // --- tutorial --------------------------------------------------------------------------------------
+    // Whether a tutorial game runs and which swipe directions it allows.
     void setTutorial(bool running, int straight) {
         _tutorialRunning = running;
         _tutorialStraight = straight;
     }
     bool isTutorialRunning() const { return _tutorialRunning; }
-    virtual void nextTutorial() {}
+    int getTutorialStraight() const { return _tutorialStraight; }
+    void startTutorial();
+    virtual void nextTutorial();
+    void finishTutorial();
     // While a tutorial turn shows its result: the screen locked without dimming, the hand hidden.
-    virtual void lockTutorialScreen() {}
-    virtual void showSuggest(const std::string& text, BRKBlock* tile) {}
-    // The screen's game-over popup.
+    virtual void lockTutorialScreen();
+    // A first-appearance hint over `tile`, dismissed by a tap anywhere.
+    virtual void showSuggest(const std::string& text, BRKBlock* tile);
+    BRKTutorial* getTutorial() const { return _tutorial; }
+
+    // --- the screen's side -----------------------------------------------------------------------------
     BRKBackend* setOnGameOver(GameOverCallback callback);
+    BRKBackend* setOnPause(Callback callback);
+    BRKBackend* setOnHelp(Callback callback);
+    BRKBackend* setOnShare(ShareCallback callback);
+    // A toast on the screen.
+    BRKBackend* setOnHint(HintCallback callback);
+    NvButton* getPauseButton() const { return _pauseButton; }
+    NvButton* getHelpButton() const { return _helpButton; }
+    NvButton* getFacebookButton() const { return _facebookButton; }
+    NvButton* getTwitterButton() const { return _twitterButton; }
+    NvButton* getFreeGoldButton() const { return _freeGoldButton; }
 
     // --- state -----------------------------------------------------------------------------------------
     BRKBlock* getTile(int col, int row) const { return _grid[col * kRows + row]; }
@@ -163,7 +202,19 @@ private:
     void buildWorld();
     void buildBoard();
     void buildHud();
+    void createSkills();
     void createCharacters();
+    void showButtons(bool visible);
+    // Skills
+    void useSkill(int index);
+    bool applySkill(int index, int amount);
+    bool thunderOnDragons();
+    bool thunderOnCatapult();
+    void hint(const std::string& text);
+    // Tutorial
+    void runTutorialStep(int step);
+    void raiseCharacter(int type);
+    void placeRaised(BRKBlock::ID id, int col, int row);
     void onFire(BRKCharacter::Type type, const eng::Vec2& position, int figure);
 
     BRKBlock* _grid[kCells] = {};
@@ -212,7 +263,19 @@ private:
     std::vector<eng::RefPtr<eng::Node>> _raised;
     std::vector<BRKBlock*> _run;  // scratch of doMove
 
+    BRKSkill* _skills[kSkills] = {};       // children of the HUD layer
+    SkillPreview* _preview = nullptr;      // retained, made on the first skill click
+    BRKTutorial* _tutorial = nullptr;      // child
+    NvButton* _pauseButton = nullptr;      // children of their layers from here on
+    NvButton* _helpButton = nullptr;
+    NvButton* _facebookButton = nullptr;
+    NvButton* _twitterButton = nullptr;
+    NvButton* _freeGoldButton = nullptr;
+
     bool _tutorialRunning = false;
     int _tutorialStraight = 0;
     GameOverCallback _onGameOver;
+    Callback _onPause, _onHelp;
+    ShareCallback _onShare;
+    HintCallback _onHint;
 };

@@ -1,4 +1,5 @@
-// The board's layers and elements, the characters with their fire handler, and the start of a game.
+// The board's layers and elements, the characters with their fire handler, the skills, the buttons, and the
+// start of a game.
 #include <algorithm>
 
 #include "board/BRKBackend.h"
@@ -6,14 +7,19 @@
 #include "board/BRKEffect.h"
 #include "board/BRKFont.h"
 #include "board/BRKProgress.h"
+#include "board/BRKSkill.h"
+#include "board/BRKTutorial.h"
+#include "board/SkillPreview.h"
 #include "data/Obj.h"
 #include "data/entry.h"
 #include "eng/base/UserDefault.h"
 #include "eng/scene/SpriteFrameCache.h"
 #include "eng/skeleton/SkeletonAnimation.h"
 #include "services/ConfigManager.h"
+#include "services/NvManager.h"
 #include "services/ResourceManager.h"
 #include "services/SoundManager.h"
+#include "widgets/NvButton.h"
 #include "widgets/NvFrameCache.h"
 #include "widgets/NvLabelImage.h"
 #include "widgets/NvScale9Sprite.h"
@@ -52,6 +58,9 @@ eng::SkeletonAnimation* hiddenSkeleton(eng::Node* parent, const char* name, cons
     return node;
 }
 
+constexpr int kTutorialZ = 50;
+constexpr int kEffectZ = 99;
+
 const char* const kLaunchSounds[] = {"cannonshoot.ogg", "dragonfire.ogg", "troopattack.ogg", "catapultfire.ogg"};
 
 }  // namespace
@@ -83,9 +92,26 @@ bool BRKBackend::init() {
     buildWorld();
     buildBoard();
     buildHud();
+    _tutorial = BRKTutorial::create();
+    place(this, _tutorial, eng::Vec2::ZERO, kMiddleBottom, kTutorialZ);
     _effect = BRKEffect::create();
-    addChild(_effect, 99);
+    addChild(_effect, kEffectZ);
     return true;
+}
+
+BRKBackend::~BRKBackend() {
+    if (_preview) _preview->release();
+}
+
+bool BRKBackend::back() { return _tutorial->isWorking() || _tutorial->isVisible(); }
+
+void BRKBackend::pauseGame() {
+    if (_onPause) _onPause();
+}
+
+void BRKBackend::showButtons(bool visible) {
+    for (NvButton* button : {_pauseButton, _freeGoldButton, _facebookButton, _twitterButton, _helpButton})
+        button->setVisible(visible);
 }
 
 void BRKBackend::buildWorld() {
@@ -99,6 +125,14 @@ void BRKBackend::buildWorld() {
         background->setScale(std::max(entry::ScreenWidth() / size.width, entry::ScreenHeight() / size.height));
     _background = background;
     createCharacters();
+    _pauseButton = place(_world, entry::addButton(nullptr, "btn_pause.png", eng::Vec2::ZERO, kCentre),
+                         eng::Vec2(-entry::ScreenWidth() / 2, entry::scalef(260)), eng::Vec2(0.f, 1.f), 10);
+    _pauseButton->setOnClick([this] { pauseGame(); });
+    _helpButton = place(_world, entry::addButton(nullptr, "btn_ask.png", eng::Vec2::ZERO, kCentre), at(285, 220),
+                        kCentre);
+    _helpButton->setOnClick([this] {
+        if (_onHelp) _onHelp();
+    });
 }
 
 void BRKBackend::createCharacters() {
@@ -185,6 +219,16 @@ void BRKBackend::buildBoard() {
     sprite(_board, "text_best.png", at(15, -212), kMiddleLeft);
     _bestLabel = place(_board, createBrkFont("brk2_%c.png", _labelGlyphs.get()), at(225, -212), kMiddleRight, 1);
     _bestLabel->setColor(entry::color(0xFF00CC));
+    _facebookButton = place(_board, entry::addButton(nullptr, "facebook.png", eng::Vec2::ZERO, kCentre),
+                            at(275, -105), kCentre);
+    _facebookButton->setOnClick([this] {
+        if (_onShare) _onShare(true);
+    });
+    _twitterButton = place(_board, entry::addButton(nullptr, "twitter.png", eng::Vec2::ZERO, kCentre),
+                           at(275, -186), kCentre);
+    _twitterButton->setOnClick([this] {
+        if (_onShare) _onShare(false);
+    });
     _scoreNumber = hiddenSkeleton(_board, "number", _scoreLabel->getPosition(), 2);
     if (_scoreNumber) {
         _scoreNumber->setColor(entry::color(0xF5FF2E));
@@ -205,6 +249,9 @@ void BRKBackend::buildHud() {
     sprite(_hud, "icon_gold.png", at(-130, 190));
     _goldLabel = place(_hud, createBrkFont("brk2_%c.png", _labelGlyphs.get()), at(50, 190), kMiddleRight, 1);
     _goldLabel->setColor(entry::color(0xFFB60E));
+    _freeGoldButton = place(_hud, entry::addButton(nullptr, "free_gold.png", eng::Vec2::ZERO, kCentre), at(70, 190),
+                            kMiddleLeft);
+    _freeGoldButton->setOnClick([] { NvManager::getInstance()->showVideoAds(); });
     _goldNumber = hiddenSkeleton(_hud, "number", _goldLabel->getPosition(), 2);
     if (_goldNumber) {
         _goldNumber->setColor(entry::color(0xFFB60E));
@@ -212,6 +259,24 @@ void BRKBackend::buildHud() {
     }
     sprite(_hud, "text_level.png", at(-275, 45), kMiddleLeft);
     _kingLevelLabel = place(_hud, createBrkFont("brk2_%c.png", _labelGlyphs.get()), at(-210, 45), kMiddleLeft);
+    createSkills();
+}
+
+void BRKBackend::createSkills() {
+    // Left to right: skill 1, 0, 3, 2.
+    const float xs[kSkills] = {17, -90, 231, 124};
+    Obj* config = ConfigManager::getInstance()->at("skill");
+    for (int i = 0; i < kSkills; ++i) {
+        BRKSkill* skill = BRKSkill::create(i, config ? config->at(i) : nullptr, _skillGlyphs.get());
+        skill->setBackend(this);
+        skill->setOnClick([this, i] { skillClicked(i); });
+        place(_hud, skill, at(xs[i], 110), kCentre);
+        _skills[i] = skill;
+    }
+}
+
+void BRKBackend::refreshSkill(bool reset) {
+    for (BRKSkill* skill : _skills) skill->updateState(reset);
 }
 
 void BRKBackend::start(bool tutorial) {
@@ -238,6 +303,7 @@ void BRKBackend::start(bool tutorial) {
     _kingLevelLabel->setTag(-1);
     _status = Playing;
     _hud->setEnable(true);
+    showButtons(true);
     if (_scoreNumber) _scoreNumber->setVisible(false);
     if (_goldNumber) _goldNumber->setVisible(false);
     ConfigManager* progress = ConfigManager::getInstance();
@@ -255,14 +321,16 @@ void BRKBackend::start(bool tutorial) {
         _goldShown = progress->getGold();
         _kingLevel = progress->getKingLevel();
     } else {
-        _goldShown = 500;
-        _kingLevel = 5;
+        _goldShown = kTutorialGold;
+        _kingLevel = kTutorialKingLevel;
+        startTutorial();
     }
     _gameBar->reset(_level, 0.f);
     const int kingNeed = progress->getNeedExp(_kingLevel + 1, true);
     _kingBar->reset(_kingLevel, kingNeed > 0 ? static_cast<float>(progress->getKingExp()) / kingNeed : 0.f);
+    // Skills restart first: the label refreshes below re-read them, and the restart must see last game's levels.
+    refreshSkill(true);
     modifyGold(0, false);
     modifyScore(0);
-    refreshSkill(true);
     createNext();
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "data/entry.h"
+#include "eng/net/TcpSockets.h"
 #include "net/NetBuffer.h"
 
 namespace {
@@ -133,7 +134,7 @@ void Client::startWork(int sessionNumber) {
         port = _port;
     }
     int socket = -1;
-    for (int attempt = 0; attempt < 2 && socket == -1; ++attempt) {
+    for (int attempt = 0; attempt < 2 && socket == -1 && eng::kHasTcpSockets; ++attempt) {
         entry::sleepin(_connectDelay);
         if (sessionNumber != _session) return;
         openAddr(host, port, socket);

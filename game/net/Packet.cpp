@@ -34,16 +34,18 @@ struct Inflater {
     }
 };
 
-// Inflates a zlib or gzip stream; false when it is damaged, cut short or would exceed `limit` bytes.
-bool inflatePayload(const char* data, int length, int limit, std::vector<char>& out) {
+enum class Inflated { Whole, Damaged, OverLimit };
+
+// Inflates a zlib or gzip stream into `out`, stopping once it would exceed `limit` bytes.
+Inflated inflatePayload(const char* data, int length, int limit, std::vector<char>& out) {
     thread_local Inflater inflater;
     z_stream& stream = inflater.stream;
     // 15 window bits plus 32: detect the zlib or the gzip wrapper.
     if (!inflater.ready) {
-        if (inflateInit2(&stream, 15 + 32) != Z_OK) return false;
+        if (inflateInit2(&stream, 15 + 32) != Z_OK) return Inflated::Damaged;
         inflater.ready = true;
     } else if (inflateReset(&stream) != Z_OK) {
-        return false;
+        return Inflated::Damaged;
     }
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     stream.avail_in = static_cast<uInt>(length);
@@ -51,7 +53,10 @@ bool inflatePayload(const char* data, int length, int limit, std::vector<char>& 
     int result = Z_OK;
     while (result == Z_OK) {
         if (stream.total_out == out.size()) {
-            if (out.size() >= static_cast<size_t>(limit)) break;
+            if (out.size() >= static_cast<size_t>(limit)) {
+                out.clear();
+                return Inflated::OverLimit;
+            }
             out.resize(std::min(out.size() * 2, static_cast<size_t>(limit)));
         }
         stream.next_out = reinterpret_cast<Bytef*>(out.data() + stream.total_out);
@@ -62,7 +67,7 @@ bool inflatePayload(const char* data, int length, int limit, std::vector<char>& 
         if (result == Z_BUF_ERROR) result = Z_OK;
     }
     out.resize(stream.total_out);
-    return result == Z_STREAM_END;
+    return result == Z_STREAM_END ? Inflated::Whole : Inflated::Damaged;
 }
 
 }  // namespace
@@ -84,6 +89,7 @@ int Packet::isPacket(const char* bytes, int length) {
 }
 
 int Packet::readJson(char* bytes, int length, const std::string& key, int inflateLimit) {
+    _overLimit = false;
     int size = isPacket(bytes, length);
     if (size <= 0) {
         _valid = false;
@@ -100,7 +106,11 @@ int Packet::readJson(char* bytes, int length, const std::string& key, int inflat
     std::vector<char> inflated;
     _valid = true;
     if (_flag & kFlagCompressed) {
-        _valid = inflatePayload(data, dataLength, inflateLimit, inflated);
+        const long long bound =
+            std::min<long long>(inflateLimit, static_cast<long long>(kMaxInflateRatio) * dataLength);
+        Inflated result = inflatePayload(data, dataLength, static_cast<int>(bound), inflated);
+        _valid = result == Inflated::Whole;
+        _overLimit = result == Inflated::OverLimit;
         data = inflated.data();
         dataLength = static_cast<int>(inflated.size());
     }

@@ -17,8 +17,10 @@ public:
     static constexpr uint8_t kFlagCompressed = 0x02;
     // Packets with this flag are left out of the debug dump.
     static constexpr uint8_t kFlagQuiet = 0x20;
-    // The largest payload an inflate may produce unless told otherwise: the server connection's receive size.
-    static constexpr int kDefaultInflateLimit = 1048576;
+    // Inflating stops past this many bytes: generous for any reply, bounded so a crafted stream cannot eat memory.
+    static constexpr int kMaxInflated = 16 * 1024 * 1024;
+    // Deflate packs at best about 1032 to 1, so no valid payload inflates to more than this many times its size.
+    static constexpr int kMaxInflateRatio = 1032;
 
     Packet();
     ~Packet() override;
@@ -30,9 +32,10 @@ public:
     // a negative data length.
     static int announcedSize(const char* bytes, int length);
     // Reads the frame at the front of `bytes` (its payload is unscrambled in place) and returns its size, or
-    // what isPacket returns when there is no whole frame. A payload that does not inflate within
-    // `inflateLimit` bytes or does not parse leaves the value empty and isValid() false.
-    int readJson(char* bytes, int length, const std::string& key, int inflateLimit = kDefaultInflateLimit);
+    // what isPacket returns when there is no whole frame. A payload that does not inflate, or does not parse,
+    // leaves the value empty and isValid() false; one that inflates past min(`inflateLimit`, kMaxInflateRatio
+    // times its size) also sets isOverLimit().
+    int readJson(char* bytes, int length, const std::string& key, int inflateLimit = kMaxInflated);
     // Writes the frame into `out`, which holds getSize() bytes; returns its size.
     int writeJson(char* out);
     // Appends the frame to `out`; returns its size. Serialises the value once.
@@ -57,6 +60,8 @@ public:
 
     void setCipher(bool on) { _flag = on ? (_flag | kFlagScrambled) : (_flag & ~kFlagScrambled); }
     bool isValid() const { return _valid; }
+    // The last readJson stopped inflating at its bound.
+    bool isOverLimit() const { return _overLimit; }
     int getSize() const { return kHeaderSize + getDataLength(); }
     // Raw data is written as it stands instead of the value; copied when `copy`, else taken over (malloc).
     void setData(char* bytes, int length, bool copy);
@@ -84,4 +89,5 @@ private:
     char* _data = nullptr;
     int _dataLength = 0;
     bool _valid = true;
+    bool _overLimit = false;
 };

@@ -74,13 +74,22 @@ int SuperManager::NetData(int connectionId, char* data, int length) {
     int announced = Packet::announcedSize(data, length);
     if (announced < 0 || announced > client->getReceiveSize()) return -1;
     if (Packet::isPacket(data, length) == 0) return 0;
-    if (connectionId == kProxyConnection) {
+    // The proxy's reply is read under the proxy key, which becomes the session key.
+    const bool proxy = connectionId == kProxyConnection;
+    auto* packet = new Packet();
+    int used = packet->readJson(data, length, proxy ? _proxyKey : _sessionKey);
+    if (packet->isOverLimit()) {
+        // Not a message that came out empty: the peer sent what no reply can be, so the connection goes.
+        std::fprintf(stderr, "connection %d lost: a packet of type %d inflates past its limit\n", connectionId,
+                     packet->getType());
+        packet->release();
+        return -1;
+    }
+    if (proxy) {
         client->nextSession();
         _sessionKey = _proxyKey;
         _keyHour = hourStamp();
     }
-    auto* packet = new Packet();
-    int used = packet->readJson(data, length, _sessionKey, client->getReceiveSize());
     pushEvent(packet->getType(), packet);
     PingNetwork::getInstance()->onPacket();
     return used;

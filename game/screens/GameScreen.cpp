@@ -8,7 +8,10 @@
 
 #include "data/Obj.h"
 #include "data/entry.h"
+#include "eng/actions/Actions.h"
 #include "eng/base/Director.h"
+#include "eng/scene/Label.h"
+#include "eng/scene/LayerColor.h"
 #include "eng/scene/Scene.h"
 #include "eng/skeleton/SkeletonAnimation.h"
 #include "net/NvEvent.h"
@@ -29,6 +32,9 @@ constexpr int kGenericErrorText = 13;
 constexpr int kErrorCodeAttr = 0;
 constexpr int kErrorMessageAttr = 1;
 constexpr float kHintBelowCentre = -100.f;
+constexpr uint8_t kLoadingOpacity = 150;
+constexpr const char* kLoadingFont = "UTM Alter Gothic.ttf";
+constexpr float kLoadingFontSize = 36.f;
 
 // The open popups, topmost first, each retained for the call: a popup may close while it handles an event.
 std::vector<eng::RefPtr<NvPopup>> topmostFirst(const std::vector<NvPopup*>& popups) {
@@ -64,9 +70,13 @@ void GameScreen::processEvent(NvEvent* event) {
 
 void GameScreen::onGlobalEvent(NvEvent* event) {
     switch (event->type) {
-        case NvManager::kGoldEvent:
-            creditGold(event->text);
+        case NvManager::kGoldEvent: {
+            int amount = 0;
+            if (!parseGold(event->text, amount)) break;
+            ConfigManager::getInstance()->addGold(amount);
+            announceGold(amount);
             break;
+        }
         case -8:
             if (SuperManager* hub = SuperManager::getInstance())
                 hub->pushEvent(NvManager::kGoldEvent, std::to_string(NvManager::getInstance()->getAdsGold()));
@@ -79,14 +89,16 @@ void GameScreen::onGlobalEvent(NvEvent* event) {
     }
 }
 
-void GameScreen::creditGold(const std::string& amountText) {
+bool GameScreen::parseGold(const std::string& text, int& amount) {
     errno = 0;
     char* end = nullptr;
-    long parsed = std::strtol(amountText.c_str(), &end, 10);
-    // Only a whole decimal number within 32 bits is gold; anything else credits nothing.
-    if (end == amountText.c_str() || *end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return;
-    int amount = static_cast<int>(parsed);
-    ConfigManager::getInstance()->addGold(amount);
+    long parsed = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return false;
+    amount = static_cast<int>(parsed);
+    return true;
+}
+
+void GameScreen::announceGold(int amount) {
     MessagePopup::create()->show(entry::fillText(entry::getString(kGoldText), {entry::formatMoney(amount, 7)}), "OK");
     SoundManager::getInstance()->playSound("golddrop.ogg");
 }
@@ -157,6 +169,30 @@ GameScreen* GameScreen::startTransition(GameScreen* next) {
     scene->addChild(next);
     director->setNextDeltaTimeZero(true);
     return next;
+}
+
+// Until the home screen exists, home is the blank start screen.
+void GameScreen::gotoHomeScreen() { startTransition(StartScreen::create()); }
+
+void GameScreen::showLoading() {
+    if (_loading) return;
+    const eng::Size& screen = entry::ScreenSize();
+    eng::LayerColor* veil = eng::LayerColor::create(eng::Color4B(0, 0, 0, kLoadingOpacity), screen.width, screen.height);
+    eng::Label* label = eng::Label::createWithTTF("Loading", kLoadingFont, entry::scalef(kLoadingFontSize));
+    if (label) {
+        label->setPosition(eng::Vec2(screen.width / 2, screen.height / 2));
+        label->runAction(eng::RepeatForever::create(
+            eng::Sequence::create(eng::FadeTo::create(0.5f, 90), eng::FadeTo::create(0.5f, 255))));
+        veil->addChild(label);
+    }
+    _loading = veil;
+    addChild(veil, kHintZ - 1);
+}
+
+void GameScreen::hideLoading() {
+    if (!_loading) return;
+    _loading->removeFromParent();
+    _loading = nullptr;
 }
 
 SkeletonGroup* GameScreen::createSkeletonConfig(const std::string& name, float scale) {

@@ -25,8 +25,8 @@ public:
     static constexpr size_t kMinHintBytes = 4;
     static constexpr float kErrorHintSeconds = 3.f;
 
-    virtual void startLoading() {}
-    virtual void finishLoading() {}
+    virtual void startLoading() { showLoading(); }
+    virtual void finishLoading() { hideLoading(); }
     virtual void onSuccess(const std::string& name) {}
     virtual void onFailure() {}
     // Moves to a blank StartScreen while packs are worked on, unless one is current.
@@ -57,6 +57,16 @@ public:
 
     // Stops this screen and runs `next` in a new scene; returns `next`.
     GameScreen* startTransition(GameScreen* next);
+    void gotoHomeScreen();
+    // A dimming veil with a pulsing "Loading" over the screen, until hideLoading.
+    void showLoading();
+    void hideLoading();
+    bool isLoadingShown() const { return _loading != nullptr; }
+
+    // The amount of a gold-credited event's text: a whole decimal number within 32 bits, else false.
+    static bool parseGold(const std::string& text, int& amount);
+    // The credit message (client text 4 with the amount) and the gold sound.
+    static void announceGold(int amount);
 
     // The cached group of `name`, made with the scale of its first request; null for an empty name.
     SkeletonGroup* createSkeletonConfig(const std::string& name, float scale);
@@ -72,9 +82,8 @@ protected:
     ~GameScreen() override;
 
 private:
-    void creditGold(const std::string& amountText);
-
     std::map<std::string, SkeletonGroup*> _skeletonCache;  // retained
     std::vector<NvLoading*> _loadings;                     // retained
     Hint* _hint = nullptr;                                 // child
+    eng::Node* _loading = nullptr;                         // child
 };

@@ -88,7 +88,7 @@ void NvCalculator::onUp(bool cancelled) {
     _moving = true;
 }
 
-void NvCalculator::setOffset(float offset, bool animate) {
+NvCalculator* NvCalculator::setOffset(float offset, bool animate) {
     _drag = false;
     _speed = 0;
     _target = clamp(offset);
@@ -96,6 +96,7 @@ void NvCalculator::setOffset(float offset, bool animate) {
         _moving = true;
     else
         stopScroll(true);
+    return this;
 }
 
 void NvCalculator::prepareJum() {

@@ -24,18 +24,33 @@ public:
     // With `keepTarget` the offset jumps to the target, otherwise both rest at the clamped offset.
     virtual void stopScroll(bool keepTarget);
     virtual NvScrollListener* getListener() { return _listener; }
-    virtual void setListener(NvScrollListener* listener) { _listener = listener; }
-    virtual void setCanOut(bool canOut) { _canOut = canOut; }
+    virtual NvCalculator* setListener(NvScrollListener* listener) {
+        _listener = listener;
+        return this;
+    }
+    virtual NvCalculator* setCanOut(bool canOut) {
+        _canOut = canOut;
+        return this;
+    }
     virtual float getTargetRatio() { return _targetRatio; }
-    virtual void setTargetRatio(float ratio) { _targetRatio = ratio; }
+    virtual NvCalculator* setTargetRatio(float ratio) {
+        _targetRatio = ratio;
+        return this;
+    }
     virtual float getRatio() { return _ratio; }
-    virtual void setRatio(float ratio) { _ratio = ratio; }
-    virtual void setDrag(bool drag) { _drag = drag; }
+    virtual NvCalculator* setRatio(float ratio) {
+        _ratio = ratio;
+        return this;
+    }
+    virtual NvCalculator* setDrag(bool drag) {
+        _drag = drag;
+        return this;
+    }
     // Moves what the offset shows.
     virtual void updateContent() = 0;
 
     // Clamped into the range; with `animate` the model glides there frame by frame.
-    void setOffset(float offset, bool animate);
+    NvCalculator* setOffset(float offset, bool animate);
     float getCurrentOffset() const { return _offset; }
     float getMinOffset() const { return _min; }
     float getMaxOffset() const { return _max; }

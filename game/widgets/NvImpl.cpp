@@ -37,37 +37,43 @@ Param* NvImpl::getParam(int key, bool create) {
     return param;
 }
 
-void NvImpl::setSize(const eng::Size& size) {
+NvImpl* NvImpl::setSize(const eng::Size& size) {
     // A size entry of another kind under the key is left alone.
     if (SizeParam* param = getParam<SizeParam>(Param::kSize, true)) {
         param->width = static_cast<int>(size.width);
         param->height = static_cast<int>(size.height);
     }
+    return this;
 }
 
-void NvImpl::setMargin(float left, float top, float right, float bottom) {
+NvImpl* NvImpl::setMargin(float left, float top, float right, float bottom) {
     if (MarginParam* m = margin()) {
         m->left = static_cast<int>(left);
         m->top = static_cast<int>(top);
         m->right = static_cast<int>(right);
         m->bottom = static_cast<int>(bottom);
     }
+    return this;
 }
 
-void NvImpl::setMarginLeft(float value) {
+NvImpl* NvImpl::setMarginLeft(float value) {
     if (MarginParam* m = margin()) m->left = static_cast<int>(value);
+    return this;
 }
 
-void NvImpl::setMarginTop(float value) {
+NvImpl* NvImpl::setMarginTop(float value) {
     if (MarginParam* m = margin()) m->top = static_cast<int>(value);
+    return this;
 }
 
-void NvImpl::setMarginRight(float value) {
+NvImpl* NvImpl::setMarginRight(float value) {
     if (MarginParam* m = margin()) m->right = static_cast<int>(value);
+    return this;
 }
 
-void NvImpl::setMarginBottom(float value) {
+NvImpl* NvImpl::setMarginBottom(float value) {
     if (MarginParam* m = margin()) m->bottom = static_cast<int>(value);
+    return this;
 }
 
 void NvImpl::requestLayout() {

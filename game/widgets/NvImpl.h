@@ -43,12 +43,12 @@ public:
     }
 
     // Each value truncated toward zero; (-1, -1) fills, (-2, -2) wraps.
-    void setSize(const eng::Size& size);
-    void setMargin(float left, float top, float right, float bottom);
-    void setMarginLeft(float value);
-    void setMarginTop(float value);
-    void setMarginRight(float value);
-    void setMarginBottom(float value);
+    NvImpl* setSize(const eng::Size& size);
+    NvImpl* setMargin(float left, float top, float right, float bottom);
+    NvImpl* setMarginLeft(float value);
+    NvImpl* setMarginTop(float value);
+    NvImpl* setMarginRight(float value);
+    NvImpl* setMarginBottom(float value);
 
     bool isDirty() const { return _dirty; }
     void setDirty(bool dirty) { _dirty = dirty; }

@@ -234,8 +234,9 @@ NvLabelHtml* NvLabelHtml::removeElement(SpanElement* element) {
 
 // --- rows ---------------------------------------------------------------------------------------------------
 
-const eng::Size& NvLabelHtml::getContentSize() {
-    if (_dirty) formatText();
+const eng::Size& NvLabelHtml::getContentSize() const {
+    // Laying out is not a change a reader can see, only a late one.
+    if (_dirty) const_cast<NvLabelHtml*>(this)->formatText();
     return eng::Node::getContentSize();
 }
 

@@ -28,7 +28,7 @@ public:
     bool init() override;
     void visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) override;
     // Brings the rows up to date first.
-    const eng::Size& getContentSize();
+    const eng::Size& getContentSize() const override;
     std::string getDescription() const { return "NvLabelHtml"; }
 
     virtual const UrlCallback& getOnUrl() { return _onUrl; }

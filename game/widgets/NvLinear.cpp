@@ -40,6 +40,8 @@ NvLinear* NvLinear::setContentAlign(const eng::Vec2& align) {
 }
 
 NvLinear* NvLinear::setBackground(eng::Node* background) {
+    // Removing the current background first would free (or at least clean up) the node about to be added.
+    if (background == _background) return this;
     if (_background) removeChild(_background, true);
     _background = background;
     if (background) {

@@ -118,11 +118,12 @@ void NvScrollView::setScrollBar(NvScrollBar* bar) {
     bar->setScrollView(this);
 }
 
-void NvScrollView::setListener(NvScrollListener* listener) {
+NvScrollView* NvScrollView::setListener(NvScrollListener* listener) {
     if (_scrollBar)
         _scrollBar->setListener(listener);
     else
         NvCalculator::setListener(listener);
+    return this;
 }
 
 // --- touches ------------------------------------------------------------------------------------------------

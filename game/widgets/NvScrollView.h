@@ -29,7 +29,7 @@ public:
     virtual float getDragThresHold() { return _dragThreshold; }
     virtual NvScrollView* setDragThresHold(float threshold);
     // With a scroll bar the listener is chained behind it.
-    void setListener(NvScrollListener* listener) override;
+    NvScrollView* setListener(NvScrollListener* listener) override;
     // Re-reads the content length when the state asks for it.
     virtual void prepareRefresh();
     virtual bool getClipable() { return _clipable; }

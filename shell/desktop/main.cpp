@@ -1,7 +1,7 @@
 // brick-rampart: the desktop program. --demo opens the window on the engine demo scene; --screenshot FILE
 // --frames N runs offscreen for N frames of 1/60 s and writes the last one as a picture; --stats shows the
-// frame statistics; --gallery shows the widget gallery instead of the demo. Without a mode it tells that the
-// game is not built yet. Runs with a scene install the desktop side of the native bridge and the plug-in views
+// frame statistics; --gallery shows the widget gallery instead of the demo; --board [--tutorial] opens the board
+// screen (in tutorial mode) once its skeletons are loaded. Without a mode it tells that the game is not built yet. Runs with a scene install the desktop side of the native bridge and the plug-in views
 // first.
 #include <unistd.h>
 
@@ -27,14 +27,21 @@
 #include "eng/render/OffscreenRenderBackend.h"
 #include "eng/scene/Scene.h"
 #include "eng/scene/StatsOverlay.h"
+#include "board/BRKBackend.h"
+#include "board/BRKBullet.h"
+#include "board/BRKCharacter.h"
 #include "gallery/GalleryScreen.h"
+#include "net/SuperManager.h"
+#include "screens/BoardScreen.h"
+#include "screens/StartScreen.h"
+#include "services/ResourceManager.h"
 
 namespace {
 
 constexpr float kDesignWidth = 640.f, kDesignHeight = 1136.f;
 
 struct Options {
-    bool demo = false, stats = false, gallery = false;
+    bool demo = false, stats = false, gallery = false, board = false, tutorial = false;
     std::string screenshot;
     int frames = 60;
 };
@@ -60,8 +67,25 @@ std::string scratchFolder() {
     return made ? std::string(made) + "/" : std::string("/tmp/");
 }
 
+// The configuration and a blank screen while the board's skeletons load; then the board screen.
+eng::Scene* boardScene(bool tutorial) {
+    static SuperManager* hub = new SuperManager();
+    hub->loadConfig("BRKDATA");
+    StartScreen* blank = StartScreen::create();
+    blank->init();
+    hub->setScreen(blank);
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(blank);
+    BRKBackend::preload();
+    BRKCharacter::preload();
+    BRKBullet::preload();
+    ResourceManager::getInstance()->start([blank, tutorial] { blank->startTransition(BoardScreen::create(tutorial)); });
+    return scene;
+}
+
 eng::Scene* demoScene(const Options& options) {
     eng::Director::getInstance()->setDisplayStats(options.stats);
+    if (options.board) return boardScene(options.tutorial);
     if (options.gallery) return GalleryScreen::createScene();
     return demo::createDemoScene(scratchFolder());
 }
@@ -146,6 +170,10 @@ int main(int argc, char** argv) {
             options.demo = true;
         } else if (arg == "--gallery") {
             options.demo = options.gallery = true;
+        } else if (arg == "--board") {
+            options.demo = options.board = true;
+        } else if (arg == "--tutorial") {
+            options.tutorial = true;
         } else if (arg == "--stats") {
             options.stats = true;
         } else if (arg == "--screenshot" && i + 1 < argc) {
@@ -153,8 +181,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--frames" && i + 1 < argc) {
             options.frames = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr,
-                         "usage: brick-rampart [--demo | --gallery] [--stats] [--screenshot FILE [--frames N]]\n");
+            std::fprintf(stderr, "usage: brick-rampart [--demo | --gallery | --board [--tutorial]] [--stats] "
+                                 "[--screenshot FILE [--frames N]]\n");
             return 2;
         }
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "NvScreenFixture.h"
+#include "TempWritableFolder.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/GLView.h"
 #include "eng/render/FontAliases.h"
@@ -46,15 +47,5 @@ protected:
 
 private:
     // The stored settings go to a private folder, removed when the program ends.
-    static void writableFolder() {
-        static const bool made = [] {
-            char name[] = "/tmp/brk-dialogs-XXXXXX";
-            if (!mkdtemp(name)) std::abort();
-            static std::string folder = std::string(name) + "/";
-            std::atexit([] { std::filesystem::remove_all(folder); });
-            eng::FileUtils::getInstance()->setWritablePath(folder);
-            return true;
-        }();
-        (void)made;
-    }
+    static void writableFolder() { brktest::processWritableFolder("brk-dialogs"); }
 };

@@ -46,6 +46,7 @@ const char* usageText() {
            "  --port N               port on 127.0.0.1 (default 0: any free port)\n"
            "  --exit-after SECONDS   stop by itself after that time\n"
            "  --files DIR            serve DIR under /files/ (resource packs)\n"
+           "  --site DIR             serve DIR at / with cross-origin isolation (the browser build)\n"
            "  --images DIR           serve DIR/N.png as image N (default: generated pictures)\n"
            "  --video MODE           on | off | unavailable | fail\n"
            "  --banner on|off        banners in ads/available\n"
@@ -87,6 +88,8 @@ bool parseOptions(int argc, const char* const* argv, DevServerOptions& options, 
             ok = !value.empty() && *end == '\0' && options.exitAfter > 0;
         } else if (name == "--files") {
             options.filesFolder = value;
+        } else if (name == "--site") {
+            options.siteFolder = value;
         } else if (name == "--images") {
             options.imagesFolder = value;
         } else if (name == "--video") {

@@ -16,6 +16,7 @@ struct DevServerOptions {
     double exitAfter = 0;  // seconds; 0 runs until interrupted
     std::string filesFolder;
     std::string imagesFolder;
+    std::string siteFolder;
     AdSettings ads;
     JsonSettings json;
     DynamicSettings dynamic;

@@ -18,6 +18,8 @@ std::string contentType(const std::string& path) {
     if (endsWith(".png")) return "image/png";
     if (endsWith(".json")) return "application/json";
     if (endsWith(".html")) return "text/html; charset=utf-8";
+    if (endsWith(".js")) return "text/javascript; charset=utf-8";
+    if (endsWith(".wasm")) return "application/wasm";
     if (endsWith(".txt")) return "text/plain; charset=utf-8";
     return "application/octet-stream";
 }

@@ -18,12 +18,14 @@ HttpDevServer::HttpDevServer(const DevServerOptions& options)
       _dynamic(options.dynamic),
       _images(options.imagesFolder),
       _files(options.filesFolder),
+      _site(options.siteFolder),
       _requestedPort(options.port) {
     _json.install(_server);
     _ads.install(_server);
     _dynamic.install(_server);
     _images.install(_server);
     _files.install(_server);
+    _site.install(_server);
     _server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) replyError(res, res.status, res.status == 404 ? "not found" : "request refused");
     });

@@ -1,5 +1,6 @@
-// The development server's HTTP side on 127.0.0.1: JSON requests, the ad server, brkdynamic.json, server images
-// and served files. start() runs it on a background thread (tests); bind() then serve() run it on the caller's.
+// The development server's HTTP side on 127.0.0.1: JSON requests, the ad server, brkdynamic.json, server images,
+// served files and the browser build's page. start() runs it on a background thread (tests); bind() then serve()
+// run it on the caller's.
 // The route objects may be re-switched from any thread while it runs; start, stop and serve are not re-entrant.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include "FileRoutes.h"
 #include "ImageRoutes.h"
 #include "JsonRoutes.h"
+#include "SiteRoutes.h"
 
 namespace devserver {
 
@@ -47,6 +49,7 @@ private:
     DynamicConfig _dynamic;
     ImageRoutes _images;
     FileRoutes _files;
+    SiteRoutes _site;
     int _requestedPort = 0;
     int _port = -1;
     std::thread _thread;

@@ -227,6 +227,7 @@ bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string
         ::unlink(temp.c_str());
         return false;
     }
+    noteChange();
     // The rename is durable only once the folder entry is on disk.
     int folder = ::open(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return false;
@@ -248,8 +249,12 @@ bool FileUtils::createDirectory(const std::string& path) {
         size_t slash = path.find('/', start);
         if (slash == std::string::npos) slash = path.size();
         partial = path.substr(0, slash);
-        if (!partial.empty() && !isFolder(partial) && ::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
+        if (!partial.empty() && !isFolder(partial)) {
+            if (::mkdir(partial.c_str(), 0755) == 0)
+                noteChange();
+            else if (errno != EEXIST)
+                return false;
+        }
         start = slash + 1;
     }
     return isFolder(path);
@@ -258,13 +263,16 @@ bool FileUtils::createDirectory(const std::string& path) {
 bool FileUtils::removeDirectory(const std::string& path) {
     struct stat st;
     if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    noteChange();
     return ::nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
 bool FileUtils::removeFile(const std::string& path) {
     struct stat st;
     if (path.empty() || ::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    return ::unlink(path.c_str()) == 0;
+    if (::unlink(path.c_str()) != 0) return false;
+    noteChange();
+    return true;
 }
 
 } // namespace eng

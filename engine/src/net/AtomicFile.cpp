@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "eng/base/FileUtils.h"
+
 namespace eng {
 
 bool AtomicFile::open(const std::string& target, std::string& error) {
@@ -57,6 +59,7 @@ bool AtomicFile::commit(std::string& error) {
     _fd = -1;
     if (ok && std::rename(_tempPath.c_str(), _target.c_str()) == 0) {
         _tempPath.clear();
+        FileUtils::getInstance()->noteChange();
         return true;
     }
     error = "cannot store \"" + _target + "\": " + std::strerror(errno);

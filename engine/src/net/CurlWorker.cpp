@@ -160,6 +160,8 @@ struct CurlWorker::Transfer {
     }
 };
 
+std::unique_ptr<TransferWorker> TransferWorker::create() { return std::make_unique<CurlWorker>(); }
+
 CurlWorker::CurlWorker() {
     initCurlOnce();
     _multi = curl_multi_init();

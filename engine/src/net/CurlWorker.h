@@ -1,56 +1,29 @@
-// One worker thread driving a curl multi handle: transfers start from any thread and report on the worker thread.
-// Shared by HttpClient and Downloader, which turn the reports into main-thread callbacks.
-// start and cancel are thread-safe; the destructor aborts what is in flight (no reports) and joins the thread.
+// The desktop's transfer worker: one thread driving a curl multi handle; transfers start from any thread and
+// report on the worker thread. start and cancel are thread-safe; the destructor aborts what is in flight (no
+// reports) and joins the thread.
 #pragma once
 
 #include <curl/curl.h>
 
 #include <cstdint>
-#include <functional>
 #include <mutex>
-#include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
-#include "eng/net/HttpLimits.h"
+#include "net/TransferWorker.h"
 
 namespace eng {
 
-struct TransferOrder {
-    std::string url;
-    bool post = false;
-    std::vector<std::string> headers;
-    std::string body;
-    HttpLimits limits;
-    // Empty: the body is kept in memory (up to maxBodyBytes); otherwise stored there atomically (up to maxFileBytes).
-    std::string filePath;
-    // Answers outside 2xx end as failures (and nothing is stored).
-    bool requireSuccessStatus = false;
-};
-
-struct TransferResult {
-    bool succeeded = false;
-    long responseCode = 0;
-    std::string body;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string error;
-};
-
-class CurlWorker {
+class CurlWorker : public TransferWorker {
 public:
-    // Both run on the worker thread.
-    using Done = std::function<void(uint64_t id, TransferResult&& result)>;
-    using Progress = std::function<void(uint64_t id, int64_t received, int64_t expected)>;
-
+    // Done and Progress run on the worker thread.
     CurlWorker();
-    ~CurlWorker();
+    ~CurlWorker() override;
     CurlWorker(const CurlWorker&) = delete;
     CurlWorker& operator=(const CurlWorker&) = delete;
 
-    // Returns the transfer's id; done runs exactly once unless the transfer is cancelled or the worker stops.
-    uint64_t start(TransferOrder order, Done done, Progress progress = Progress());
-    void cancel(uint64_t id);
+    uint64_t start(TransferOrder order, Done done, Progress progress = Progress()) override;
+    void cancel(uint64_t id) override;
 
 private:
     struct Transfer;

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "eng/base/MainThreadQueue.h"
-#include "net/CurlWorker.h"
+#include "net/TransferWorker.h"
 
 namespace eng {
 
@@ -87,7 +87,7 @@ Downloader::Downloader(const HttpLimits& limits) : _limits(limits), _state(std::
     // Made first so that it is destroyed after this downloader, whose worker may still push into it.
     MainThreadQueue::getInstance();
     _state->downloader = this;
-    _worker = std::make_unique<CurlWorker>();
+    _worker = TransferWorker::create();
 }
 
 Downloader::~Downloader() {

@@ -7,7 +7,7 @@
 #include "eng/base/MainThreadQueue.h"
 #include "eng/net/HttpRequest.h"
 #include "eng/net/HttpResponse.h"
-#include "net/CurlWorker.h"
+#include "net/TransferWorker.h"
 
 namespace eng {
 
@@ -52,7 +52,7 @@ HttpClient::HttpClient(const HttpLimits& limits) : _limits(limits), _state(std::
     // Made first so that it is destroyed after this client, whose worker may still push into it.
     MainThreadQueue::getInstance();
     _state->client = this;
-    _worker = std::make_unique<CurlWorker>();
+    _worker = TransferWorker::create();
 }
 
 HttpClient::~HttpClient() {

@@ -1,13 +1,18 @@
 #include "eng/platform/OpenURL.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <algorithm>
-#include <cctype>
 #include <thread>
 
 extern char** environ;
+#endif
+
+#include <algorithm>
+#include <cctype>
 
 namespace eng {
 
@@ -20,6 +25,14 @@ bool isOpenableURL(const std::string& url) {
     return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0 || lower.rfind("mailto:", 0) == 0;
 }
 
+#ifdef __EMSCRIPTEN__
+bool openURL(const std::string& url) {
+    if (!isOpenableURL(url)) return false;
+    // A new tab with no handle back to the game's page (so window.open gives nothing to check).
+    EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, url.c_str());
+    return true;
+}
+#else
 bool openURL(const std::string& url) {
     if (!isOpenableURL(url)) return false;
     std::string program = "xdg-open";
@@ -30,5 +43,6 @@ bool openURL(const std::string& url) {
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
     return true;
 }
+#endif
 
 }  // namespace eng

@@ -122,6 +122,19 @@ bool decodeMemory(const void* data, size_t size, Image& out) {
     return fromSurface(IMG_Load_RW(rw, 1), out);
 }
 
+bool fileSize(const std::string& path, int& width, int& height) {
+    if (path.empty()) return false;
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) return false;
+    uint32_t w = 0, h = 0;
+    bool found = headerSize(rw, w, h);
+    SDL_RWclose(rw);
+    if (!found || w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
 static bool endsWith(std::string s, const char* suffix) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     size_t n = std::strlen(suffix);

@@ -21,6 +21,8 @@ namespace imagecodec {
 // side (or 64 Mi pixels in all): those are refused before the decoder allocates anything.
 bool decodeFile(const std::string& path, Image& out);
 bool decodeMemory(const void* data, size_t size, Image& out);
+// The size a PNG or JPEG file's header gives, without decoding it; false for other files and sizes refused above.
+bool fileSize(const std::string& path, int& width, int& height);
 // Writes PNG, or JPEG when the name ends in .jpg/.jpeg (quality 90). Un-premultiplies on the way out.
 bool encodeFile(const std::string& path, const Image& image);
 // RGBA bytes with straight alpha become premultiplied in place, and back.

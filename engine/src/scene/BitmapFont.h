@@ -1,5 +1,5 @@
-// A bitmap font in the text .fnt format (info, common, page, char and kerning lines) with its page textures,
-// loaded once per file. Main thread only.
+// A bitmap font in the .fnt format, text or XML form (info, common, page, char and kerning records), with its
+// page textures, loaded once per file. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,7 @@ class BitmapFont {
 public:
     // The cached font of a file, or null when the file or one of its pages cannot be read.
     static const BitmapFont* get(const std::string& fntFile);
-    // Parses .fnt text; pages are looked up next to `folder`. Null on damaged text.
+    // Parses .fnt text or XML; pages are looked up next to `folder`. Null on damaged text.
     static std::unique_ptr<BitmapFont> parse(const std::string& text, const std::string& folder);
     static void purge();
 
@@ -38,6 +38,9 @@ public:
     Texture2D* getPage(int page) const;
 
 private:
+    using Fields = std::unordered_map<std::string, std::string>;
+    bool readRecord(const std::string& tag, Fields& fields, std::vector<std::string>& pageFiles, bool& sawCommon);
+
     float _lineHeight = 0, _base = 0, _size = 0;
     std::unordered_map<uint32_t, BitmapGlyph> _glyphs;
     std::map<std::pair<uint32_t, uint32_t>, float> _kerning;

@@ -332,7 +332,9 @@ AffineTransform Node::getNodeToWorldTransform() const {
 }
 
 Rect Node::getBoundingBox() const {
-    return getNodeToParentTransform().applyToRect(Rect(0.f, 0.f, _contentSize.width, _contentSize.height));
+    // The size first: a lazily laid out node may change its size, and with it the transform's anchor.
+    const Size& size = getContentSize();
+    return getNodeToParentTransform().applyToRect(Rect(0.f, 0.f, size.width, size.height));
 }
 
 Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }

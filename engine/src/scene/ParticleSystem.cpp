@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "eng/base/FileUtils.h"
+#include "eng/base/Log.h"
 #include "eng/render/Renderer.h"
 #include "eng/scene/TextureCache.h"
 #include "render/AssetPath.h"
@@ -17,25 +19,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr int kMaxParticles = 16383;  // four vertices each must fit 16-bit indices
-
-BlendFactor blendFactorOf(int gl, BlendFactor fallback) {
-    switch (gl) {
-        case 0:
-            return BlendFactor::Zero;
-        case 1:
-            return BlendFactor::One;
-        case 0x0302:
-            return BlendFactor::SrcAlpha;
-        case 0x0303:
-            return BlendFactor::OneMinusSrcAlpha;
-        case 0x0306:
-            return BlendFactor::DstColor;
-        case 0x0301:
-            return BlendFactor::OneMinusSrcColor;
-        default:
-            return fallback;
-    }
-}
 
 float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
 
@@ -58,10 +41,18 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     if (path.empty()) return false;
     PlistValue dict;
     if (!PlistValue::parse(FileUtils::getInstance()->getStringFromFile(path), dict) || !dict.isDict()) return false;
-    return initWithDictionary(dict, assetpath::folderOf(path));
+    std::vector<std::string> notDrawn;
+    if (!initWithDictionary(dict, assetpath::folderOf(path), notDrawn)) return false;
+    if (!notDrawn.empty()) {
+        std::string what;
+        for (const std::string& item : notDrawn) what += (what.empty() ? "" : ", ") + item;
+        log::warn("particles " + plistFile + " load without " + what);
+    }
+    return true;
 }
 
-bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& folder) {
+bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& folder,
+                                        std::vector<std::string>& notDrawn) {
     auto f = [&](const char* key) { return static_cast<float>(d[key].asDouble()); };
     int total = d["maxParticles"].asInt(0);
     if (total <= 0) return false;
@@ -104,28 +95,41 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
     _rotatePerSecond = f("rotatePerSecond");
     _rotatePerSecondVar = f("rotatePerSecondVariance");
     _emissionRate = d.has("emissionRate") ? f("emissionRate") : (_life > 0 ? _totalParticles / _life : 0.f);
-    _blend = {blendFactorOf(d["blendFuncSource"].asInt(1), BlendFactor::One),
-              blendFactorOf(d["blendFuncDestination"].asInt(0x0303), BlendFactor::OneMinusSrcAlpha)};
+    _blend = BlendFunc::ALPHA_PREMULTIPLIED;
+    if (!blendFactorFromGl(d["blendFuncSource"].asInt(1), _blend.src) ||
+        !blendFactorFromGl(d["blendFuncDestination"].asInt(0x0303), _blend.dst)) {
+        _blend = BlendFunc::ALPHA_PREMULTIPLIED;
+        notDrawn.push_back("its blend function");
+    }
     // Textures are stored premultiplied: straight-alpha blending of them becomes premultiplied blending.
     if (_blend == BlendFunc::ALPHA_NON_PREMULTIPLIED) _blend = BlendFunc::ALPHA_PREMULTIPLIED;
 
+    // The named picture, else the one embedded in the file (with or without a name).
     std::string textureName = d["textureFileName"].asString();
+    std::string embedded = d["textureImageData"].asString();
+    TextureCache* cache = TextureCache::getInstance();
+    Texture2D* texture = nullptr;
     if (!textureName.empty()) {
-        TextureCache* cache = TextureCache::getInstance();
-        Texture2D* texture = cache->addImage(folder + textureName);
+        texture = cache->addImage(folder + textureName);
         if (!texture) texture = cache->addImage(textureName);
         if (!texture) texture = cache->getTextureForKey(textureName);
-        if (!texture) {
-            std::string png;
-            std::string data = base64::decode(d["textureImageData"].asString());
-            if (!data.empty() && base64::inflate(data, png)) {
-                RefPtr<Texture2D> made(new Texture2D());
-                made->release();  // RefPtr holds the only reference
-                if (made->initWithEncodedData(png.data(), png.size())) texture = cache->addImage(made, textureName);
-            }
-        }
-        _texture = texture;
     }
+    if (!texture && !embedded.empty()) {
+        // Unnamed pictures are cached by their bytes, so every system from one file shares one texture.
+        std::string key = textureName.empty() ? "embedded:" + std::to_string(std::hash<std::string>()(embedded))
+                                              : textureName;
+        texture = cache->getTextureForKey(key);
+        std::string png;
+        std::string data = base64::decode(embedded);
+        if (!base64::inflate(data, png)) png = data;  // some tools embed the picture uncompressed
+        if (!texture && !png.empty()) {
+            RefPtr<Texture2D> made(new Texture2D());
+            made->release();  // RefPtr holds the only reference
+            if (made->initWithEncodedData(png.data(), png.size())) texture = cache->addImage(made, key);
+        }
+    }
+    if (!texture) notDrawn.push_back(textureName.empty() ? "a picture" : "its picture " + textureName);
+    _texture = texture;
     resetSystem();
     return true;
 }

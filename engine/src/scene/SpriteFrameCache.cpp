@@ -8,6 +8,7 @@
 
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
+#include "eng/base/Log.h"
 #include "eng/scene/TextureCache.h"
 #include "render/AssetPath.h"
 #include "scene/PropertyList.h"
@@ -75,6 +76,14 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     const PlistValue& meta = root["metadata"];
     std::string textureName = meta["realTextureFileName"].asString();
     if (textureName.empty()) textureName = meta["textureFileName"].asString();
+    // Newer exports name the picture apart from its extension under "target".
+    const PlistValue& target = meta["target"];
+    if (textureName.empty() && target.isDict() && !target["textureFileName"].asString().empty()) {
+        std::string extension = target["textureFileExtension"].asString();
+        if (extension.empty()) extension = ".png";
+        if (extension[0] != '.') extension = "." + extension;
+        textureName = target["textureFileName"].asString() + extension;
+    }
     std::string texturePath;
     if (!textureName.empty()) {
         texturePath = assetpath::folderOf(path) + textureName;
@@ -93,17 +102,17 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
     std::string path = assetpath::resolve(plist);
     if (path.empty() || !texture) return false;
     std::unordered_set<std::string> names;
-    if (!loadSheet(FileUtils::getInstance()->getStringFromFile(path), texture, &names)) return false;
+    if (!loadSheet(FileUtils::getInstance()->getStringFromFile(path), texture, &names, plist)) return false;
     _framesOfSheet[plist] = std::move(names);
     return true;
 }
 
 bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistText, Texture2D* texture) {
-    return loadSheet(plistText, texture, nullptr);
+    return loadSheet(plistText, texture, nullptr, "from data");
 }
 
 bool SpriteFrameCache::loadSheet(const std::string& plistText, Texture2D* texture,
-                                 std::unordered_set<std::string>* names) {
+                                 std::unordered_set<std::string>* names, const std::string& sheetName) {
     if (!texture) return false;
     PlistValue root;
     if (!PlistValue::parse(plistText, root) || !root.isDict()) return false;
@@ -112,9 +121,11 @@ bool SpriteFrameCache::loadSheet(const std::string& plistText, Texture2D* textur
     int format = root["metadata"]["format"].asInt(0);
     if (format < 0 || format > 3) return false;
 
+    int dropped = 0;
     for (const auto& entry : frames.dict()) {
         const std::string& name = entry.first;
         const PlistValue& f = entry.second;
+        ++dropped;  // until the frame is kept
         if (!f.isDict()) continue;
         Rect rect;
         Vec2 offset;
@@ -159,7 +170,11 @@ bool SpriteFrameCache::loadSheet(const std::string& plistText, Texture2D* textur
             SpriteFrame::createWithTexture(texture, rect, rotated, offset / scale, original / scale));
         _frames[name] = frame;
         if (names) names->insert(name);
+        --dropped;
     }
+    if (dropped > 0)
+        log::warn("sheet " + sheetName + " loads without " + std::to_string(dropped) +
+                  " damaged frames or frames outside its picture");
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "eng/base/FileUtils.h"
 #include "eng/scene/TextureCache.h"
+#include "render/ImageCodec.h"
 
 namespace eng {
 
@@ -95,16 +96,18 @@ bool Atlas::parse(const std::string& text, const std::string& directory, std::st
         error = "line " + std::to_string(lineNumber) + ": " + why;
         return false;
     };
-    auto finishPage = [&]() {
-        if (page && (page->width <= 0 || page->height <= 0)) {
-            error = "page " + page->name + " has no size";
-            return false;
-        }
-        return true;
+    // The older form has no "size:" line: the page picture's header gives it.
+    auto sizePage = [&]() {
+        if (!page || (page->width > 0 && page->height > 0)) return true;
+        std::string path = FileUtils::getInstance()->fullPathForFilename(page->path);
+        if (imagecodec::fileSize(path, page->width, page->height)) return true;
+        error = "page " + page->name + " has no size, and its picture gives none";
+        return false;
     };
     auto finishRegion = [&]() {
         if (!haveRegion) return true;
         haveRegion = false;
+        if (!sizePage()) return false;
         bool turned = region.degrees == 90;
         int packedW = turned ? region.height : region.width;
         int packedH = turned ? region.width : region.height;
@@ -138,7 +141,7 @@ bool Atlas::parse(const std::string& text, const std::string& directory, std::st
         }
         size_t colon = line.find(':');
         if (state == State::Page) {
-            if (!finishPage()) return false;
+            if (!sizePage()) return false;
             _pages.push_back(std::make_unique<AtlasPage>());
             page = _pages.back().get();
             page->name = line;
@@ -214,7 +217,7 @@ bool Atlas::parse(const std::string& text, const std::string& directory, std::st
             if (!toInt(value, region.index)) return fail("bad index");
         }
     }
-    if (!finishRegion() || !finishPage()) return false;
+    if (!finishRegion() || !sizePage()) return false;
     if (_pages.empty()) {
         error = "no pages";
         return false;

@@ -18,9 +18,9 @@ void Bone::setToSetupPose() {
     shearY = _data.shearY;
 }
 
-void Bone::updateWorldTransform() {
-    float rx = (rotation + shearX) * kDegToRad;
-    float ry = (rotation + 90.f + shearY) * kDegToRad;
+void Bone::updateWorldTransform(float appliedRotation) {
+    float rx = (appliedRotation + shearX) * kDegToRad;
+    float ry = (appliedRotation + 90.f + shearY) * kDegToRad;
     float la = std::cos(rx) * scaleX, lb = std::cos(ry) * scaleY;
     float lc = std::sin(rx) * scaleX, ld = std::sin(ry) * scaleY;
     if (!_parent) {

@@ -12,6 +12,11 @@ Skeleton::Skeleton(SkeletonData* data) : _data(data) {
         _slots[i].bone = _bones[data->slots[i].bone].get();
     }
     for (Slot& slot : _slots) _drawOrder.push_back(&slot);
+    for (const IkConstraintData& ik : data->ikConstraints) {
+        std::vector<Bone*> bones;
+        for (int b : ik.bones) bones.push_back(_bones[b].get());
+        _ik.emplace_back(ik, std::move(bones), _bones[ik.target].get());
+    }
     setToSetupPose();
     updateWorldTransform();
 }
@@ -28,6 +33,23 @@ Slot* Skeleton::findSlot(const std::string& name) {
 
 void Skeleton::updateWorldTransform() {
     for (auto& bone : _bones) bone->updateWorldTransform();
+    for (IkConstraint& ik : _ik) {
+        if (ik.mix <= 0.f) continue;
+        ik.apply();
+        _moved.assign(_bones.size(), 0);
+        for (const Bone* bone : ik.getBones()) _moved[bone->getData().index] = 1;
+        for (size_t i = ik.getBones().front()->getData().index + 1; i < _bones.size(); ++i) {
+            int parent = _bones[i]->getData().parent;
+            if (_moved[i] || parent < 0 || !_moved[parent]) continue;
+            _bones[i]->updateWorldTransform();
+            _moved[i] = 1;
+        }
+    }
+}
+
+void Skeleton::setDrawOrder(const std::vector<int>* slotIndices) {
+    for (size_t i = 0; i < _slots.size(); ++i)
+        _drawOrder[i] = &_slots[slotIndices && i < slotIndices->size() ? (*slotIndices)[i] : i];
 }
 
 void Skeleton::setToSetupPose() {
@@ -37,14 +59,16 @@ void Skeleton::setToSetupPose() {
 
 void Skeleton::setBonesToSetupPose() {
     for (auto& bone : _bones) bone->setToSetupPose();
+    for (IkConstraint& ik : _ik) ik.setToSetupPose();
 }
 
 void Skeleton::setSlotsToSetupPose() {
     for (size_t i = 0; i < _slots.size(); ++i) {
         _slots[i].color = _slots[i].data->color;
         setAttachment(static_cast<int>(i), _slots[i].data->attachmentName);
-        _drawOrder[i] = &_slots[i];
+        _slots[i].deform.clear();
     }
+    setDrawOrder(nullptr);
 }
 
 bool Skeleton::setSkin(const std::string& skinName) {
@@ -62,13 +86,15 @@ bool Skeleton::setAttachment(int slotIndex, const std::string& attachmentName) {
     if (slotIndex < 0 || slotIndex >= static_cast<int>(_slots.size())) return false;
     Slot& slot = _slots[slotIndex];
     slot.attachmentName = attachmentName;
-    slot.attachment = attachmentName.empty() ? nullptr : getAttachment(slotIndex, attachmentName);
+    const Attachment* shown = attachmentName.empty() ? nullptr : getAttachment(slotIndex, attachmentName);
+    if (shown != slot.attachment) slot.deform.clear();
+    slot.attachment = shown;
     return attachmentName.empty() || slot.attachment;
 }
 
-const RegionAttachment* Skeleton::getAttachment(int slotIndex, const std::string& attachmentName) const {
+const Attachment* Skeleton::getAttachment(int slotIndex, const std::string& attachmentName) const {
     if (_skin)
-        if (const RegionAttachment* found = _skin->getAttachment(slotIndex, attachmentName)) return found;
+        if (const Attachment* found = _skin->getAttachment(slotIndex, attachmentName)) return found;
     return _data->defaultSkin ? _data->defaultSkin->getAttachment(slotIndex, attachmentName) : nullptr;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "eng/render/Renderer.h"
+#include "eng/skeleton/MeshAttachment.h"
+#include "eng/skeleton/RegionAttachment.h"
 #include "eng/skeleton/SkeletonJson.h"
 
 namespace eng {
@@ -26,7 +28,28 @@ BlendFunc blendFor(SkeletonBlend blend) {
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 
+const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 3, 0};
+
 }  // namespace
+
+// Fills `out` with the slot's skeleton-space vertices; false when the slot shows nothing textured.
+bool SkeletonAnimation::slotGeometry(const Slot& slot, std::vector<Vec2>& out, Geometry& geometry) const {
+    const Attachment* attachment = slot.attachment;
+    if (!attachment || !attachment->getRegion()) return false;
+    if (attachment->getType() == Attachment::Type::Region) {
+        const auto& region = *static_cast<const RegionAttachment*>(attachment);
+        out.resize(4);
+        region.computeWorldVertices(*slot.bone, out.data());
+        geometry = {region.getUVs(), kQuadIndices, 6};
+        return true;
+    }
+    const auto& mesh = *static_cast<const MeshAttachment*>(attachment);
+    if (mesh.triangles.empty()) return false;
+    out.resize(mesh.getVertexCount());
+    mesh.computeWorldVertices(*_skeleton, slot, out.data());
+    geometry = {mesh.getUVs().data(), mesh.triangles.data(), static_cast<uint32_t>(mesh.triangles.size())};
+    return true;
+}
 
 SkeletonAnimation* SkeletonAnimation::createWithData(SkeletonData* data) {
     auto* node = new SkeletonAnimation();
@@ -115,11 +138,11 @@ void SkeletonAnimation::update(float dt) {
 Rect SkeletonAnimation::getSkeletonBounds() const {
     bool any = false;
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    std::vector<Vec2> points;
+    Geometry geometry;
     for (const Slot* slot : _skeleton->getDrawOrder()) {
-        if (!slot->attachment || !slot->attachment->getRegion()) continue;
-        Vec2 corners[4];
-        slot->attachment->computeWorldVertices(*slot->bone, corners);
-        for (const Vec2& p : corners) {
+        if (!slotGeometry(*slot, points, geometry)) continue;
+        for (const Vec2& p : points) {
             if (!any) {
                 minX = maxX = p.x;
                 minY = maxY = p.y;
@@ -155,8 +178,9 @@ void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& transfor
         _indices.clear();
     };
 
+    Geometry geometry;
     for (const Slot* slot : _skeleton->getDrawOrder()) {
-        const RegionAttachment* attachment = slot->attachment;
+        const Attachment* attachment = slot->attachment;
         if (!attachment || !attachment->getRegion()) continue;
         Texture2D* texture = Atlas::getTexture(*attachment->getRegion()->page);
         if (!texture) continue;  // a missing page leaves its parts out
@@ -168,17 +192,18 @@ void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& transfor
         Color4B color(toByte(skin.r * c.r * ac.r * tint.r / 255.f * a),
                       toByte(skin.g * c.g * ac.g * tint.g / 255.f * a),
                       toByte(skin.b * c.b * ac.b * tint.b / 255.f * a), toByte(a));
+        if (!slotGeometry(*slot, _points, geometry)) continue;
         BlendFunc blend = blendFor(slot->data->blend);
-        if (texture != batchTexture || blend != batchBlend || _vertices.size() + 4 > 0xFFFF) {
+        if (texture != batchTexture || blend != batchBlend || _vertices.size() + _points.size() > 0xFFFF) {
             flush();
             batchTexture = texture;
             batchBlend = blend;
         }
-        Vec2 corners[4];
-        attachment->computeWorldVertices(*slot->bone, corners);
         auto first = static_cast<uint16_t>(_vertices.size());
-        for (int i = 0; i < 4; ++i) _vertices.push_back({transform.apply(corners[i]), color, attachment->getUVs()[i]});
-        for (uint16_t i : {0, 1, 2, 2, 3, 0}) _indices.push_back(static_cast<uint16_t>(first + i));
+        for (size_t i = 0; i < _points.size(); ++i)
+            _vertices.push_back({transform.apply(_points[i]), color, geometry.uvs[i]});
+        for (uint32_t i = 0; i < geometry.indexCount; ++i)
+            _indices.push_back(static_cast<uint16_t>(first + geometry.indices[i]));
     }
     flush();
 }

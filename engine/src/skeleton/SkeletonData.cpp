@@ -14,6 +14,12 @@ int SkeletonData::findSlotIndex(const std::string& slotName) const {
     return -1;
 }
 
+int SkeletonData::findIkConstraintIndex(const std::string& constraintName) const {
+    for (size_t i = 0; i < ikConstraints.size(); ++i)
+        if (ikConstraints[i].name == constraintName) return static_cast<int>(i);
+    return -1;
+}
+
 const Skin* SkeletonData::findSkin(const std::string& skinName) const {
     for (const auto& skin : skins)
         if (skin->getName() == skinName) return skin.get();

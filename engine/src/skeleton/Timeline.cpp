@@ -37,16 +37,21 @@ int Timeline::frameAt(float time) const {
     return static_cast<int>(it - _times.begin()) - 1;
 }
 
-float Timeline::fractionAt(int frame, float time) const {
+float Timeline::fractionAt(int frame, float time, int channel) const {
     float t0 = _times[frame], t1 = _times[frame + 1];
     if (t1 <= t0) return 1.f;
     float linear = std::clamp((time - t0) / (t1 - t0), 0.f, 1.f);
-    return _curves[frame].apply(linear);
+    return _curves[static_cast<size_t>(frame) * _channels + channel].apply(linear);
 }
 
-void BoneTimeline::addFrame(float time, float x, float y, const Curve& curve) {
+void Timeline::addKey(float time, const Curve* curves, int count) {
     _times.push_back(time);
-    _curves.push_back(curve);
+    for (int c = 0; c < _channels; ++c) _curves.push_back(curves[std::min(c, count - 1)]);
+}
+
+void BoneTimeline::addFrame(float time, float x, float y, const Curve& curve, const Curve* curveY) {
+    const Curve curves[2] = {curve, curveY ? *curveY : curve};
+    addKey(time, curves, 2);
     _values.emplace_back(x, y);
 }
 
@@ -67,27 +72,26 @@ void BoneTimeline::apply(Skeleton& skeleton, float time) const {
             delta -= 360.f * std::round(delta / 360.f);
             value.x += delta * f;
         } else {
-            value = value + (next - value) * f;
+            value.x += (next.x - value.x) * f;
+            if (_channels > 1) value.y += (next.y - value.y) * fractionAt(frame, time, 1);
         }
     }
     Bone& bone = *skeleton.getBones()[_bone];
     const BoneData& setup = bone.getData();
-    switch (_property) {
-        case Property::Rotate:
-            bone.rotation = setup.rotation + value.x;
-            break;
-        case Property::Translate:
-            bone.x = setup.x + value.x;
-            bone.y = setup.y + value.y;
-            break;
-        case Property::Scale:
-            bone.scaleX = setup.scaleX * value.x;
-            bone.scaleY = setup.scaleY * value.y;
-            break;
-        case Property::Shear:
-            bone.shearX = setup.shearX + value.x;
-            bone.shearY = setup.shearY + value.y;
-            break;
+    if (_property == Property::Rotate) {
+        bone.rotation = setup.rotation + value.x;
+        return;
+    }
+    float* target[2] = {&bone.x, &bone.y};
+    float base[2] = {setup.x, setup.y};
+    if (_property == Property::Scale)
+        target[0] = &bone.scaleX, target[1] = &bone.scaleY, base[0] = setup.scaleX, base[1] = setup.scaleY;
+    else if (_property == Property::Shear)
+        target[0] = &bone.shearX, target[1] = &bone.shearY, base[0] = setup.shearX, base[1] = setup.shearY;
+    const float values[2] = {value.x, _axis == Axis::Both ? value.y : value.x};
+    for (int axis = 0; axis < 2; ++axis) {
+        if ((axis == 0 && _axis == Axis::Y) || (axis == 1 && _axis == Axis::X)) continue;
+        *target[axis] = _property == Property::Scale ? base[axis] * values[axis] : base[axis] + values[axis];
     }
 }
 
@@ -99,23 +103,22 @@ void BoneTimeline::setToSetupPose(Skeleton& skeleton) const {
             bone.rotation = setup.rotation;
             break;
         case Property::Translate:
-            bone.x = setup.x;
-            bone.y = setup.y;
+            if (_axis != Axis::Y) bone.x = setup.x;
+            if (_axis != Axis::X) bone.y = setup.y;
             break;
         case Property::Scale:
-            bone.scaleX = setup.scaleX;
-            bone.scaleY = setup.scaleY;
+            if (_axis != Axis::Y) bone.scaleX = setup.scaleX;
+            if (_axis != Axis::X) bone.scaleY = setup.scaleY;
             break;
         case Property::Shear:
-            bone.shearX = setup.shearX;
-            bone.shearY = setup.shearY;
+            if (_axis != Axis::Y) bone.shearX = setup.shearX;
+            if (_axis != Axis::X) bone.shearY = setup.shearY;
             break;
     }
 }
 
-void ColorTimeline::addFrame(float time, const Color4F& color, const Curve& curve) {
-    _times.push_back(time);
-    _curves.push_back(curve);
+void ColorTimeline::addFrame(float time, const Color4F& color, const Curve* curves, int curveCount) {
+    addKey(time, curves, curveCount);
     _values.push_back(color);
 }
 
@@ -127,21 +130,25 @@ void ColorTimeline::apply(Skeleton& skeleton, float time) const {
     }
     Color4F c = _values[frame];
     if (frame + 1 < static_cast<int>(_times.size())) {
-        float f = fractionAt(frame, time);
         const Color4F& n = _values[frame + 1];
-        c = {c.r + (n.r - c.r) * f, c.g + (n.g - c.g) * f, c.b + (n.b - c.b) * f, c.a + (n.a - c.a) * f};
+        c = {c.r + (n.r - c.r) * fractionAt(frame, time, 0), c.g + (n.g - c.g) * fractionAt(frame, time, 1),
+             c.b + (n.b - c.b) * fractionAt(frame, time, 2), c.a + (n.a - c.a) * fractionAt(frame, time, 3)};
     }
-    skeleton.getSlots()[_slot].color = c;
+    Color4F& slot = skeleton.getSlots()[_slot].color;
+    if (_keyed != Channels::Alpha) slot.r = c.r, slot.g = c.g, slot.b = c.b;
+    if (_keyed != Channels::Rgb) slot.a = c.a;
 }
 
 void ColorTimeline::setToSetupPose(Skeleton& skeleton) const {
     Slot& slot = skeleton.getSlots()[_slot];
-    slot.color = slot.data->color;
+    const Color4F& setup = slot.data->color;
+    if (_keyed != Channels::Alpha) slot.color.r = setup.r, slot.color.g = setup.g, slot.color.b = setup.b;
+    if (_keyed != Channels::Rgb) slot.color.a = setup.a;
 }
 
 void AttachmentTimeline::addFrame(float time, const std::string& attachmentName) {
-    _times.push_back(time);
-    _curves.push_back(Curve{Curve::Kind::Stepped});
+    const Curve stepped{Curve::Kind::Stepped};
+    addKey(time, &stepped, 1);
     _names.push_back(attachmentName);
 }
 
@@ -158,5 +165,70 @@ void AttachmentTimeline::setToSetupPose(Skeleton& skeleton) const {
     Slot& slot = skeleton.getSlots()[_slot];
     if (slot.attachmentName != slot.data->attachmentName) skeleton.setAttachment(_slot, slot.data->attachmentName);
 }
+
+void DeformTimeline::addFrame(float time, std::vector<float> offsets, const Curve& curve) {
+    addKey(time, &curve, 1);
+    _values.push_back(std::move(offsets));
+}
+
+bool DeformTimeline::shows(const Skeleton& skeleton) const {
+    const Attachment* shown = skeleton.getSlots()[_slot].attachment;
+    return shown && shown->getType() == Attachment::Type::Mesh &&
+           static_cast<const MeshAttachment*>(shown)->getDeformSource() == _mesh;
+}
+
+void DeformTimeline::apply(Skeleton& skeleton, float time) const {
+    if (!shows(skeleton)) return;
+    std::vector<float>& deform = skeleton.getSlots()[_slot].deform;
+    int frame = frameAt(time);
+    if (frame < 0) {
+        deform.clear();
+        return;
+    }
+    const std::vector<float>& from = _values[frame];
+    deform = from;
+    if (frame + 1 >= static_cast<int>(_times.size())) return;
+    const std::vector<float>& to = _values[frame + 1];
+    float f = fractionAt(frame, time);
+    for (size_t i = 0; i < deform.size() && i < to.size(); ++i) deform[i] += (to[i] - from[i]) * f;
+}
+
+void DeformTimeline::setToSetupPose(Skeleton& skeleton) const {
+    if (shows(skeleton)) skeleton.getSlots()[_slot].deform.clear();
+}
+
+void DrawOrderTimeline::addFrame(float time, std::vector<int> order) {
+    const Curve stepped{Curve::Kind::Stepped};
+    addKey(time, &stepped, 1);
+    _orders.push_back(std::move(order));
+}
+
+void DrawOrderTimeline::apply(Skeleton& skeleton, float time) const {
+    int frame = frameAt(time);
+    skeleton.setDrawOrder(frame < 0 || _orders[frame].empty() ? nullptr : &_orders[frame]);
+}
+
+void DrawOrderTimeline::setToSetupPose(Skeleton& skeleton) const { skeleton.setDrawOrder(nullptr); }
+
+void IkTimeline::addFrame(float time, float mix, int bendDirection, const Curve& curve) {
+    addKey(time, &curve, 1);
+    _mixes.push_back(mix);
+    _bends.push_back(bendDirection);
+}
+
+void IkTimeline::apply(Skeleton& skeleton, float time) const {
+    IkConstraint& ik = skeleton.getIkConstraints()[_constraint];
+    int frame = frameAt(time);
+    if (frame < 0) {
+        ik.setToSetupPose();
+        return;
+    }
+    float mix = _mixes[frame];
+    if (frame + 1 < static_cast<int>(_times.size())) mix += (_mixes[frame + 1] - mix) * fractionAt(frame, time);
+    ik.mix = mix;
+    ik.bendDirection = _bends[frame];
+}
+
+void IkTimeline::setToSetupPose(Skeleton& skeleton) const { skeleton.getIkConstraints()[_constraint].setToSetupPose(); }
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 
 #include "board/BRKBullet.h"
 #include "board/BRKCharacter.h"
+#include "board/BRKTutorial.h"
 #include "eng/base/Director.h"
 #include "eng/base/GLView.h"
 #include "eng/skeleton/SkeletonAnimation.h"
@@ -119,6 +120,12 @@ void BoardPlayer::tap(eng::Node* node) {
 }
 
 bool BoardPlayer::dismissPrompt() {
+    // A new item's hint lies over the board until a tap anywhere.
+    BRKTutorial* overlay = _board->getTutorial();
+    if (overlay->isVisible() && !overlay->isWorking()) {
+        tap(overlay->getClickCatcher());
+        return true;
+    }
     NvScreen* screen = NvScreen::getCurrent();
     if (!screen) return false;
     const std::vector<NvPopup*> popups = screen->getPopups();

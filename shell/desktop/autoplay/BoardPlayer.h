@@ -33,7 +33,7 @@ public:
     // A press and release on the centre of `node`, then frames past the click delay.
     void tap(eng::Node* node);
     // Answers an open question or message the way a player who only wants to play does ("Later", "No, thanks",
-    // "OK"); true when it tapped one.
+    // "OK") and taps a new item's hint away; true when it tapped one.
     bool dismissPrompt();
     // No projectile in flight, no attack queued, every character's figures back in their idle loop.
     bool calm() const;

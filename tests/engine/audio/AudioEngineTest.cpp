@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "TempWritableFolder.h"
 #include "eng/audio/AudioEngine.h"
 
 using namespace eng;
@@ -15,10 +16,10 @@ namespace {
 class AudioEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/brk-audio-XXXXXX";
-        dir = std::string(mkdtemp(pattern)) + "/";
+        dir = temp.path() + "/";
         for (const char* name : {"theme.ogg", "hit.ogg", "gold.ogg"}) std::ofstream(dir + name) << "sound";
     }
+    brktest::TempFolder temp{"brk-audio"};
     std::string dir;
     AudioEngine audio{createNullAudioBackend()};
 };

@@ -1,13 +1,14 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "TempWritableFolder.h"
 #include "eng/base/FileUtils.h"
 
 namespace {
@@ -17,9 +18,7 @@ using eng::FileUtils;
 class FileUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/brk-files-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        root = std::string(name) + "/";
+        root = temp.path() + "/";
         files = FileUtils::getInstance();
         files->setWritablePath(root + "writable");
         files->setSearchPaths({root + "a", root + "b"});
@@ -29,7 +28,6 @@ protected:
         files->setReplaceSteps(FileUtils::systemReplaceSteps());
         files->setSearchPaths({});
         files->setWritablePath("");
-        files->removeDirectory(root);
     }
     void put(const std::string& path, const std::string& text) {
         files->createDirectory(path.substr(0, path.find_last_of('/')));
@@ -45,6 +43,7 @@ protected:
         return names;
     }
 
+    brktest::TempFolder temp{"brk-files"};
     std::string root;
     FileUtils* files = nullptr;
 };
@@ -103,8 +102,8 @@ TEST_F(FileUtilsTest, AFailedStepKeepsTheOldOrTheNewContentAndCleansUp) {
         const char* step;
         const char* survivor;
     };
-    for (const Case& c : {Case{"write", "old"}, Case{"syncFile", "old"}, Case{"rename", "old"},
-                          Case{"syncFolder", "new content"}}) {
+    for (const Case& c :
+         {Case{"write", "old"}, Case{"syncFile", "old"}, Case{"rename", "old"}, Case{"syncFolder", "new content"}}) {
         SCOPED_TRACE(c.step);
         std::string folder = files->getWritablePath();
         std::string path = folder + "state.json";
@@ -113,10 +112,26 @@ TEST_F(FileUtilsTest, AFailedStepKeepsTheOldOrTheNewContentAndCleansUp) {
 
         FileUtils::ReplaceSteps steps = FileUtils::systemReplaceSteps();
         std::string step = c.step;
-        if (step == "write") steps.write = [](int, const void*, size_t) -> ssize_t { errno = ENOSPC; return -1; };
-        if (step == "syncFile") steps.syncFile = [](int) { errno = EIO; return -1; };
-        if (step == "rename") steps.rename = [](const char*, const char*) { errno = EXDEV; return -1; };
-        if (step == "syncFolder") steps.syncFolder = [](int) { errno = EIO; return -1; };
+        if (step == "write")
+            steps.write = [](int, const void*, size_t) -> ssize_t {
+                errno = ENOSPC;
+                return -1;
+            };
+        if (step == "syncFile")
+            steps.syncFile = [](int) {
+                errno = EIO;
+                return -1;
+            };
+        if (step == "rename")
+            steps.rename = [](const char*, const char*) {
+                errno = EXDEV;
+                return -1;
+            };
+        if (step == "syncFolder")
+            steps.syncFolder = [](int) {
+                errno = EIO;
+                return -1;
+            };
         files->setReplaceSteps(steps);
 
         EXPECT_FALSE(files->writeStringToFile("new content", path));
@@ -158,10 +173,47 @@ TEST_F(FileUtilsTest, FoldersAreMadeWithParentsAndRemovedWithoutFollowingLinks) 
     EXPECT_FALSE(files->isFileExist(root + "outside/keep.txt"));
 }
 
+// The browser writes its saves back whenever the count moves: every change must move it, and a failed or
+// idle call must not (or a save would be lost, or written back for nothing every frame).
+TEST_F(FileUtilsTest, TheChangeCountMovesWithEveryChangeAndOnlyThen) {
+    std::string folder = files->getWritablePath();
+    std::string path = folder + "brk.dat";
+    FileUtils::ReplaceSteps failing = FileUtils::systemReplaceSteps();
+    failing.rename = [](const char*, const char*) { errno = EXDEV; return -1; };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool changes;
+    } steps[] = {
+        {"a new folder", [&] { files->createDirectory(folder + "packs/a"); }, true},
+        {"a folder already there", [&] { files->createDirectory(folder + "packs/a"); }, false},
+        {"a written file", [&] { files->writeStringToFile("one", path); }, true},
+        {"a replaced file", [&] { files->writeStringToFile("two", path); }, true},
+        {"a read", [&] { files->getStringFromFile(path); }, false},
+        {"a failed replacement",
+         [&] {
+             files->setReplaceSteps(failing);
+             files->writeStringToFile("three", path);
+             files->setReplaceSteps(FileUtils::systemReplaceSteps());
+         },
+         false},
+        {"a removed file", [&] { files->removeFile(path); }, true},
+        {"a missing file", [&] { files->removeFile(path); }, false},
+        {"a removed folder", [&] { files->removeDirectory(folder + "packs"); }, true},
+        {"a noted change", [&] { files->noteChange(); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        uint64_t before = files->getChangeCount();
+        step.run();
+        EXPECT_EQ(files->getChangeCount() != before, step.changes);
+    }
+}
+
 TEST_F(FileUtilsTest, NonRegularFilesReadAsEmpty) {
     EXPECT_TRUE(files->getDataFromFile("/dev/zero").empty());
     EXPECT_TRUE(files->getDataFromFile(root).empty());
     EXPECT_EQ(files->getFileSize(root), -1);
 }
 
-} // namespace
+}  // namespace

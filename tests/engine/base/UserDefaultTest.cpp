@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "TempWritableFolder.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/UserDefault.h"
 
@@ -16,13 +17,11 @@ using eng::UserDefault;
 class UserDefaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/brk-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = std::string(name) + "/";
+        folder = temp.path() + "/";
         path = folder + "UserDefault.json";
     }
-    void TearDown() override { FileUtils::getInstance()->removeDirectory(folder); }
 
+    brktest::TempFolder temp{"brk-settings"};
     std::string folder;
     std::string path;
 };
@@ -95,4 +94,4 @@ TEST_F(UserDefaultTest, TheSharedStoreLivesInTheWritableFolder) {
     FileUtils::getInstance()->setWritablePath("");
 }
 
-} // namespace
+}  // namespace

@@ -73,8 +73,8 @@ protected:
     }
     std::string fileUrl(const std::string& name) const { return _dev->getBaseUrl() + "files/" + name; }
 
-    nettest::TempFolder _served;
-    nettest::TempFolder _target;
+    brktest::TempFolder _served;
+    brktest::TempFolder _target;
     std::unique_ptr<devserver::HttpDevServer> _dev;
 };
 

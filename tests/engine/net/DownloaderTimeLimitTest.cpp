@@ -28,7 +28,7 @@ TEST(DownloaderTimeLimit, FileTasksOutliveTheTotalLimitWhileDataKeepsFlowing) {
         });
     });
     server.start();
-    nettest::TempFolder target;
+    brktest::TempFolder target;
 
     eng::HttpLimits limits = nettest::shortLimits();
     limits.totalTimeoutSeconds = 1;

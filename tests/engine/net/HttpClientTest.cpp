@@ -188,7 +188,7 @@ TEST_F(HttpClientTest, MisbehavingServersFailWithinTheLimits) {
     nettest::RawServer backlogged(nettest::RawServer::Behaviour::Backlogged);
     nettest::RawServer silent(nettest::RawServer::Behaviour::Silent);
     nettest::RawServer trickle(nettest::RawServer::Behaviour::Trickle);
-    nettest::TempFolder folder;
+    brktest::TempFolder folder;
     std::string cert = folder.path() + "/cert.pem", key = folder.path() + "/key.pem";
     ASSERT_TRUE(nettest::writeSelfSignedCertificate(cert, key));
     nettest::LocalHttpServer tls(std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str()));

@@ -139,19 +139,6 @@ std::string LocalHttpServer::url(const std::string& scheme) const {
     return scheme + "://127.0.0.1:" + std::to_string(_port) + "/";
 }
 
-TempFolder::TempFolder() {
-    char pattern[] = "/tmp/brk-net-XXXXXX";
-    _path = mkdtemp(pattern);
-}
-
-TempFolder::~TempFolder() { std::filesystem::remove_all(_path); }
-
-std::vector<std::string> TempFolder::list() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(_path)) names.push_back(entry.path().filename());
-    return names;
-}
-
 bool writeSelfSignedCertificate(const std::string& certPath, const std::string& keyPath) {
     EVP_PKEY* key = EVP_EC_gen("P-256");
     X509* cert = X509_new();

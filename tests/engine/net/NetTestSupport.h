@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "TempWritableFolder.h"
 #include "eng/net/HttpLimits.h"
 
 namespace nettest {
@@ -66,18 +67,6 @@ private:
     std::unique_ptr<httplib::Server> _server;
     int _port = -1;
     std::thread _thread;
-};
-
-// A temporary folder removed with everything in it.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::string& path() const { return _path; }
-    std::vector<std::string> list() const;
-
-private:
-    std::string _path;
 };
 
 // Writes a fresh self-signed certificate for 127.0.0.1 and its key as PEM files into folder.

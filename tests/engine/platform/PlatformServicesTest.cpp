@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "TempWritableFolder.h"
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/GLView.h"
@@ -23,10 +24,7 @@ using namespace eng;
 
 namespace {
 
-std::string tempDir() {
-    char pattern[] = "/tmp/brk-platform-XXXXXX";
-    return std::string(mkdtemp(pattern)) + "/";
-}
+std::string tempDir() { return brktest::processTempFolder("brk-platform"); }
 
 TEST(OpenURL, OnlyWebAndMailAddressesAreOpened) {
     EXPECT_TRUE(isOpenableURL("https://example.com/a?b=c"));

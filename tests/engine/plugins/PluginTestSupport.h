@@ -7,24 +7,23 @@
 #include <string>
 
 #include "HeadlessDirector.h"
+#include "TempWritableFolder.h"
 #include "eng/base/FileUtils.h"
 
 class PluginTest : public HeadlessDirector {
 protected:
     void SetUp() override {
         HeadlessDirector::SetUp();
-        char name[] = "/tmp/brk-plugins-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = std::string(name) + "/";
+        folder = temp.path() + "/";
         files = eng::FileUtils::getInstance();
         files->setWritablePath(folder);
     }
     void TearDown() override {
-        files->removeDirectory(folder);
         files->setWritablePath("");
         HeadlessDirector::TearDown();
     }
 
+    brktest::TempFolder temp{"brk-plugins"};
     std::string folder;
     eng::FileUtils* files = nullptr;
 };

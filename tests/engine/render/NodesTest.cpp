@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "RenderFixture.h"
 #include "eng/base/FileUtils.h"
@@ -230,6 +232,40 @@ TEST(Label, BitmapFontLaysOutGlyphsFromItsPage) {
     fputs("common lineHeight=20\npage id=0 file=\"../../etc/passwd\"\nchar id=49 x=0 y=0 width=8 height=8\n", f);
     fclose(f);
     EXPECT_EQ(Label::createWithBMFont(broken, "1"), nullptr) << "page names may not leave the font's folder";
+}
+
+// The XML form of the same font reads the same; damaged XML gives no font.
+TEST(Label, BitmapFontXmlFormReadsLikeTheTextForm) {
+    rendertest::solidPng("digits.png", 64, 16, kRed);
+    auto fixture = [](const char* name) {
+        std::ifstream in(std::string(BRK_SOURCE_DIR) + "/tests/engine/render/fixtures/" + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    std::unique_ptr<BitmapFont> text = BitmapFont::parse(fixture("digits.fnt"), rendertest::tempDir());
+    std::unique_ptr<BitmapFont> xml = BitmapFont::parse(fixture("digits_xml.fnt"), rendertest::tempDir());
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(xml->getLineHeight(), text->getLineHeight());
+    EXPECT_EQ(xml->getBase(), text->getBase());
+    EXPECT_EQ(xml->getSize(), text->getSize());
+    EXPECT_EQ(xml->kerning('1', '2'), -2.f);
+    EXPECT_EQ(xml->getPage(0), text->getPage(0));
+    for (uint32_t c : {'1', '2', ' '}) {
+        ASSERT_NE(xml->glyph(c), nullptr) << c;
+        EXPECT_EQ(xml->glyph(c)->rect, text->glyph(c)->rect) << c;
+        EXPECT_EQ(xml->glyph(c)->xAdvance, text->glyph(c)->xAdvance) << c;
+        EXPECT_EQ(xml->glyph(c)->yOffset, text->glyph(c)->yOffset) << c;
+    }
+    const std::string damaged[] = {
+        "<font><common lineHeight=\"20\"",
+        "<font><common lineHeight=\"20\"/><pages><page id=\"0\" file=\"../x.png\"/></pages>"
+        "<chars><char id=\"49\" width=\"8\" height=\"8\"/></chars></font>",
+        "<font><common lineHeight=\"20\" pages=\"1e30\"/></font>",
+        std::string(100000, '<'),
+    };
+    for (const std::string& bad : damaged) EXPECT_EQ(BitmapFont::parse(bad, rendertest::tempDir()), nullptr) << bad.substr(0, 60);
 }
 
 // Numbers beyond what their field can hold: a page count or page id spoils the font, a char or kerning

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "RenderFixture.h"
+#include "eng/base/Log.h"
 #include "eng/scene/ParticleSystem.h"
 
 using namespace eng;
@@ -47,8 +48,9 @@ std::string readFile(const std::string& path) {
     return ss.str();
 }
 
-// A white 4 x 4 dot embedded in the file; particles rise from (32, 16) at 40 points a second.
-std::string writeEmitter(const std::string& name, int emitterType, const std::string& extra = "") {
+// A white 4 x 4 dot embedded in the file (named, or not); particles rise from (32, 16) at 40 points a second.
+std::string writeEmitter(const std::string& name, int emitterType, const std::string& extra = "", bool named = true,
+                         int blendSource = 1, int blendDestination = 771) {
     std::string png = readFile(rendertest::solidPng("dot.png", 4, 4, {255, 255, 255, 255}));
     std::string path = rendertest::tempDir() + name;
     std::ofstream out(path);
@@ -74,8 +76,9 @@ std::string writeEmitter(const std::string& name, int emitterType, const std::st
     real("finishColorAlpha", 1);
     real("maxRadius", 20);
     real("minRadius", 20);
-    out << "<key>blendFuncSource</key><integer>1</integer><key>blendFuncDestination</key><integer>771</integer>\n";
-    out << "<key>textureFileName</key><string>embedded_dot.png</string>\n";
+    out << "<key>blendFuncSource</key><integer>" << blendSource << "</integer><key>blendFuncDestination</key><integer>"
+        << blendDestination << "</integer>\n";
+    if (named) out << "<key>textureFileName</key><string>embedded_dot.png</string>\n";
     out << "<key>textureImageData</key><string>" << base64(gzip(png)) << "</string>\n";
     out << extra << "</dict></plist>\n";
     return path;
@@ -134,6 +137,31 @@ TEST(ParticleSystem, DurationStopsEmissionAndRadialEmittersCircle) {
     EXPECT_LT(at(*b, 32, 32).r, 10);
 }
 
+// Every pair of the GL blend codes draws the embedded, unnamed picture visibly over a grey background.
+TEST(ParticleSystem, UnnamedEmbeddedPictureDrawsWithEveryBlendPair) {
+    const int codes[] = {0, 1, 0x300, 0x301, 0x302, 0x303, 0x304, 0x305, 0x306, 0x307};
+    const eng::Color4B grey(128, 128, 128, 255);
+    std::vector<std::string> warnings;
+    eng::log::Sink previous = eng::log::setSink([&](const std::string& m) { warnings.push_back(m); });
+    for (int src : codes)
+        for (int dst : codes) {
+            std::string name = "blend_" + std::to_string(src) + "_" + std::to_string(dst) + ".plist";
+            ParticleSystem* system = ParticleSystem::create(writeEmitter(name, 0, "", false, src, dst));
+            ASSERT_NE(system, nullptr) << name;
+            ASSERT_NE(system->getTexture(), nullptr) << name;
+            step(system, 0.5f);
+            RefPtr<Node> root(Node::create());
+            root->addChild(system);
+            auto b = rendertest::render(root, 64, 64, grey);
+            EXPECT_NE(at(*b, 32, 26), grey) << name;
+        }
+    eng::log::setSink(previous);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    // Systems from one file share the decoded picture.
+    EXPECT_EQ(ParticleSystem::create(writeEmitter("again.plist", 0, "", false))->getTexture(),
+              ParticleSystem::create(writeEmitter("again2.plist", 0, "", false))->getTexture());
+}
+
 TEST(ParticleSystem, DamagedFilesGiveNoSystem) {
     EXPECT_EQ(ParticleSystem::create(rendertest::tempDir() + "none.plist"), nullptr);
     std::string junk = rendertest::tempDir() + "junk.plist";
@@ -147,6 +175,17 @@ TEST(ParticleSystem, DamagedFilesGiveNoSystem) {
                                                                "<key>textureFileName</key><string>other.png</string>"
                                                                "<key>textureImageData</key><string>H4sIAAAA</string>"));
     ASSERT_NE(bare, nullptr);
+    // A blend code that is none, and a picture that is nowhere, load with one warning naming both.
+    std::vector<std::string> warnings;
+    eng::log::Sink previous = eng::log::setSink([&](const std::string& m) { warnings.push_back(m); });
+    std::string odd = writeEmitter("odd_blend.plist", 0, "<key>textureImageData</key><string></string>", false, 0x999);
+    ParticleSystem* oddSystem = ParticleSystem::create(odd);
+    eng::log::setSink(previous);
+    ASSERT_NE(oddSystem, nullptr);
+    EXPECT_EQ(oddSystem->getBlendFunc(), eng::BlendFunc::ALPHA_PREMULTIPLIED);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("blend function"), std::string::npos);
+    EXPECT_NE(warnings[0].find("a picture"), std::string::npos);
 }
 
 }  // namespace

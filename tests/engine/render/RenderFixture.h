@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "TempWritableFolder.h"
 #include "eng/base/AutoreleasePool.h"
 #include "eng/base/Types.h"
 #include "eng/render/OffscreenRenderBackend.h"
@@ -20,14 +21,7 @@
 
 namespace rendertest {
 
-inline std::string tempDir() {
-    static std::string dir = [] {
-        char pattern[] = "/tmp/brk-render-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp") + "/";
-    }();
-    return dir;
-}
+inline std::string tempDir() { return brktest::processTempFolder("brk-render"); }
 
 // Writes a w x h PNG whose pixel (x, y) (y down) is pixel(x, y), straight alpha.
 inline std::string writePng(const std::string& name, int w, int h, const std::function<eng::Color4B(int, int)>& pixel) {

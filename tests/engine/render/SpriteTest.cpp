@@ -1,4 +1,7 @@
+#include <fstream>
+
 #include "RenderFixture.h"
+#include "eng/base/Log.h"
 #include "eng/scene/Sprite.h"
 #include "eng/scene/SpriteFrameCache.h"
 #include "eng/scene/TextureCache.h"
@@ -187,6 +190,51 @@ TEST(SpriteFrameCache, FormatThreeFramesWithAliases) {
     EXPECT_EQ(hero->getOffset(), Vec2(1, -1));
     EXPECT_EQ(hero->getOriginalSize(), Size(12, 8));
     EXPECT_EQ(cache->getSpriteFrameByName("hero_alias.png"), hero);
+}
+
+// Format 0 keeps its numbers in plain keys; a format-3 sheet may name its picture under "target" as a name and an
+// extension, whatever the sheet itself is called. Dropped frames are counted in one warning.
+TEST(SpriteFrameCache, FormatZeroAndPicturesNamedByTarget) {
+    auto* cache = SpriteFrameCache::getInstance();
+    rendertest::solidPng("pages_of_art.png", 32, 32, {0, 255, 0, 255});
+    std::string plist = rendertest::tempDir() + "named_apart.plist";
+    std::ofstream(plist) << "<plist><dict><key>frames</key><dict><key>leaf.png</key><dict>"
+                            "<key>spriteSize</key><string>{8,8}</string><key>textureRect</key><string>{{0,0},{8,8}}"
+                            "</string></dict></dict><key>metadata</key><dict><key>format</key><integer>3</integer>"
+                            "<key>target</key><dict><key>textureFileName</key><string>pages_of_art</string>"
+                            "<key>textureFileExtension</key><string>.png</string></dict></dict></dict></plist>";
+    ASSERT_TRUE(cache->addSpriteFramesWithFile(plist));
+    SpriteFrame* leaf = cache->getSpriteFrameByName("leaf.png");
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->getTexture()->getPixelsWide(), 32);
+    RefPtr<Node> root(Node::create());
+    Sprite* sprite = Sprite::createWithSpriteFrameName("leaf.png");
+    sprite->setPosition(4, 4);
+    root->addChild(sprite);
+    EXPECT_TRUE(near(at(*rendertest::render(root, 8, 8), 4, 4), {0, 255, 0, 255}));
+
+    RefPtr<Texture2D> tex(TextureCache::getInstance()->addImage(rendertest::solidPng("t16.png", 16, 16, {9, 9, 9, 255})));
+    std::vector<std::string> warnings;
+    eng::log::Sink previous = eng::log::setSink([&](const std::string& m) { warnings.push_back(m); });
+    bool loaded = cache->addSpriteFramesWithData(
+        "<plist><dict><key>frames</key><dict><key>old.png</key><dict>"
+        "<key>x</key><real>2</real><key>y</key><real>3</real><key>width</key><real>6</real><key>height</key>"
+        "<real>5</real><key>offsetX</key><real>1</real><key>offsetY</key><real>-1</real><key>originalWidth</key>"
+        "<real>8</real><key>originalHeight</key><real>-7</real></dict>"
+        "<key>far.png</key><dict><key>x</key><real>20</real><key>width</key><real>6</real><key>height</key>"
+        "<real>5</real></dict></dict>"
+        "<key>metadata</key><dict><key>format</key><integer>0</integer></dict></dict></plist>",
+        tex);
+    eng::log::setSink(previous);
+    ASSERT_TRUE(loaded);
+    SpriteFrame* old = cache->getSpriteFrameByName("old.png");
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->getRect(), Rect(2, 3, 6, 5));
+    EXPECT_EQ(old->getOffset(), Vec2(1, -1));
+    EXPECT_EQ(old->getOriginalSize(), Size(8, 7)) << "sizes count without their sign";
+    EXPECT_EQ(cache->getSpriteFrameByName("far.png"), nullptr);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("1 damaged frames"), std::string::npos) << warnings[0];
 }
 
 TEST(Sprite, MissingFilesGiveNoSprite) {

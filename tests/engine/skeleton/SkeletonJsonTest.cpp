@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "TestSkeleton.h"
+#include "eng/base/AutoreleasePool.h"
 #include "eng/skeleton/AnimationState.h"
+#include "eng/skeleton/SkeletonAnimation.h"
+#include "eng/skeleton/RegionAttachment.h"
 #include "eng/skeleton/SkeletonJson.h"
 
 using namespace eng;
@@ -46,8 +51,8 @@ TEST(SkeletonJsonTest, ArrayAndObjectSkinFormsAgree) {
     for (const char* skin : {"default", "red"})
         for (int slot = 0; slot < 2; ++slot)
             for (const char* name : {"body", "arm"}) {
-                const RegionAttachment* a = objectForm->findSkin(skin)->getAttachment(slot, name);
-                const RegionAttachment* b = arrayForm->findSkin(skin)->getAttachment(slot, name);
+                auto* a = static_cast<const RegionAttachment*>(objectForm->findSkin(skin)->getAttachment(slot, name));
+                auto* b = static_cast<const RegionAttachment*>(arrayForm->findSkin(skin)->getAttachment(slot, name));
                 ASSERT_EQ(a == nullptr, b == nullptr) << skin << " " << name;
                 if (a) {
                     EXPECT_EQ(a->getRegion()->name, b->getRegion()->name);
@@ -63,7 +68,7 @@ TEST(SkeletonJsonTest, RegionAttachmentCornersFollowTrimRotationAndScale) {
         ASSERT_TRUE(data);
         EXPECT_FLOAT_EQ(data->bones[2].x, 5.f * scale);
         EXPECT_FLOAT_EQ(data->bones[2].length, 24.f * scale);
-        const RegionAttachment* arm = data->defaultSkin->getAttachment(1, "arm");
+        auto* arm = static_cast<const RegionAttachment*>(data->defaultSkin->getAttachment(1, "arm"));
         ASSERT_NE(arm, nullptr);
         const Vec2 expected[4] = {{0, 4}, {0, -4}, {24, -4}, {24, 4}};
         for (int i = 0; i < 4; ++i) {
@@ -165,41 +170,49 @@ TEST(SkeletonJsonTest, EventIntsClampToTheIntRange) {
     }
 }
 
-// Damaged copies of a good file: every outcome is either no data or data that plays without fault.
+// Damaged copies of good files (the test skeleton, and the generated rig with meshes, IK, deform and draw-order
+// keys): every outcome is either no data or data that plays and measures without fault.
 TEST(SkeletonJsonTest, DamagedFilesNeverBreakTheReaderOrThePlayer) {
-    const std::string good = skeltest::skeletonJson();
-    RefPtr<Atlas> atlas(skeltest::makeAtlas());
-    atlas->release();
-    srand48(7);
-    int loaded = 0;
-    for (int round = 0; round < 600; ++round) {
-        std::string text = good;
-        if (round % 3 == 0) {
-            text.resize(static_cast<size_t>(drand48() * good.size()));
-        } else {
-            for (int k = 0; k < 1 + round % 4; ++k)
-                text[static_cast<size_t>(drand48() * text.size())] = "0123456789-.e\"{}[],:tn "[lrand48() % 24];
-        }
-        SkeletonJson json(atlas, 1.f);
-        RefPtr<SkeletonData> data(json.readSkeletonData(text));
-        if (!data) {
-            EXPECT_FALSE(json.getError().empty());
-            continue;
-        }
-        data->release();
-        ++loaded;
-        Skeleton skeleton(data);
-        AnimationState state(data);
-        for (const auto& animation : data->animations) {
-            state.setAnimation(0, animation->getName(), true);
-            for (int f = 0; f < 5; ++f) {
-                state.update(0.37f);
-                state.apply(skeleton);
-                skeleton.updateWorldTransform();
-                state.dispatchEvents();
+    std::ifstream rigFile(RIG_FIXTURE_DIR "/rig.json");
+    std::stringstream rigText;
+    rigText << rigFile.rdbuf();
+    RefPtr<Atlas> rigAtlas(Atlas::createFromFile(RIG_FIXTURE_DIR "/rig.atlas"));
+    ASSERT_TRUE(rigAtlas);
+    rigAtlas->release();
+    RefPtr<Atlas> testAtlas(skeltest::makeAtlas());
+    testAtlas->release();
+    const std::pair<std::string, Atlas*> bases[] = {{skeltest::skeletonJson(), testAtlas}, {rigText.str(), rigAtlas}};
+    for (const auto& [good, atlas] : bases) {
+        srand48(7);
+        int loaded = 0;
+        for (int round = 0; round < 600; ++round) {
+            std::string text = good;
+            if (round % 3 == 0) {
+                text.resize(static_cast<size_t>(drand48() * good.size()));
+            } else {
+                for (int k = 0; k < 1 + round % 4; ++k)
+                    text[static_cast<size_t>(drand48() * text.size())] = "0123456789-.e\"{}[],:tn "[lrand48() % 24];
             }
+            SkeletonJson json(atlas, 1.f);
+            RefPtr<SkeletonData> data(json.readSkeletonData(text));
+            if (!data) {
+                EXPECT_FALSE(json.getError().empty());
+                continue;
+            }
+            data->release();
+            ++loaded;
+            SkeletonAnimation* node = SkeletonAnimation::createWithData(data);
+            ASSERT_NE(node, nullptr);
+            for (const auto& animation : data->animations) {
+                node->setAnimation(0, animation->getName(), true);
+                for (int f = 0; f < 5; ++f) {
+                    node->update(0.37f);
+                    node->getSkeletonBounds();
+                }
+            }
+            for (const auto& skin : data->skins) node->setSkin(skin->getName());
+            AutoreleasePool::getInstance()->clear();
         }
-        for (const auto& skin : data->skins) skeleton.setSkin(skin->getName());
+        EXPECT_GT(loaded, 0);  // some damage lands in numbers and still reads
     }
-    EXPECT_GT(loaded, 0);  // some damage lands in numbers and still reads
 }

@@ -336,6 +336,8 @@ std::vector<std::string> expandPattern(const std::string& pattern, std::string& 
 const std::set<std::string> kNotAssets = {
     "ServerLanguage.json",  // written and read back in the writable folder
     "brkdynamic.json",      // the fetched dynamic configuration, cached in the writable folder
+    "brkscr.jpg",           // a screen capture to share, written to the writable folder
+    "/mnt/sdcard/brkscr.jpg",
 };
 
 struct Asked {
@@ -419,8 +421,15 @@ const std::vector<NonLiteralName> kNonLiteralNames = {
     {"game/services/ResourceManager.cpp", "getSkeletonGroup", "name", {}},
 };
 
+// The game screen's own cache loads a skeleton when first asked for it.
+bool loadsOnDemand(const std::string& function) {
+    return function == "createSkeletonConfig" || function == "createSkeletonAnimation" ||
+           function == "addSkeletonAnimation";
+}
+
 struct SkeletonNames {
     std::map<std::string, std::string> preloaded;  // addSpine names -> where
+    std::map<std::string, std::string> onDemand;   // names given to the game screen's cache -> where
     std::map<std::string, std::string> used;       // every other call's names -> where
     std::vector<std::string> errors;
     std::set<const NonLiteralName*> matched;
@@ -433,7 +442,9 @@ const SkeletonNames& skeletonNames() {
             for (const Call& call : findCalls(function)) {
                 if (call.declaration || call.args.size() <= nameArg(function)) continue;
                 const Arg& arg = call.args[nameArg(function)];
-                auto& target = std::string(function) == "addSpine" ? out.preloaded : out.used;
+                auto& target = std::string(function) == "addSpine" ? out.preloaded
+                               : loadsOnDemand(function)            ? out.onDemand
+                                                                    : out.used;
                 std::vector<std::string> found = literalsOf(call, arg);
                 const std::string where = call.src->where(arg.begin);
                 if (found.empty()) {
@@ -532,6 +543,9 @@ const std::vector<Played> kPlayed = {
     {"game/board/BRKBackend_turn.cpp", "glow", "", {"bar"}, Names::Literal},
     {"game/board/BRKBackend_turn.cpp", "number", "", {"number"}, Names::Literal},
     {"game/board/BRKBackend_turn.cpp", "effect", "", {"tiles"}, Names::Literal},
+    {"game/board/BRKBackend_skills.cpp", "thunder", "", {"thunder"}, Names::Literal},
+    {"game/board/BRKSkill.cpp", "effect", "", {"skill_unlock"}, Names::Literal},
+    {"game/screens/GameOverPopup.cpp", "_animation", "", {"game_over"}, Names::Literal},
     // The screen plays whatever animation a skeleton has first: nothing to look up.
     {"game/screens/GameScreen.cpp", "node", "animations.front()->getName()", {}, Names::Unchecked},
 };
@@ -623,6 +637,7 @@ TEST(AssetNames, EverySkeletonTheCodeNamesIsPreloadedAndLoads) {
         if (!names.preloaded.count(name)) errors.push_back(where + ": \"" + name + "\" is never preloaded (addSpine)");
     std::map<std::string, std::string> all = names.preloaded;
     all.insert(names.used.begin(), names.used.end());
+    all.insert(names.onDemand.begin(), names.onDemand.end());
     for (const auto& [name, where] : all) {
         const LoadedSkeleton s = loadSkeleton(name);
         if (!s.data)
@@ -652,6 +667,7 @@ TEST(AssetNames, EveryAnimationAndSkinTheCodePlaysExists) {
     const std::set<std::string> known = [] {
         std::set<std::string> s;
         for (const auto& [n, w] : skeletonNames().preloaded) s.insert(n);
+        for (const auto& [n, w] : skeletonNames().onDemand) s.insert(n);
         return s;
     }();
     size_t checkedCalls = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "HeadlessDirector.h"
+#include "TempWritableFolder.h"
 #include "board/BRKBackend.h"
 #include "board/BRKBlock.h"
 #include "board/BRKBullet.h"
@@ -32,12 +33,7 @@ namespace boardtest {
 // One folder for the whole program, set before the settings store is first read.
 inline std::string writableFolder() {
     static const std::string folder = [] {
-        char name[] = "/tmp/brk-board-XXXXXX";
-        if (!mkdtemp(name)) std::abort();
-        std::string path = std::string(name) + "/";
-        static std::string removeAtExit = path;
-        std::atexit([] { std::filesystem::remove_all(removeAtExit); });
-        eng::FileUtils::getInstance()->setWritablePath(path);
+        const std::string& path = brktest::processWritableFolder("brk-board");
         // No device: the null backend keeps every started sound until it is stopped.
         setenv("SDL_AUDIODRIVER", "brk-no-such-driver", 1);
         return path;

@@ -43,9 +43,8 @@ void RecordingPacker::onDataFailure(const std::string& name) {
 
 void PackTest::SetUp() {
     HeadlessDirector::SetUp();
-    char name[] = "/tmp/brk-packs-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    root = name;
+    temp = std::make_unique<brktest::TempFolder>("brk-packs");
+    root = temp->path();
     served = root + "/served";
     packFolder = root + "/writable/downloaded/";
     fs::create_directories(served);
@@ -59,7 +58,7 @@ void PackTest::SetUp() {
 void PackTest::TearDown() {
     server.reset();
     eng::FileUtils::getInstance()->setWritablePath("");
-    fs::remove_all(root);
+    temp.reset();
     HeadlessDirector::TearDown();
 }
 

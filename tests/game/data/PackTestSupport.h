@@ -11,6 +11,7 @@
 #include "HeadlessDirector.h"
 #include "HttpDevServer.h"
 #include "PackWriter.h"
+#include "TempWritableFolder.h"
 #include "data/DataPacker.h"
 #include "data/NvListener.h"
 
@@ -47,6 +48,7 @@ protected:
     bool pumpUntil(const std::function<bool()>& done);
     std::string readPacked(const std::string& name) const;
 
+    std::unique_ptr<brktest::TempFolder> temp;
     std::string root;        // holds everything below
     std::string served;      // what the server serves under /files/
     std::string packFolder;  // where packs are unpacked

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TempWritableFolder.h"
 #include "data/NvBuffer.h"
 #include "data/Storage.h"
 #include "data/entry.h"
@@ -12,19 +13,12 @@
 
 namespace {
 
-class StorageTest : public ::testing::Test {
+class StorageTest : public TempWritableFolder {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/brk-storage-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        writable = std::string(name) + "/";
-        files()->setWritablePath(writable);
-        cacheFolder = writable + "cache/";
+        TempWritableFolder::SetUp();
+        cacheFolder = folder + "cache/";
         indexPath = cacheFolder + "cache";
-    }
-    void TearDown() override {
-        files()->removeDirectory(writable);
-        files()->setWritablePath("");
     }
     static eng::FileUtils* files() { return eng::FileUtils::getInstance(); }
     static std::vector<unsigned char> bytes(size_t n, unsigned char fill) {
@@ -51,7 +45,7 @@ protected:
         ASSERT_TRUE(index.save(indexPath));
     }
 
-    std::string writable, cacheFolder, indexPath;
+    std::string cacheFolder, indexPath;
 };
 
 TEST_F(StorageTest, SavedFileKeepsItsVersionAndATruncatedOneIsForgotten) {

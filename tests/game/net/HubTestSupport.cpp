@@ -3,10 +3,10 @@
 #include <chrono>
 #include <thread>
 
+#include "SharedDevServer.h"
+#include "TempWritableFolder.h"
 #include "data/Obj.h"
 #include "data/entry.h"
-#include "ProcessTestEnvironment.h"
-#include "SharedDevServer.h"
 #include "eng/base/FileUtils.h"
 
 namespace hubtest {

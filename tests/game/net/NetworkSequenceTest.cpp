@@ -188,6 +188,21 @@ TEST_F(NetworkSequenceTest, FramesThatCanNeverCompleteDropTheConnection) {
     }
 }
 
+TEST_F(NetworkSequenceTest, CompressedRepliesInflatePastTheReceiveSizeButNotPastTheCap) {
+    openSession();
+    // Small on the wire, larger than the receive buffer once inflated: a whole message.
+    const std::string wide = "[\"" + std::string(2 * SuperManager::kServerReceiveSize, 'a') + "\"]";
+    game->sendToAll(sockettest::frameBytes(50, wide, Packet::kFlagCompressed));
+    ASSERT_TRUE(waitEvent(50));
+    EXPECT_EQ(takeSeen().back().data, wide);
+
+    // Past the fixed cap the peer is at fault: the connection is lost, and no empty message arrives.
+    const std::string bomb = "[\"" + std::string(Packet::kMaxInflated + 1, 'a') + "\"]";
+    game->sendToAll(sockettest::frameBytes(51, bomb, Packet::kFlagCompressed));
+    ASSERT_TRUE(waitEvent(NetworkHandler::EventLost, SuperManager::kServerConnection));
+    EXPECT_FALSE(sawEvent(51));
+}
+
 TEST_F(NetworkSequenceTest, AnUnreadablePayloadStillArrivesAsAnInvalidPacket) {
     openSession();
     bool valid = true;

@@ -127,17 +127,19 @@ TEST(PacketTest, BadPayloadsAreConsumedAndInvalid) {
     struct Case {
         const char* what;
         std::string bytes;
+        bool overLimit;
     } cases[] = {
-        {"inflates past the limit", sockettest::frameBytes(1, big, 2)},
-        {"damaged stream", damaged},
-        {"stream cut short", truncated},
-        {"not json", sockettest::frameBytes(1, "{\"a\":")},
-        {"scrambled under another key", sockettest::frameBytes(1, "{\"a\":1}", 1, "other")},
+        {"inflates past the limit", sockettest::frameBytes(1, big, 2), true},
+        {"damaged stream", damaged, false},
+        {"stream cut short", truncated, false},
+        {"not json", sockettest::frameBytes(1, "{\"a\":"), false},
+        {"scrambled under another key", sockettest::frameBytes(1, "{\"a\":1}", 1, "other"), false},
     };
     for (Case& c : cases) {
         Packet packet;
         EXPECT_EQ(packet.readJson(&c.bytes[0], int(c.bytes.size()), "mine", 4096), int(c.bytes.size())) << c.what;
         EXPECT_FALSE(packet.isValid()) << c.what;
+        EXPECT_EQ(packet.isOverLimit(), c.overLimit) << c.what;
         EXPECT_EQ(packet.size(), 0) << c.what;
     }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HeadlessDirector.h"
+#include "TempWritableFolder.h"
 #include "data/Obj.h"
 #include "data/entry.h"
 #include "eng/audio/AudioEngine.h"
@@ -29,17 +30,7 @@
 namespace {
 
 // A private writable folder for this program, set before any settings or progress are read.
-std::string gameScreenFolder() {
-    static const std::string folder = [] {
-        char name[] = "/tmp/brk-gamescreen-XXXXXX";
-        if (!mkdtemp(name)) std::abort();
-        static std::string removeAtExit = std::string(name) + "/";
-        std::atexit([] { std::filesystem::remove_all(removeAtExit); });
-        eng::FileUtils::getInstance()->setWritablePath(removeAtExit);
-        return removeAtExit;
-    }();
-    return folder;
-}
+std::string gameScreenFolder() { return brktest::processWritableFolder("brk-gamescreen"); }
 
 struct Heard {
     std::string where;

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "ProcessTestEnvironment.h"
 #include "SharedDevServer.h"
+#include "TempWritableFolder.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/SaveWriter.h"
 #include "eng/net/HttpClient.h"

@@ -67,6 +67,16 @@ TEST_F(LabelHtmlTest, MarkupBecomesStyledRunsOnOneRow) {
     EXPECT_EQ(label->getDescription(), "NvLabelHtml");
 }
 
+TEST_F(LabelHtmlTest, APlainNodeReadsTheSizeOfTheCurrentText) {
+    NvLabelHtml* label = html("short");
+    const eng::Size before = label->getContentSize();
+    label->setText("a much longer text than before");
+    const eng::Node* node = label;
+    EXPECT_FLOAT_EQ(node->getContentSize().width, widthOf("a much longer text than before"));
+    EXPECT_GT(node->getContentSize().width, before.width);
+    EXPECT_GT(node->getBoundingBox().size.width, before.width);
+}
+
 TEST_F(LabelHtmlTest, AttributesNestAndFallBack) {
     NvLabelHtml* own = html("<foo>x <b>y</b></foo>");
     ASSERT_EQ(own->getElements().size(), 2u)

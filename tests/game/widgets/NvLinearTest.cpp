@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "HeadlessDirector.h"
+#include "eng/actions/Actions.h"
 #include "widgets/NvLinear.h"
 #include "widgets/NvNode.h"
 #include "widgets/NvRelative.h"
@@ -153,6 +154,21 @@ TEST_F(LayoutTest, BackgroundFollowsTheSizeAndTakesNoRoom) {
 
     linear->setBackground(nullptr);
     EXPECT_EQ(background->getParent(), nullptr);
+}
+
+TEST_F(LayoutTest, SettingTheSameBackgroundAgainKeepsItAsItIs) {
+    NvLinear* linear = row({10});
+    NvNode* background = NvNode::create();
+    linear->setBackground(background);
+    background->runAction(eng::RepeatForever::create(eng::RotateBy::create(1.f, 90.f)));
+    eng::RefPtr<NvNode> held(background);
+    const unsigned references = background->getReferenceCount();
+
+    linear->setBackground(background);
+    EXPECT_EQ(background->getParent(), linear);
+    EXPECT_EQ(background->getReferenceCount(), references);
+    EXPECT_EQ(background->getNumberOfRunningActions(), 1u) << "not cleaned up by a removal";
+    EXPECT_EQ(linear->getChildrenCount(), 2u);
 }
 
 TEST_F(LayoutTest, RootAppliesItsOwnAnchorAndFillsItsParent) {

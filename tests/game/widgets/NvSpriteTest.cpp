@@ -4,6 +4,7 @@
 #include <string>
 
 #include "HeadlessDirector.h"
+#include "TempWritableFolder.h"
 #include "TestFrames.h"
 #include "eng/render/OffscreenRenderBackend.h"
 #include "eng/render/Renderer.h"
@@ -20,15 +21,14 @@ class SpriteTest : public HeadlessDirector {
 protected:
     // A PNG file of w x h in a temporary folder; returns its path.
     std::string writeFile(const std::string& name, int w, int h) {
-        char pattern[] = "/tmp/brk-widgets-XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        std::string path = std::string(dir ? dir : "/tmp") + "/" + name;
+        std::string path = temp.path() + "/" + name;
         std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4, 200);
         eng::Texture2D* texture = eng::Texture2D::createWithPixels(pixels.data(), w, h, true);
         EXPECT_TRUE(texture->saveToFile(path));
         return path;
     }
     TestFrames frames;
+    brktest::TempFolder temp{"brk-widgets"};
 };
 
 TEST_F(SpriteTest, FitTypesScaleUniformly) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../../game/data/ObjTree.h"
+#include "TempWritableFolder.h"
 #include "data/Obj.h"
 #include "data/entry.h"
 #include "eng/base/FileUtils.h"
@@ -44,16 +45,12 @@ int countOf(const std::string& text, const std::string& what) {
 class Brkdata : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/brk-brkdata-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = std::string(name) + "/";
+        folder = temp.path() + "/";
         data = new Obj();
         ASSERT_TRUE(entry::openAndDecrypt(data, kData)) << kData;
     }
-    void TearDown() override {
-        data->release();
-        eng::FileUtils::getInstance()->removeDirectory(folder);
-    }
+    void TearDown() override { data->release(); }
+    brktest::TempFolder temp{"brk-brkdata"};
     std::string folder;
     Obj* data = nullptr;
 };
@@ -84,10 +81,9 @@ TEST_F(Brkdata, HoldsTheTablesTheLoaderReads) {
 }
 
 TEST_F(Brkdata, EveryLanguageHasTheClientTextsWithTheirPlaceholders) {
-    // Texts filled with a formatted amount take "%s", the skill cost "%d"; the rest take none.
+    // Texts filled with an amount (the skill cost included) take "%s"; the rest take none.
     auto placeholder = [](int id) -> std::string {
-        if (id == 4 || id == 10 || id == 11 || id == 29) return "%s";
-        if (id == 27) return "%d";
+        if (id == 4 || id == 10 || id == 11 || id == 27 || id == 29) return "%s";
         return "";
     };
     Obj* order = data->at("order");
@@ -188,4 +184,4 @@ TEST_F(Brkdata, RefusesBadSourcesAndDamagedFiles) {
     EXPECT_EQ(run("--bogus"), 2);
 }
 
-} // namespace
+}  // namespace

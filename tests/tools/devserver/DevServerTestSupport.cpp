@@ -71,17 +71,4 @@ Answer RunningServer::rawGet(const std::string& target) {
     return answer;
 }
 
-TempFolder::TempFolder() {
-    char pattern[] = "/tmp/brk-devserver-XXXXXX";
-    _path = mkdtemp(pattern);
-}
-
-TempFolder::~TempFolder() { std::filesystem::remove_all(_path); }
-
-void TempFolder::write(const std::string& name, const std::string& content) const {
-    std::filesystem::path path = std::filesystem::path(_path) / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
-
 }  // namespace devtest

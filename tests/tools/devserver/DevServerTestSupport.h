@@ -9,6 +9,7 @@
 #include <string>
 
 #include "HttpDevServer.h"
+#include "TempWritableFolder.h"
 
 namespace devtest {
 
@@ -32,18 +33,6 @@ public:
 private:
     std::unique_ptr<devserver::HttpDevServer> _server;
     std::unique_ptr<httplib::Client> _client;
-};
-
-// A temporary folder removed with everything in it.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::string& path() const { return _path; }
-    void write(const std::string& name, const std::string& content) const;
-
-private:
-    std::string _path;
 };
 
 }  // namespace devtest

@@ -22,7 +22,7 @@ protected:
         _running = std::make_unique<devtest::RunningServer>(options);
     }
 
-    devtest::TempFolder _served, _outside;
+    brktest::TempFolder _served, _outside;
     std::unique_ptr<devtest::RunningServer> _running;
 };
 
@@ -56,7 +56,7 @@ TEST_F(FileRoutesTest, PathsNeverLeaveTheFolder) {
 }
 
 TEST(ServedPath, RefusesWhatWouldLeaveTheRoot) {
-    devtest::TempFolder root;
+    brktest::TempFolder root;
     root.write("a/b.txt", "b");
     EXPECT_FALSE(devserver::resolveServedPath(root.path(), "a/b.txt").empty());
     EXPECT_FALSE(devserver::resolveServedPath(root.path(), "a/./b.txt").empty());
@@ -95,7 +95,7 @@ TEST(ImageRoutes, GeneratedImagesArePngsUniqueToTheirId) {
 }
 
 TEST(ImageRoutes, AnImageFolderServesItsFilesByIdOnly) {
-    devtest::TempFolder images;
+    brktest::TempFolder images;
     images.write("123456789.png", "a picture from the folder");
     devserver::DevServerOptions options;
     options.imagesFolder = images.path();

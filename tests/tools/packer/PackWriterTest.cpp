@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "PackWriter.h"
+#include "TempWritableFolder.h"
 #include "data/DataPacker.h"
 
 namespace fs = std::filesystem;
@@ -27,14 +28,12 @@ void writeAll(const fs::path& path, const std::string& bytes) {
 class PackWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/brk-packer-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        root = name;
+        root = temp.path();
         writeAll(root / "src/ui/buttons/play.png", std::string("\x89PNG\0\1", 6));
         writeAll(root / "src/ui/readme.txt", "ui pack");
         writeAll(root / "src/sounds/boom.ogg", std::string(70000, 's'));
     }
-    void TearDown() override { fs::remove_all(root); }
+    brktest::TempFolder temp{"brk-packer"};
     fs::path root;
 };
 

@@ -70,12 +70,12 @@ bool PartSheet::pack(std::string& error) {
     return true;
 }
 
-std::string PartSheet::atlasText(const std::string& pageName) const {
+std::string PartSheet::atlasText(const std::string& pageName, bool olderForm) const {
     // A leading blank line: the page line is then found by scanning back from ".png" to a newline.
     std::ostringstream out;
-    out << "\n"
-        << pageName << "\nsize: " << _page.width << "," << _page.height
-        << "\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
+    out << "\n" << pageName << "\n";
+    if (!olderForm) out << "size: " << _page.width << "," << _page.height << "\n";
+    out << "format: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
     for (const Part& part : _parts) {
         out << part.name << "\n  rotate: false\n  xy: " << part.x << ", " << part.y
             << "\n  size: " << part.trimmed.width << ", " << part.trimmed.height << "\n  orig: " << part.originalWidth

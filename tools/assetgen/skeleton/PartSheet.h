@@ -30,7 +30,8 @@ public:
     // Packs every part onto one page; false when they do not fit on 2048 x 2048.
     bool pack(std::string& error);
     const assetgen::Image& page() const { return _page; }
-    std::string atlasText(const std::string& pageName) const;
+    // The older form leaves the page size out (readers take it from the picture).
+    std::string atlasText(const std::string& pageName, bool olderForm = false) const;
 
 private:
     float _resolution;

@@ -26,14 +26,22 @@ bool SkeletonSource::parse(const std::string& json, std::string& error) {
         error = "skeleton.json is not a JSON object (offset " + std::to_string(_source.GetErrorOffset()) + ")";
         return false;
     }
-    static const std::set<std::string> known = {"resolution", "shared", "bones",     "slots",
-                                                "skins",      "events", "animations"};
+    static const std::set<std::string> known = {"resolution", "shared", "bones",      "slots", "ik",
+                                                "skins",      "events", "animations", "atlas"};
     for (auto it = _source.MemberBegin(); it != _source.MemberEnd(); ++it)
         if (!known.count(it->name.GetString())) {
             error = std::string("unknown key \"") + it->name.GetString() + "\"";
             return false;
         }
     _resolution = static_cast<float>(numberOr(_source, "resolution", 2.0));
+    auto atlas = _source.FindMember("atlas");
+    if (atlas != _source.MemberEnd()) {
+        if (text(atlas->value) != "older" && text(atlas->value) != "newer") {
+            error = "\"atlas\" is neither \"older\" nor \"newer\"";
+            return false;
+        }
+        _olderAtlas = text(atlas->value) == "older";
+    }
     if (!(_resolution > 0.f)) {
         error = "bad resolution";
         return false;
@@ -55,7 +63,7 @@ bool SkeletonSource::expand(const PartSheet& sheet, const std::string& name, std
     Value skeleton(rapidjson::kObjectType);
     skeleton.AddMember("hash", Value(name.c_str(), a), a);
     _out.AddMember("skeleton", skeleton, a);
-    for (const char* key : {"bones", "slots", "events"}) {
+    for (const char* key : {"bones", "slots", "ik", "events"}) {
         auto it = _source.FindMember(key);
         if (it != _source.MemberEnd()) _out.AddMember(Value(key, a), Value(it->value, a), a);
     }
@@ -151,6 +159,13 @@ bool SkeletonSource::expandAttachment(const PartSheet& sheet, const std::string&
         x -= px * std::cos(r) - py * std::sin(r);
         y -= px * std::sin(r) + py * std::cos(r);
     }
+    std::string type = map.HasMember("type") ? text(map["type"]) : "region";
+    if (type == "mesh") return expandMesh(key, map, x, y, rotation, width * sx, height * sy, out, error) &&
+                               (out.AddMember("path", Value(path.c_str(), a), a), true);
+    if (type != "region") {
+        error = "attachment " + key + ": unknown type " + type;
+        return false;
+    }
     out.AddMember("path", Value(path.c_str(), a), a);
     out.AddMember("x", x, a);
     out.AddMember("y", y, a);
@@ -161,6 +176,114 @@ bool SkeletonSource::expandAttachment(const PartSheet& sheet, const std::string&
     out.AddMember("height", height, a);
     if (map.HasMember("color")) out.AddMember("color", Value(map["color"], a), a);
     return true;
+}
+
+// A grid of "grid": [columns, rows] cells over the picture, placed like a region. With "weights": [bone, bone]
+// every vertex is bound to both bones, to the first wholly at the picture's left edge and to the second at its
+// right edge.
+bool SkeletonSource::expandMesh(const std::string& key, const Value& map, double x, double y, double rotation,
+                                double width, double height, Value& out, std::string& error) {
+    auto& a = _out.GetAllocator();
+    auto grid = map.FindMember("grid");
+    if (grid == map.MemberEnd() || !grid->value.IsArray() || grid->value.Size() != 2 || !grid->value[0].IsInt() ||
+        !grid->value[1].IsInt() || grid->value[0].GetInt() < 1 || grid->value[1].GetInt() < 1 ||
+        grid->value[0].GetInt() * grid->value[1].GetInt() > 1024) {
+        error = "mesh " + key + ": grid is not [columns, rows] of at most 1024 cells";
+        return false;
+    }
+    const int columns = grid->value[0].GetInt(), rows = grid->value[1].GetInt();
+    std::vector<std::string> weightBones;
+    auto weights = map.FindMember("weights");
+    if (weights != map.MemberEnd()) {
+        if (!weights->value.IsArray() || weights->value.Size() != 2) {
+            error = "mesh " + key + ": weights is not [bone, bone]";
+            return false;
+        }
+        for (const Value& bone : weights->value.GetArray()) weightBones.push_back(text(bone));
+    }
+    double slotWorld[6] = {1, 0, 0, 1, 0, 0};
+    double boneWorlds[2][6];
+    if (!weightBones.empty()) {
+        auto slotBone = map.FindMember("bone");
+        if (slotBone == map.MemberEnd() || !boneWorld(text(slotBone->value), slotWorld, error)) {
+            error = "mesh " + key + ": a weighted mesh names its slot's \"bone\": " + error;
+            return false;
+        }
+        for (int b = 0; b < 2; ++b)
+            if (!boneWorld(weightBones[b], boneWorlds[b], error)) return false;
+    }
+    auto boneIndex = [&](const std::string& bone) {
+        const Value& bones = _source["bones"];
+        for (rapidjson::SizeType i = 0; i < bones.Size(); ++i)
+            if (text(bones[i]["name"]) == bone) return static_cast<int>(i);
+        return -1;
+    };
+    const double r = rotation * 3.14159265358979 / 180.0;
+    Value uvs(rapidjson::kArrayType), vertices(rapidjson::kArrayType), triangles(rapidjson::kArrayType);
+    for (int j = 0; j <= rows; ++j)
+        for (int i = 0; i <= columns; ++i) {
+            double u = static_cast<double>(i) / columns, v = static_cast<double>(j) / rows;
+            uvs.PushBack(u, a).PushBack(v, a);
+            double px = (u - 0.5) * width, py = (0.5 - v) * height;
+            double lx = x + px * std::cos(r) - py * std::sin(r), ly = y + px * std::sin(r) + py * std::cos(r);
+            if (weightBones.empty()) {
+                vertices.PushBack(lx, a).PushBack(ly, a);
+                continue;
+            }
+            double wx = slotWorld[0] * lx + slotWorld[1] * ly + slotWorld[4];
+            double wy = slotWorld[2] * lx + slotWorld[3] * ly + slotWorld[5];
+            vertices.PushBack(2, a);
+            for (int b = 0; b < 2; ++b) {
+                const double* m = boneWorlds[b];
+                double det = m[0] * m[3] - m[1] * m[2], dx = wx - m[4], dy = wy - m[5];
+                vertices.PushBack(boneIndex(weightBones[b]), a)
+                    .PushBack((m[3] * dx - m[1] * dy) / det, a)
+                    .PushBack((m[0] * dy - m[2] * dx) / det, a)
+                    .PushBack(b == 0 ? 1 - u : u, a);
+            }
+        }
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i) {
+            int tl = j * (columns + 1) + i, tr = tl + 1, bl = tl + columns + 1, br = bl + 1;
+            for (int index : {tl, bl, br, br, tr, tl}) triangles.PushBack(index, a);
+        }
+    out.AddMember("type", "mesh", a);
+    out.AddMember("uvs", uvs, a);
+    out.AddMember("vertices", vertices, a);
+    out.AddMember("triangles", triangles, a);
+    out.AddMember("hull", 2 * (columns + rows), a);
+    out.AddMember("width", width, a);
+    out.AddMember("height", height, a);
+    if (map.HasMember("color")) out.AddMember("color", Value(map["color"], a), a);
+    return true;
+}
+
+bool SkeletonSource::boneWorld(const std::string& name, double m[6], std::string& error) const {
+    auto bones = _source.FindMember("bones");
+    if (bones == _source.MemberEnd() || !bones->value.IsArray()) {
+        error = "no bones";
+        return false;
+    }
+    for (const Value& bone : bones->value.GetArray()) {
+        if (!bone.IsObject() || text(bone["name"]) != name) continue;
+        double parent[6] = {1, 0, 0, 1, 0, 0};
+        auto parentName = bone.FindMember("parent");
+        if (parentName != bone.MemberEnd() && !boneWorld(text(parentName->value), parent, error)) return false;
+        const double k = 3.14159265358979 / 180.0, rotation = numberOr(bone, "rotation", 0);
+        double rx = (rotation + numberOr(bone, "shearX", 0)) * k, ry = (rotation + 90 + numberOr(bone, "shearY", 0)) * k;
+        double sx = numberOr(bone, "scaleX", 1), sy = numberOr(bone, "scaleY", 1);
+        double la = std::cos(rx) * sx, lb = std::cos(ry) * sy, lc = std::sin(rx) * sx, ld = std::sin(ry) * sy;
+        double x = numberOr(bone, "x", 0), y = numberOr(bone, "y", 0);
+        m[0] = parent[0] * la + parent[1] * lc;
+        m[1] = parent[0] * lb + parent[1] * ld;
+        m[2] = parent[2] * la + parent[3] * lc;
+        m[3] = parent[2] * lb + parent[3] * ld;
+        m[4] = parent[0] * x + parent[1] * y + parent[4];
+        m[5] = parent[2] * x + parent[3] * y + parent[5];
+        return true;
+    }
+    error = "bone not found: " + name;
+    return false;
 }
 
 bool SkeletonSource::expandAnimation(const std::string& name, const Value& in, Value& animations, std::string& error) {
@@ -243,9 +366,19 @@ bool SkeletonSource::expandAnimation(const std::string& name, const Value& in, V
         else
             result.AddMember("events", keys, a);
     }
+    // IK, deform and draw-order timelines are written in the full form.
+    for (const char* group : {"ik", "deform", "drawOrder"}) {
+        auto own = in.FindMember(group);
+        if (own == in.MemberEnd()) continue;
+        if (result.HasMember(group))
+            result[group].CopyFrom(own->value, a);
+        else
+            result.AddMember(Value(group, a), Value(own->value, a), a);
+    }
     for (auto it = in.MemberBegin(); it != in.MemberEnd(); ++it) {
         std::string key = it->name.GetString();
-        if (key != "like" && key != "bones" && key != "slots" && key != "set" && key != "events") {
+        if (key != "like" && key != "bones" && key != "slots" && key != "set" && key != "events" && key != "ik" &&
+            key != "deform" && key != "drawOrder") {
             error = "animation " + name + ": unknown key \"" + key + "\"";
             return false;
         }

@@ -68,9 +68,12 @@ int main(int argc, char** argv) {
     std::string json;
     if (!skeleton.expand(sheet, name, json, error)) return fail(name, error);
     const std::string pageName = name + "_atlas.png";
-    const std::string atlasText = sheet.atlasText(pageName);
+    const std::string atlasText = sheet.atlasText(pageName, skeleton.olderAtlas());
 
-    // The same reader the game uses must accept what we wrote.
+    // The same reader the game uses must accept what we wrote (an older atlas is measured from its page picture,
+    // so the picture goes first).
+    fs::create_directories(out, ec);
+    if (!assetgen::writePng(sheet.page(), (out / pageName).string(), error)) return fail(name, error);
     eng::RefPtr<eng::Atlas> atlas(eng::Atlas::create(atlasText, out.string(), &error));
     if (!atlas) return fail(name, "atlas: " + error);
     atlas->release();
@@ -78,10 +81,9 @@ int main(int argc, char** argv) {
     eng::RefPtr<eng::SkeletonData> data(reader.readSkeletonData(json));
     if (!data) return fail(name, "skeleton: " + reader.getError());
     data->release();
+    if (!reader.getNotDrawn().empty()) return fail(name, "skeleton uses what is not drawn: " + reader.getNotDrawn()[0]);
 
-    fs::create_directories(out, ec);
-    if (!assetgen::writePng(sheet.page(), (out / pageName).string(), error) ||
-        !writeText(out / (name + ".atlas"), atlasText, error) || !writeText(out / (name + ".json"), json, error))
+    if (!writeText(out / (name + ".atlas"), atlasText, error) || !writeText(out / (name + ".json"), json, error))
         return fail(name, error);
     return 0;
 }

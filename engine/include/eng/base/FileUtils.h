@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -48,6 +50,11 @@ public:
     bool removeDirectory(const std::string& path);
     bool removeFile(const std::string& path);
 
+    // Advances on every file or folder this class (or noteChange) creates, replaces or removes. Where the disk is
+    // only a copy of the real store (the browser's), the platform writes the copy back whenever it has moved.
+    uint64_t getChangeCount() const { return _changes.load(); }
+    void noteChange() { ++_changes; }
+
     // The system calls of a replacement, injectable so that tests can fail each step.
     struct ReplaceSteps {
         std::function<ssize_t(int fd, const void* data, size_t size)> write;
@@ -72,6 +79,7 @@ private:
     std::string _writablePath;
     ReplaceSteps _steps;
     std::function<void(const std::string&)> _observer;
+    std::atomic<uint64_t> _changes{0};
 };
 
 } // namespace eng

@@ -121,7 +121,21 @@ struct Color4F {
 };
 
 // Source and destination factors; the defaults are premultiplied-alpha blending.
-enum class BlendFactor : uint8_t { Zero, One, SrcAlpha, OneMinusSrcAlpha, DstColor, OneMinusSrcColor };
+// The GL blend factors (codes 0, 1 and 0x300-0x307), which particle files and exporters name.
+enum class BlendFactor : uint8_t {
+    Zero,
+    One,
+    SrcAlpha,
+    OneMinusSrcAlpha,
+    DstColor,
+    OneMinusSrcColor,
+    SrcColor,
+    DstAlpha,
+    OneMinusDstAlpha,
+    OneMinusDstColor,
+};
+// The factor of a GL code; false for codes that are none.
+bool blendFactorFromGl(int code, BlendFactor& out);
 struct BlendFunc {
     BlendFactor src = BlendFactor::One;
     BlendFactor dst = BlendFactor::OneMinusSrcAlpha;

@@ -1,4 +1,4 @@
-// Downloads to memory (data tasks) or to a file (file tasks), several at once, on the downloader's worker thread.
+// Downloads to memory (data tasks) or to a file (file tasks), several at once, on the platform's transfer worker.
 // A file task writes a temporary file beside the target and renames it on success, so a failed download leaves
 // neither. All callbacks run on the main thread; create tasks, set callbacks and destroy it there too.
 #pragma once
@@ -12,7 +12,7 @@
 
 namespace eng {
 
-class CurlWorker;
+class TransferWorker;
 
 struct DownloadTask {
     std::string identifier;
@@ -72,7 +72,7 @@ private:
     Progress _onProgress;
     Error _onError;
     std::shared_ptr<State> _state;
-    std::unique_ptr<CurlWorker> _worker;
+    std::unique_ptr<TransferWorker> _worker;
 };
 
 }  // namespace eng

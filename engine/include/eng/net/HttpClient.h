@@ -1,5 +1,6 @@
-// HTTP client over libcurl: requests run on the client's own worker thread, completions come back on the main
-// thread through MainThreadQueue, one callback per sent request unless it was cancelled first. No retries.
+// HTTP client over the platform's transfer worker (libcurl on a worker thread, or the browser's fetch): completions
+// come back on the main thread through MainThreadQueue, one callback per sent request unless it was cancelled first.
+// No retries.
 // send, cancel and the destructor belong to the main thread (requests are Ref objects); the worker never touches them.
 #pragma once
 
@@ -10,7 +11,7 @@
 
 namespace eng {
 
-class CurlWorker;
+class TransferWorker;
 class HttpRequest;
 
 class HttpClient {
@@ -38,7 +39,7 @@ private:
     struct State;
     HttpLimits _limits;
     std::shared_ptr<State> _state;
-    std::unique_ptr<CurlWorker> _worker;
+    std::unique_ptr<TransferWorker> _worker;
 };
 
 }  // namespace eng

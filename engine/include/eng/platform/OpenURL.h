@@ -1,5 +1,6 @@
 // Opens a web or mail address with the desktop's handler (xdg-open), started directly (no shell) with the
-// address as its one argument. Only http, https and mailto addresses are opened. Main thread only.
+// address as its one argument; in the browser, in a new tab. Only http, https and mailto addresses are opened.
+// Main thread only.
 #pragma once
 
 #include <string>

@@ -93,7 +93,8 @@ public:
     bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
 
     virtual void setContentSize(const Size& size);
-    const Size& getContentSize() const { return _contentSize; }
+    // Virtual so that a node laid out lazily can bring its size up to date first.
+    virtual const Size& getContentSize() const { return _contentSize; }
 
     void setScale(float scale) { setScale(scale, scale); }
     virtual void setScale(float scaleX, float scaleY);

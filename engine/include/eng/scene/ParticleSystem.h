@@ -81,7 +81,8 @@ private:
         float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;  // radius mode
     };
 
-    bool initWithDictionary(const PlistValue& dict, const std::string& folder);
+    // `notDrawn` gathers what the file asks for that cannot be shown.
+    bool initWithDictionary(const PlistValue& dict, const std::string& folder, std::vector<std::string>& notDrawn);
     void addParticle();
     float random11();  // uniform in [-1, 1]
     Vec2 emitterWorldPosition() const;

@@ -31,7 +31,8 @@ public:
 
 private:
     SpriteFrameCache() = default;
-    bool loadSheet(const std::string& plistText, Texture2D* texture, std::unordered_set<std::string>* names);
+    bool loadSheet(const std::string& plistText, Texture2D* texture, std::unordered_set<std::string>* names,
+                   const std::string& sheetName);
 
     std::unordered_map<std::string, RefPtr<SpriteFrame>> _frames;
     std::unordered_map<std::string, std::string> _aliases;

@@ -1,6 +1,7 @@
-// A text texture atlas: pages (one image each) and the named regions packed into them.
-// Parsing touches no engine state, so an atlas may be built on a worker thread; once handed over it is retained,
-// released and drawn from on the main thread only (page textures are loaded there on first use).
+// A text texture atlas, newer and older form: pages (one image each) and the named regions packed into them.
+// Parsing touches no engine state but file reads (an older page without a size line is measured from its
+// picture's header), so an atlas may be built on a worker thread; once handed over it is retained, released and
+// drawn from on the main thread only (page textures are loaded there on first use).
 #pragma once
 
 #include <memory>
@@ -37,6 +38,7 @@ struct AtlasRegion {
 class Atlas : public Ref {
 public:
     // Null when the text is ill-formed; `error` (optional) says why. Page paths are `directory` + "/" + name.
+    // A page without a size takes its picture's.
     static Atlas* create(const std::string& text, const std::string& directory, std::string* error = nullptr);
     // `file` is found through the file search paths.
     static Atlas* createFromFile(const std::string& file, std::string* error = nullptr);

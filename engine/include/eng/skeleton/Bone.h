@@ -18,7 +18,9 @@ public:
 
     void setToSetupPose();
     // Needs the parent's world transform to be current; the skeleton updates bones parent first.
-    void updateWorldTransform();
+    void updateWorldTransform() { updateWorldTransform(rotation); }
+    // The same with another rotation, which the local pose keeps no trace of (constraints pose this way).
+    void updateWorldTransform(float appliedRotation);
 
     // World (skeleton space) transform: x' = a*x + b*y + worldX, y' = c*x + d*y + worldY.
     float getA() const { return _a; }

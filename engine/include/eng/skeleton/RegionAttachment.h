@@ -2,29 +2,20 @@
 // once at load. Immutable after loading; shared by every skeleton made from the same data.
 #pragma once
 
-#include <string>
-
-#include "eng/base/Types.h"
-#include "eng/skeleton/Atlas.h"
+#include "eng/skeleton/Attachment.h"
 
 namespace eng {
 
 class Bone;
 
-class RegionAttachment {
+class RegionAttachment : public Attachment {
 public:
-    RegionAttachment(std::string name, std::string path) : _name(std::move(name)), _path(std::move(path)) {}
-
-    const std::string& getName() const { return _name; }
-    // The atlas region's name.
-    const std::string& getPath() const { return _path; }
+    RegionAttachment(std::string name, std::string path) : Attachment(Type::Region, std::move(name), std::move(path)) {}
 
     float x = 0.f, y = 0.f, rotation = 0.f, scaleX = 1.f, scaleY = 1.f, width = 0.f, height = 0.f;
-    Color4F color;
 
     // Binds the region and computes the corners; call after the placement fields are set.
     void setRegion(const AtlasRegion* region);
-    const AtlasRegion* getRegion() const { return _region; }
 
     // Corners in skeleton space, in the order bottom-left, bottom-right, top-right, top-left.
     void computeWorldVertices(const Bone& bone, Vec2 out[4]) const;
@@ -33,8 +24,6 @@ public:
     const Vec2* getOffsets() const { return _offsets; }
 
 private:
-    std::string _name, _path;
-    const AtlasRegion* _region = nullptr;
     Vec2 _offsets[4];
     Vec2 _uvs[4];
 };

@@ -1,5 +1,5 @@
-// A posable instance of skeleton data: bones, slots with their colour and attachment, the draw order and the
-// active skin. Animations pose it; SkeletonAnimation draws it. Main thread only.
+// A posable instance of skeleton data: bones, IK constraints, slots with their colour, attachment and deform, the
+// draw order and the active skin. Animations pose it; SkeletonAnimation draws it. Main thread only.
 #pragma once
 
 #include <memory>
@@ -8,6 +8,7 @@
 
 #include "eng/base/Ref.h"
 #include "eng/skeleton/Bone.h"
+#include "eng/skeleton/IkConstraint.h"
 #include "eng/skeleton/SkeletonData.h"
 
 namespace eng {
@@ -16,8 +17,9 @@ struct Slot {
     const SlotData* data = nullptr;
     Bone* bone = nullptr;
     Color4F color;
-    const RegionAttachment* attachment = nullptr;
+    const Attachment* attachment = nullptr;
     std::string attachmentName;
+    std::vector<float> deform;  // a mesh's vertex offsets from deform keys; emptied when the attachment changes
 };
 
 class Skeleton {
@@ -28,11 +30,16 @@ public:
     std::vector<std::unique_ptr<Bone>>& getBones() { return _bones; }
     std::vector<Slot>& getSlots() { return _slots; }
     const std::vector<Slot>& getSlots() const { return _slots; }
+    const std::vector<std::unique_ptr<Bone>>& getBones() const { return _bones; }
     const std::vector<Slot*>& getDrawOrder() const { return _drawOrder; }
+    // Slot indices in drawing order, or null for the setup order.
+    void setDrawOrder(const std::vector<int>* slotIndices);
+    std::vector<IkConstraint>& getIkConstraints() { return _ik; }
 
     Bone* findBone(const std::string& name) const;
     Slot* findSlot(const std::string& name);
 
+    // Bones parent first, then each IK constraint in order with the bones below the ones it turned.
     void updateWorldTransform();
     void setToSetupPose();
     void setBonesToSetupPose();
@@ -45,7 +52,7 @@ public:
     // Shows the named attachment in the slot (empty name hides it). False when neither skin has it; the slot
     // then shows nothing until a skin that has it is set.
     bool setAttachment(int slotIndex, const std::string& attachmentName);
-    const RegionAttachment* getAttachment(int slotIndex, const std::string& attachmentName) const;
+    const Attachment* getAttachment(int slotIndex, const std::string& attachmentName) const;
 
     Color4F color;
 
@@ -54,6 +61,8 @@ private:
     std::vector<std::unique_ptr<Bone>> _bones;
     std::vector<Slot> _slots;
     std::vector<Slot*> _drawOrder;
+    std::vector<IkConstraint> _ik;
+    std::vector<uint8_t> _moved;  // scratch of updateWorldTransform
     const Skin* _skin = nullptr;
 };
 

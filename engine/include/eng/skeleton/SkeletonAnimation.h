@@ -1,6 +1,6 @@
 // The node that plays and draws one skeleton: its own skeleton instance and animation state over shared
-// skeleton data, advanced by the node's update and drawn as textured triangles through the Renderer, tinted by
-// the node's displayed colour and opacity. Main thread only.
+// skeleton data, advanced by the node's update and drawn as textured triangles (regions and meshes, batched per
+// page and blend) through the Renderer, tinted by the node's displayed colour and opacity. Main thread only.
 #pragma once
 
 #include <memory>
@@ -62,9 +62,17 @@ protected:
     bool initWithData(SkeletonData* data);
 
 private:
+    struct Geometry {
+        const Vec2* uvs = nullptr;
+        const uint16_t* indices = nullptr;
+        uint32_t indexCount = 0;
+    };
+    bool slotGeometry(const Slot& slot, std::vector<Vec2>& out, Geometry& geometry) const;
+
     std::unique_ptr<Skeleton> _skeleton;
     std::unique_ptr<AnimationState> _state;
     bool _poseStale = false;  // tracks changed since the pose was last applied
+    std::vector<Vec2> _points;  // scratch of draw: one attachment's skeleton-space vertices
     std::vector<Vertex> _vertices;
     std::vector<uint16_t> _indices;
 };

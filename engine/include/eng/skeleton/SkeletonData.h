@@ -34,6 +34,16 @@ struct SlotData {
     SkeletonBlend blend = SkeletonBlend::Normal;
 };
 
+// Turns one bone, or a parent and its child, so that the chain's end reaches the target bone.
+struct IkConstraintData {
+    std::string name;
+    int order = 0;
+    std::vector<int> bones;  // one bone, or a parent and its direct child
+    int target = 0;
+    float mix = 1.f;         // 0 keeps the animated pose, 1 reaches fully
+    int bendDirection = 1;   // +1: the child turns counter-clockwise from the parent, -1 clockwise
+};
+
 struct EventData {
     std::string name;
     int intValue = 0;
@@ -47,6 +57,7 @@ public:
     float width = 0.f, height = 0.f;
     std::vector<BoneData> bones;
     std::vector<SlotData> slots;
+    std::vector<IkConstraintData> ikConstraints;  // in update order
     std::vector<std::unique_ptr<Skin>> skins;
     Skin* defaultSkin = nullptr;
     std::vector<std::unique_ptr<EventData>> events;
@@ -57,6 +68,7 @@ public:
 
     int findBoneIndex(const std::string& boneName) const;
     int findSlotIndex(const std::string& slotName) const;
+    int findIkConstraintIndex(const std::string& constraintName) const;
     const Skin* findSkin(const std::string& skinName) const;
     const EventData* findEvent(const std::string& eventName) const;
     const Animation* findAnimation(const std::string& animationName) const;

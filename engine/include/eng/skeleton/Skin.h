@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "eng/skeleton/RegionAttachment.h"
+#include "eng/skeleton/Attachment.h"
 
 namespace eng {
 
@@ -17,13 +17,15 @@ public:
 
     const std::string& getName() const { return _name; }
     // Replaces an attachment already stored under the same key.
-    void setAttachment(int slotIndex, const std::string& name, std::unique_ptr<RegionAttachment> attachment);
-    const RegionAttachment* getAttachment(int slotIndex, const std::string& name) const;
+    void setAttachment(int slotIndex, const std::string& name, std::unique_ptr<Attachment> attachment);
+    const Attachment* getAttachment(int slotIndex, const std::string& name) const;
+    // The attachment itself, for the loader to finish it (linked meshes).
+    Attachment* findAttachment(int slotIndex, const std::string& name);
     size_t size() const { return _attachments.size(); }
 
 private:
     std::string _name;
-    std::map<std::pair<int, std::string>, std::unique_ptr<RegionAttachment>> _attachments;
+    std::map<std::pair<int, std::string>, std::unique_ptr<Attachment>> _attachments;
 };
 
 }  // namespace eng

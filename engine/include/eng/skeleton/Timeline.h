@@ -1,9 +1,12 @@
 // Keyframed properties of an animation: bone rotate/translate/scale/shear with linear, stepped or bezier curves
-// between keys, slot colour (curved) and slot attachment (stepped). Immutable after loading.
+// between keys (one curve per animated value), slot colour, attachment (stepped) and mesh deform, draw order
+// (stepped) and IK mix and bend. Immutable after loading.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "eng/skeleton/MeshAttachment.h"
 
 #include "eng/base/Types.h"
 
@@ -31,23 +34,33 @@ public:
     size_t getFrameCount() const { return _times.size(); }
 
 protected:
+    explicit Timeline(int channels = 1) : _channels(channels) {}
     // Index of the last key at or before `time`, -1 before the first.
     int frameAt(float time) const;
-    // Eased fraction between key `frame` and the next one.
-    float fractionAt(int frame, float time) const;
+    // Eased fraction of one value between key `frame` and the next one.
+    float fractionAt(int frame, float time, int channel = 0) const;
+    // Appends a key's time with the curves of its values to the next key (fewer curves: the last one repeats).
+    void addKey(float time, const Curve* curves, int count);
 
+    int _channels;
     std::vector<float> _times;
-    std::vector<Curve> _curves;  // curve from each key to the next
+    std::vector<Curve> _curves;  // per key, one curve per value to the next key
 };
 
 class BoneTimeline : public Timeline {
 public:
     enum class Property : uint8_t { Rotate, Translate, Scale, Shear };
-    BoneTimeline(Property property, int boneIndex) : _property(property), _bone(boneIndex) {}
+    enum class Axis : uint8_t { Both, X, Y };
+    BoneTimeline(Property property, int boneIndex, Axis axis = Axis::Both)
+        : Timeline(property == Property::Rotate || axis != Axis::Both ? 1 : 2),
+          _property(property),
+          _axis(axis),
+          _bone(boneIndex) {}
 
-    // Keys must come in increasing time; rotate uses only `x` (degrees, added to the setup rotation),
-    // translate and shear are added to the setup values, scale multiplies them.
-    void addFrame(float time, float x, float y, const Curve& curve);
+    // Keys must come in increasing time; rotate and one-axis timelines use only `x` (degrees added to the setup
+    // rotation; the axis value). Translate and shear are added to the setup values, scale multiplies them.
+    // `curveY` is the curve of `y` (null: the same as `x`).
+    void addFrame(float time, float x, float y, const Curve& curve, const Curve* curveY = nullptr);
     void apply(Skeleton& skeleton, float time) const override;
     void setToSetupPose(Skeleton& skeleton) const override;
     Property getProperty() const { return _property; }
@@ -55,19 +68,23 @@ public:
 
 private:
     Property _property;
+    Axis _axis;
     int _bone;
     std::vector<Vec2> _values;
 };
 
 class ColorTimeline : public Timeline {
 public:
-    explicit ColorTimeline(int slotIndex) : _slot(slotIndex) {}
-    void addFrame(float time, const Color4F& color, const Curve& curve);
+    enum class Channels : uint8_t { Rgba, Rgb, Alpha };
+    explicit ColorTimeline(int slotIndex, Channels channels = Channels::Rgba) : Timeline(4), _slot(slotIndex), _keyed(channels) {}
+    // `curves` holds one curve for every channel (r, g, b, a) or one for all.
+    void addFrame(float time, const Color4F& color, const Curve* curves, int curveCount);
     void apply(Skeleton& skeleton, float time) const override;
     void setToSetupPose(Skeleton& skeleton) const override;
 
 private:
     int _slot;
+    Channels _keyed;
     std::vector<Color4F> _values;
 };
 
@@ -82,6 +99,48 @@ public:
 private:
     int _slot;
     std::vector<std::string> _names;
+};
+
+// Offsets of a mesh's vertices (see MeshAttachment::getDeformLength), applied while the slot shows that mesh or
+// one linked to it that takes its deform keys.
+class DeformTimeline : public Timeline {
+public:
+    DeformTimeline(int slotIndex, const MeshAttachment* mesh) : _slot(slotIndex), _mesh(mesh) {}
+    // `offsets` holds getDeformLength() floats.
+    void addFrame(float time, std::vector<float> offsets, const Curve& curve);
+    void apply(Skeleton& skeleton, float time) const override;
+    void setToSetupPose(Skeleton& skeleton) const override;
+
+private:
+    bool shows(const Skeleton& skeleton) const;
+    int _slot;
+    const MeshAttachment* _mesh;
+    std::vector<std::vector<float>> _values;
+};
+
+class DrawOrderTimeline : public Timeline {
+public:
+    // Slot indices in drawing order; empty for the setup order.
+    void addFrame(float time, std::vector<int> order);
+    void apply(Skeleton& skeleton, float time) const override;
+    void setToSetupPose(Skeleton& skeleton) const override;
+
+private:
+    std::vector<std::vector<int>> _orders;
+};
+
+class IkTimeline : public Timeline {
+public:
+    explicit IkTimeline(int constraintIndex) : _constraint(constraintIndex) {}
+    // The mix follows the curve; the bend direction holds from each key to the next.
+    void addFrame(float time, float mix, int bendDirection, const Curve& curve);
+    void apply(Skeleton& skeleton, float time) const override;
+    void setToSetupPose(Skeleton& skeleton) const override;
+
+private:
+    int _constraint;
+    std::vector<float> _mixes;
+    std::vector<int> _bends;
 };
 
 }  // namespace eng

@@ -6,6 +6,9 @@
 
 #include "backend/sdl/SdlEventTranslator.h"
 #include "backend/sdl/SdlGeometry.h"
+#ifdef __EMSCRIPTEN__
+#include "backend/web/WebPage.h"
+#endif
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/Application.h"
 #include "eng/base/Director.h"
@@ -67,6 +70,15 @@ public:
         _translator.setView(director->getOpenGLView());
         resized();
         _last = SDL_GetPerformanceCounter();
+#ifdef __EMSCRIPTEN__
+        webpage::install({[this] { _translator.enterBackground(); }, [this] { _translator.enterForeground(); },
+                          [] {
+                              if (GLView* view = Director::getInstance()->getOpenGLView()) {
+                                  view->handleKeyEvent(EventKeyboard::KeyCode::KEY_BACK, true);
+                                  view->handleKeyEvent(EventKeyboard::KeyCode::KEY_BACK, false);
+                              }
+                          }});
+#endif
     }
 
     ~SdlDesktopWindow() override {
@@ -100,6 +112,11 @@ public:
     }
 
     int run() override {
+#ifdef __EMSCRIPTEN__
+        // The page owns the loop: frames come with its animation frames and run on after this returns.
+        webpage::runMainLoop([this] { return step(); });
+        return 0;
+#else
         Director* director = Director::getInstance();
         while (step()) {
             double interval = director->getAnimationInterval();
@@ -110,6 +127,7 @@ public:
                 SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
         }
         return 0;
+#endif
     }
 
     Size getFrameSize() const override { return pixelSize(); }

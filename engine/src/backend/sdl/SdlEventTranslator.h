@@ -35,11 +35,12 @@ public:
     void handle(const SDL_Event& event);
     bool isInBackground() const { return _background; }
     int getFingerId(SDL_FingerID finger) const;
+    // For platforms that learn of it outside SDL's queue (the browser's page visibility); repeats do nothing.
+    void enterBackground();
+    void enterForeground();
 
 private:
     void touch(int phase, int id, float x, float y);
-    void enterBackground();
-    void enterForeground();
     int idForNewFinger(SDL_FingerID finger);
 
     GLView* _view;

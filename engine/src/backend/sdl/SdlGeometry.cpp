@@ -38,14 +38,58 @@ std::vector<uint8_t> straightPixels(const Texture2D& texture, bool gray) {
     return px;
 }
 
-SDL_BlendMode toSdl(const BlendFunc& blend) {
-    if (blend.dst == BlendFactor::One) return SDL_BLENDMODE_ADD;
-    if (blend.dst == BlendFactor::Zero) return SDL_BLENDMODE_NONE;
-    if (blend.src == BlendFactor::DstColor || blend.src == BlendFactor::Zero) return SDL_BLENDMODE_MOD;
-    return SDL_BLENDMODE_BLEND;
+SDL_BlendFactor toSdl(BlendFactor factor) {
+    switch (factor) {
+        case BlendFactor::Zero:
+            return SDL_BLENDFACTOR_ZERO;
+        case BlendFactor::One:
+            return SDL_BLENDFACTOR_ONE;
+        case BlendFactor::SrcAlpha:
+            return SDL_BLENDFACTOR_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcAlpha:
+            return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::DstColor:
+            return SDL_BLENDFACTOR_DST_COLOR;
+        case BlendFactor::OneMinusSrcColor:
+            return SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::SrcColor:
+            return SDL_BLENDFACTOR_SRC_COLOR;
+        case BlendFactor::DstAlpha:
+            return SDL_BLENDFACTOR_DST_ALPHA;
+        case BlendFactor::OneMinusDstAlpha:
+            return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
+        case BlendFactor::OneMinusDstColor:
+            return SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
+    }
+    return SDL_BLENDFACTOR_ONE;
+}
+
+// The pair as the renderer computes it from straight-alpha texels: a source factor of One over premultiplied
+// colour is SrcAlpha over straight colour.
+SDL_BlendMode customMode(const BlendFunc& blend) {
+    SDL_BlendFactor src = blend.src == BlendFactor::One ? SDL_BLENDFACTOR_SRC_ALPHA : toSdl(blend.src);
+    return SDL_ComposeCustomBlendMode(src, toSdl(blend.dst), SDL_BLENDOPERATION_ADD, toSdl(blend.src),
+                                      toSdl(blend.dst), SDL_BLENDOPERATION_ADD);
 }
 
 }  // namespace
+
+SdlGeometry::Mode SdlGeometry::closestMode(const BlendFunc& blend) {
+    using F = BlendFactor;
+    const bool alphaSource = blend.src == F::One || blend.src == F::SrcAlpha;
+    // Whatever keeps the destination whole (or screens it) brightens: additive.
+    if (blend.dst == F::One || blend.dst == F::OneMinusSrcColor)
+        return {SDL_BLENDMODE_ADD, alphaSource && blend.dst == F::One};
+    // Whatever scales the destination by the source colour darkens: modulate, or multiply over the alpha.
+    if (blend.src == F::DstColor || blend.dst == F::SrcColor) {
+        if (blend.dst == F::OneMinusSrcAlpha) return {SDL_BLENDMODE_MUL, blend.src == F::DstColor};
+        return {SDL_BLENDMODE_MOD, (blend.src == F::DstColor && blend.dst == F::Zero) ||
+                                       (blend.src == F::Zero && blend.dst == F::SrcColor)};
+    }
+    // Whatever drops the destination replaces it; a pair that draws nothing at all is drawn as normal.
+    if (blend.dst == F::Zero && blend.src != F::Zero) return {SDL_BLENDMODE_NONE, blend.src == F::One};
+    return {SDL_BLENDMODE_BLEND, alphaSource && blend.dst == F::OneMinusSrcAlpha};
+}
 
 SdlGeometry::SdlGeometry(SDL_Renderer* renderer)
     : _renderer(renderer), _id(nextId++), _alive(std::make_shared<int>(0)) {
@@ -133,11 +177,12 @@ void SdlGeometry::draw(Texture2D* texture, const BlendFunc& blend, GrayMode gray
         snapTexCoords(static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()));
         keepTransposedQuadsTriangles(indices, indexCount);
     }
-    SDL_BlendMode mode = toSdl(blend);
-    if (sdlTexture)
-        SDL_SetTextureBlendMode(sdlTexture, mode);
-    else
-        SDL_SetRenderDrawBlendMode(_renderer, mode);
+    auto setMode = [&](SDL_BlendMode mode) {
+        return sdlTexture ? SDL_SetTextureBlendMode(sdlTexture, mode) : SDL_SetRenderDrawBlendMode(_renderer, mode);
+    };
+    // Renderers that take custom modes draw the pair itself; the others (software) the closest fixed mode.
+    Mode closest = closestMode(blend);
+    if (closest.exact || _software || setMode(customMode(blend)) != 0) setMode(closest.mode);
     const int stride = sizeof(SDL_Vertex);
     const SDL_Vertex* base = _scratch.data();
     SDL_RenderGeometryRaw(_renderer, sdlTexture, &base->position.x, stride, &base->color, stride, &base->tex_coord.x,

@@ -1,6 +1,7 @@
 // Draws the renderer's batches on one SDL_Renderer with SDL_RenderGeometryRaw; shared by the window and the
 // offscreen backends. Textures are uploaded per renderer with straight alpha, since SDL's fixed blend modes
-// expect it; vertices and scissors go through the backend's view transform. Main thread only.
+// expect it; blend pairs become custom modes where the renderer takes them, else the closest fixed mode;
+// vertices and scissors go through the backend's view transform. Main thread only.
 #pragma once
 
 #include <SDL.h>
@@ -26,6 +27,14 @@ public:
               const uint16_t* indices, uint32_t indexCount, const AffineTransform& view);
     void setScissor(const Rect* worldRect, const AffineTransform& view);
     SDL_Renderer* getRenderer() const { return _renderer; }
+
+    // The fixed SDL mode nearest to a blend pair, never one that leaves the target unchanged; `exact` when it
+    // computes the same as the pair.
+    struct Mode {
+        SDL_BlendMode mode;
+        bool exact;
+    };
+    static Mode closestMode(const BlendFunc& blend);
 
 private:
     SDL_Texture* textureFor(Texture2D* texture, bool gray);

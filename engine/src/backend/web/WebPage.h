@@ -1,0 +1,21 @@
+// The page around the canvas: hiding and showing the page (told at once, even while no frame runs), the
+// browser's back gesture as the back key, the frame loop on the page's animation frames, and the saves: the
+// writable folder lives in IndexedDB and is written back after every frame that changed a file, and when
+// the page is hidden or left. Main thread only.
+#pragma once
+
+#include <functional>
+
+namespace eng::webpage {
+
+struct Hooks {
+    std::function<void()> hidden, shown, back;
+};
+
+void install(Hooks hooks);
+// Calls step once per animation frame until it returns false. Returns at once; the page keeps running it.
+void runMainLoop(std::function<bool()> step);
+// Starts writing the writable folder back when a file changed since the last write; one write at a time.
+void flushSaves();
+
+}  // namespace eng::webpage

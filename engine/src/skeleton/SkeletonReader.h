@@ -1,0 +1,90 @@
+// Reads one parsed skeleton file into skeleton data: bones, slots, IK, skins with region and mesh attachments,
+// events and animations, in the older (3.x and before) and newer (4.x) forms. The first failure is kept and every
+// later read returns defaults; features it meets but cannot draw are gathered for one warning. Any thread.
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "eng/skeleton/MeshAttachment.h"
+#include "eng/skeleton/SkeletonData.h"
+
+namespace eng {
+
+class SkeletonReader {
+public:
+    using Value = rapidjson::Value;
+    SkeletonReader(SkeletonData& data, Atlas* atlas, float scale) : _data(data), _atlas(atlas), _scale(scale) {}
+
+    bool read(const Value& root);
+    const std::string& error() const { return _error; }
+    // What the file uses that is not drawn, such as "clipping attachments".
+    const std::set<std::string>& unsupported() const { return _unsupported; }
+
+private:
+    using Timelines = std::vector<std::unique_ptr<Timeline>>;
+    struct LinkedMesh {
+        MeshAttachment* mesh;
+        std::string skin, parent;
+        int slot;
+        bool inheritDeform;
+    };
+
+    // Values.
+    bool fail(const std::string& why) {
+        if (_error.empty()) _error = why;
+        return false;
+    }
+    void notDrawn(const std::string& feature) { _unsupported.insert(feature); }
+    float number(const Value& object, const char* key, float fallback);
+    int integer(const Value& object, const char* key, int fallback);
+    bool boolean(const Value& object, const char* key, bool fallback);
+    std::string string(const Value& object, const char* key, const std::string& fallback = {});
+    Color4F color(const Value& object, const char* key);
+    const Value* array(const Value& object, const char* key);
+    const Value* object(const Value& object, const char* key);
+    bool numbers(const Value& list, float scale, std::vector<float>& out);
+    // Curves from key `index` of `keys` to the next key, one per value; `from` and `to` are the values at both
+    // keys (the newer form gives control points in seconds and value units).
+    void curves(const Value& keys, rapidjson::SizeType index, int count, const float* from, const float* to,
+                Curve* out);
+    bool keyTime(const Value& key, float& last, float& time);
+
+    // Setup pose (SkeletonReader.cpp).
+    bool readBones(const Value& bones);
+    bool readSlots(const Value& slots);
+    bool readIk(const Value& constraints);
+    bool readEvents(const Value& events);
+
+    // Skins (SkeletonReader_skins.cpp).
+    bool readSkins(const Value& skins);
+    bool readSkin(const std::string& name, const Value& attachments);
+    bool readAttachment(Skin& skin, int slot, const std::string& name, const Value& map);
+    bool readRegion(Skin& skin, int slot, const std::string& name, const Value& map);
+    bool readMesh(Skin& skin, int slot, const std::string& name, const Value& map, bool linked);
+    bool readMeshShape(MeshAttachment& mesh, const Value& map);
+    bool linkMeshes();
+
+    // Animations (SkeletonReader_animations.cpp).
+    bool readAnimation(const std::string& name, const Value& map);
+    bool readBoneTimelines(Timelines& timelines, const Value& bones, float& duration);
+    bool readSlotTimelines(Timelines& timelines, const Value& slots, float& duration);
+    bool readIkTimelines(Timelines& timelines, const Value& constraints, float& duration);
+    bool readDeformTimelines(Timelines& timelines, const Value& skins, bool nested, float& duration);
+    bool readDeformKeys(Timelines& timelines, int slot, const MeshAttachment& mesh, const Value& keys, float& duration);
+    bool readDrawOrder(Timelines& timelines, const Value& keys, float& duration);
+    bool readEventKeys(std::vector<SkeletonEvent>& events, const Value& keys, float& duration);
+
+    SkeletonData& _data;
+    Atlas* _atlas;
+    float _scale;
+    bool _newCurves = false;  // 4.x: bezier control points in seconds and value units, one curve per value
+    std::string _error;
+    std::set<std::string> _unsupported;
+    std::vector<LinkedMesh> _linked;
+};
+
+}  // namespace eng

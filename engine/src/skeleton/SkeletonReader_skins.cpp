@@ -1,0 +1,158 @@
+#include <limits>
+
+#include "eng/skeleton/RegionAttachment.h"
+#include "skeleton/SkeletonReader.h"
+
+namespace eng {
+
+// Both forms: {"skinName": {slot: {...}}} and [{"name": "skinName", "attachments": {slot: {...}}}].
+bool SkeletonReader::readSkins(const Value& skins) {
+    if (skins.IsObject()) {
+        for (auto it = skins.MemberBegin(); it != skins.MemberEnd(); ++it)
+            if (!readSkin(it->name.GetString(), it->value)) return false;
+        return true;
+    }
+    if (!skins.IsArray()) return fail("\"skins\" is neither an object nor an array");
+    for (const Value& skin : skins.GetArray()) {
+        if (!skin.IsObject()) return fail("skin is not an object");
+        std::string name = string(skin, "name");
+        if (name.empty()) return fail("skin without a name");
+        auto attachments = skin.FindMember("attachments");
+        static const Value kNone(rapidjson::kObjectType);
+        if (!readSkin(name, attachments == skin.MemberEnd() ? kNone : attachments->value)) return false;
+    }
+    return true;
+}
+
+bool SkeletonReader::readSkin(const std::string& name, const Value& attachments) {
+    if (!attachments.IsObject()) return fail("skin " + name + " is not an object");
+    if (_data.findSkin(name)) return fail("duplicate skin " + name);
+    _data.skins.push_back(std::make_unique<Skin>(name));
+    Skin& skin = *_data.skins.back();
+    if (name == "default") _data.defaultSkin = &skin;
+    for (auto slot = attachments.MemberBegin(); slot != attachments.MemberEnd(); ++slot) {
+        int slotIndex = _data.findSlotIndex(slot->name.GetString());
+        if (slotIndex < 0) return fail(std::string("skin slot not found: ") + slot->name.GetString());
+        if (!slot->value.IsObject()) return fail("skin slot is not an object");
+        for (auto att = slot->value.MemberBegin(); att != slot->value.MemberEnd(); ++att)
+            if (!readAttachment(skin, slotIndex, att->name.GetString(), att->value)) return false;
+    }
+    return true;
+}
+
+bool SkeletonReader::readAttachment(Skin& skin, int slot, const std::string& name, const Value& map) {
+    if (!map.IsObject()) return fail("attachment " + name + " is not an object");
+    std::string type = string(map, "type", "region");
+    if (!_error.empty()) return false;
+    if (map.HasMember("sequence")) notDrawn("sequences");
+    if (type == "region") return readRegion(skin, slot, name, map);
+    // Older files name weighted meshes apart; the vertex list tells them apart either way.
+    if (type == "mesh" || type == "skinnedmesh" || type == "weightedmesh") return readMesh(skin, slot, name, map, false);
+    if (type == "linkedmesh" || type == "weightedlinkedmesh") return readMesh(skin, slot, name, map, true);
+    if (type == "clipping") notDrawn("clipping attachments");
+    // Bounding boxes, points and paths are never drawn.
+    if (type != "boundingbox" && type != "point" && type != "path" && type != "clipping")
+        notDrawn("attachments of type " + type);
+    return true;
+}
+
+bool SkeletonReader::readRegion(Skin& skin, int slot, const std::string& name, const Value& map) {
+    std::string path = string(map, "path", string(map, "name", name));
+    const AtlasRegion* region = _atlas ? _atlas->findRegion(path) : nullptr;
+    if (!region) return fail("region not found in atlas: " + path);
+    auto attachment = std::make_unique<RegionAttachment>(string(map, "name", name), path);
+    attachment->x = number(map, "x", 0.f) * _scale;
+    attachment->y = number(map, "y", 0.f) * _scale;
+    attachment->scaleX = number(map, "scaleX", 1.f);
+    attachment->scaleY = number(map, "scaleY", 1.f);
+    attachment->rotation = number(map, "rotation", 0.f);
+    attachment->width = number(map, "width", static_cast<float>(region->originalWidth)) * _scale;
+    attachment->height = number(map, "height", static_cast<float>(region->originalHeight)) * _scale;
+    attachment->color = color(map, "color");
+    if (!_error.empty()) return false;
+    attachment->setRegion(region);
+    skin.setAttachment(slot, name, std::move(attachment));
+    return true;
+}
+
+bool SkeletonReader::readMesh(Skin& skin, int slot, const std::string& name, const Value& map, bool linked) {
+    std::string path = string(map, "path", string(map, "name", name));
+    const AtlasRegion* region = _atlas ? _atlas->findRegion(path) : nullptr;
+    if (!region) return fail("region not found in atlas: " + path);
+    auto mesh = std::make_unique<MeshAttachment>(string(map, "name", name), path);
+    mesh->color = color(map, "color");
+    mesh->width = number(map, "width", 0.f) * _scale;
+    mesh->height = number(map, "height", 0.f) * _scale;
+    if (linked) {
+        std::string parent = string(map, "parent");
+        if (parent.empty()) return fail("linked mesh " + name + " names no parent");
+        bool inherit = boolean(map, "timelines", boolean(map, "deform", true));
+        _linked.push_back({mesh.get(), string(map, "skin", "default"), parent, slot, inherit});
+    } else if (!readMeshShape(*mesh, map)) {
+        _error = "mesh " + name + ": " + _error;
+        return false;
+    }
+    if (!_error.empty()) return false;
+    // Linked meshes get their shape, and so their texture coordinates, once every skin is read.
+    mesh->setRegion(region);
+    skin.setAttachment(slot, name, std::move(mesh));
+    return true;
+}
+
+bool SkeletonReader::readMeshShape(MeshAttachment& mesh, const Value& map) {
+    const Value* uvs = array(map, "uvs");
+    const Value* vertices = array(map, "vertices");
+    const Value* triangles = array(map, "triangles");
+    if (!uvs || !vertices || !triangles) return fail("needs uvs, vertices and triangles");
+    if (!numbers(*uvs, 1.f, mesh.regionUVs)) return false;
+    size_t count = mesh.regionUVs.size() / 2;
+    if (mesh.regionUVs.size() % 2 != 0 || count < 3) return fail("uvs do not hold three vertices or more");
+    if (count > std::numeric_limits<uint16_t>::max()) return fail("more vertices than 16-bit indices reach");
+    std::vector<float> raw;
+    if (!numbers(*vertices, 1.f, raw)) return false;
+    if (raw.size() == mesh.regionUVs.size()) {
+        mesh.vertices.resize(raw.size());
+        for (size_t i = 0; i < raw.size(); ++i) mesh.vertices[i] = raw[i] * _scale;
+    } else {
+        // Per vertex: bone count, then bone index, x, y, weight for each bone.
+        size_t at = 0;
+        for (size_t v = 0; v < count; ++v) {
+            if (at >= raw.size()) return fail("weighted vertices end early");
+            float n = raw[at++];
+            if (n < 1.f || n != static_cast<float>(static_cast<int>(n)) || at + 4 * static_cast<size_t>(n) > raw.size())
+                return fail("bad weighted vertex");
+            mesh.bones.push_back(static_cast<int>(n));
+            for (int k = 0; k < static_cast<int>(n); ++k, at += 4) {
+                float bone = raw[at];
+                if (bone < 0.f || bone >= static_cast<float>(_data.bones.size()) ||
+                    bone != static_cast<float>(static_cast<int>(bone)))
+                    return fail("weighted vertex names a bone that does not exist");
+                mesh.bones.push_back(static_cast<int>(bone));
+                mesh.vertices.insert(mesh.vertices.end(), {raw[at + 1] * _scale, raw[at + 2] * _scale, raw[at + 3]});
+            }
+        }
+        if (at != raw.size()) return fail("weighted vertices do not match the uvs");
+    }
+    for (const Value& t : triangles->GetArray()) {
+        if (!t.IsUint() || t.GetUint() >= count) return fail("triangle index out of range");
+        mesh.triangles.push_back(static_cast<uint16_t>(t.GetUint()));
+    }
+    if (mesh.triangles.size() % 3 != 0) return fail("triangle list is not a multiple of three");
+    mesh.hullLength = integer(map, "hull", 0);
+    return _error.empty();
+}
+
+bool SkeletonReader::linkMeshes() {
+    for (const LinkedMesh& link : _linked) {
+        const Skin* skin = _data.findSkin(link.skin);
+        const Attachment* parent = skin ? skin->getAttachment(link.slot, link.parent) : nullptr;
+        if (!parent || parent->getType() != Attachment::Type::Mesh)
+            return fail("linked mesh " + link.mesh->getName() + ": parent mesh not found: " + link.parent);
+        link.mesh->linkTo(*static_cast<const MeshAttachment*>(parent), link.inheritDeform);
+        link.mesh->setRegion(link.mesh->getRegion());
+    }
+    _linked.clear();
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,150 @@
+#include "board/BRKSkill.h"
+
+#include <cstdio>
+
+#include "board/BRKBackend.h"
+#include "board/BRKFont.h"
+#include "data/Obj.h"
+#include "data/entry.h"
+#include "eng/actions/Actions.h"
+#include "eng/skeleton/SkeletonAnimation.h"
+#include "services/ResourceManager.h"
+#include "widgets/NvLabelImage.h"
+#include "widgets/NvSprite.h"
+
+namespace {
+
+// Stored order of the thresholds: d0, d1, d2, d5, d6, d3, d4.
+enum { kLevel1 = 0, kLevel2 = 1, kLevel3 = 2, kRatioLow = 3, kRatioHigh = 4, kCostLow = 5, kCostHigh = 6 };
+constexpr int kDataIndex[7] = {0, 1, 2, 5, 6, 3, 4};
+
+std::string decimal(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    return text;
+}
+
+}  // namespace
+
+BRKSkill* BRKSkill::create(SkillType type, Obj* data, NvFrameCache* glyphs) {
+    auto* skill = new BRKSkill();
+    if (!skill->init(type, data, glyphs)) {
+        skill->release();
+        return nullptr;
+    }
+    skill->autorelease();
+    return skill;
+}
+
+BRKSkill::~BRKSkill() {
+    if (_data) _data->release();
+}
+
+bool BRKSkill::init(SkillType type, Obj* data, NvFrameCache* glyphs) {
+    if (!NvCheckbox::init()) return false;
+    setData(data);
+    _skillType = type;
+    char image[32];
+    setType(kTypeTintOnly);
+    std::snprintf(image, sizeof image, "skill%d.png", type);
+    setImage(image, Normal);
+    std::snprintf(image, sizeof image, "skill%d_fc.png", type);
+    setImage(image, Pressed);
+    ready();
+
+    const eng::Vec2 centre(getContentSize().width / 2, getContentSize().height / 2);
+    NvSprite* gold = NvSprite::create("icon_gold.png");
+    gold->setPosition(centre + eng::Vec2(entry::scalef(-30), entry::scalef(-70)));
+    gold->setScale(0.9f);
+    addChild(gold, 10);
+    _costLabel = createBrkFont("brk4_%c.png", glyphs);
+    _costLabel->setAnchorPoint(eng::Vec2(0.f, 0.5f));
+    _costLabel->setPosition(centre + eng::Vec2(entry::scalef(-6), entry::scalef(-72)));
+    _costLabel->setTag(-1);
+    addChild(_costLabel, 10);
+    _lockSprite = NvSprite::create("skill_lock.png");
+    _lockSprite->setPosition(centre);
+    addChild(_lockSprite, 10);
+    _countBadge = NvSprite::create("skill_count.png");
+    _countBadge->setPosition(eng::Vec2(entry::scalef(90), entry::scalef(7)));
+    addChild(_countBadge, -10);
+    _remainLabel = createBrkFont("brk4_%c.png", glyphs);
+    _remainLabel->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    const eng::Size& badge = _countBadge->getContentSize();
+    _remainLabel->setPosition(eng::Vec2(badge.width / 2 + entry::scalef(1), badge.height / 2));
+    _countBadge->addChild(_remainLabel);
+
+    Obj* values = data ? data->at("data") : nullptr;
+    const int given = values ? values->size() : 0;
+    for (int i = 0; i < 7; ++i) {
+        // Without ratios ("data" of five) they are 0.
+        _thres[i] = kDataIndex[i] < given ? values->getInt(kDataIndex[i]) : 0;
+    }
+    _level = -1;
+    return true;
+}
+
+void BRKSkill::updateState(bool reset) {
+    const int king = _backend ? _backend->getKingLevel() : 0;
+    const int n = king < _thres[kLevel1] ? 0 : king < _thres[kLevel2] ? 1 : king < _thres[kLevel3] ? 2 : 3;
+    if (n != _level || reset) {
+        const int old = _level;
+        bool fresh = true;
+        if (!reset) {
+            if (old != -1) playUnlock();
+            if (old >= 1) {
+                if (n == 3) _remain += 5;
+                fresh = false;
+            }
+        }
+        if (fresh) {
+            _remain = n == 3 ? 10 : n == 0 ? 0 : 5;
+            _baseCost = old > 1 ? _thres[kCostHigh] : _thres[kCostLow];
+            _count = 0;
+        }
+        _ratio = static_cast<float>(n > 1 ? _thres[kRatioHigh] : _thres[kRatioLow]);
+        _level = n;
+    }
+    updateRemain();
+    _countBadge->setVisible(n != 0);
+    const int gold = _backend ? _backend->getGoldShown() : 0;
+    setSelected(n == 0 || _remain < 1 || gold < _cost);
+    _lockSprite->setVisible(n == 0);
+}
+
+void BRKSkill::updateRemain() {
+    _cost = _baseCost * (_count + 1);
+    if (_costLabel->getTag() != _cost) {
+        _costLabel->setString(decimal(_cost));
+        _costLabel->setTag(_cost);
+    }
+    _remainLabel->setString(decimal(_remain));
+}
+
+void BRKSkill::applied() {
+    --_remain;
+    ++_count;
+    updateRemain();
+}
+
+void BRKSkill::playUnlock() {
+    eng::SkeletonAnimation* effect = ResourceManager::getInstance()->getSkeleton("skill_unlock");
+    if (!effect) return;
+    effect->setPosition(eng::Vec2(getContentSize().width / 2, getContentSize().height / 2));
+    effect->setAnimation(0, "3block", false);
+    // Removed through an action: the listener runs inside the effect's own update.
+    effect->setCompleteListener([effect](eng::TrackEntry*) { effect->runAction(eng::RemoveSelf::create()); });
+    addChild(effect, kUnlockZ);
+}
+
+BRKSkill* BRKSkill::setBackend(BRKBackend* backend) {
+    _backend = backend;
+    return this;
+}
+
+BRKSkill* BRKSkill::setData(Obj* data) {
+    if (data) data->retain();
+    if (_data) _data->release();
+    _data = data;
+    return this;
+}

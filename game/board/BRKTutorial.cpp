@@ -1,0 +1,210 @@
+#include "board/BRKTutorial.h"
+
+#include <algorithm>
+
+#include "data/entry.h"
+#include "eng/actions/Actions.h"
+#include "eng/scene/SpriteFrameCache.h"
+#include "widgets/NvButton.h"
+#include "eng/scene/Label.h"
+#include "widgets/NvScale9Sprite.h"
+#include "widgets/NvSprite.h"
+
+namespace {
+
+constexpr const char* kFont = "UTM Alter Gothic.ttf";
+constexpr uint8_t kDimOpacity = 175;
+constexpr float kSkipZ = 120;
+// Local order: the catcher takes taps below the skip button and the finish panel.
+constexpr int kCatcherOrder = 1, kTextOrder = 2, kSkipOrder = 3, kPanelOrder = 5;
+constexpr float kTextWidth = 560;
+
+}  // namespace
+
+BRKTutorial* BRKTutorial::create() {
+    auto* tutorial = new BRKTutorial();
+    if (!tutorial->init(true)) {
+        tutorial->release();
+        return nullptr;
+    }
+    tutorial->autorelease();
+    return tutorial;
+}
+
+bool BRKTutorial::init(bool showText) {
+    if (!NvTouchGroup::init()) return false;
+    const eng::Size& screen = entry::ScreenSize();
+    setContentSize(screen);
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gov.plist");
+
+    NvScale9Sprite* dim = NvScale9Sprite::create("white.png", screen);
+    dim->setAnchorPoint(eng::Vec2::ANCHOR_BOTTOM_LEFT);
+    dim->setColor(eng::Color3B(0, 0, 0));
+    dim->setOpacity(kDimOpacity);
+    addChild(dim);
+    _dim = dim;
+
+    _hand = NvSprite::create("tutorial_hand.png");
+    _hand->setAnchorPoint(eng::Vec2(0.f, 1.f));
+    _hand->setGlobalZOrder(kHandZ);
+    addChild(_hand, kTextOrder);
+
+    _text = eng::Label::createWithTTF("", kFont, entry::scalef(30));
+    _text->setColor(eng::Color3B(255, 255, 255));
+    _text->setAlignment(eng::TextHAlignment::CENTER);
+    _text->setMaxLineWidth(entry::scalef(kTextWidth));
+    _text->setScale(showText ? 1.f : 0.f);
+    _text->setGlobalZOrder(kHandZ);
+    addChild(_text, kTextOrder);
+
+    _clickCatcher = NvButton::create(screen);
+    _clickCatcher->setIgnoreAnchorPointForPosition(true);
+    _clickCatcher->setCancelThres(entry::scalef(50));
+    _clickCatcher->setOnClick([this] {
+        if (_clickAction) _clickAction();
+    });
+    addChild(_clickCatcher, kCatcherOrder);
+
+    _skipButton = addButton("btn_skip.png", eng::Vec2(20.f, screen.height - entry::scalef(15)), eng::Vec2(0.f, 1.f));
+    reorderChild(_skipButton, kSkipOrder);
+    for (eng::Node* picture : _skipButton->getChildren()) picture->setGlobalZOrder(kSkipZ);
+    _skipButton->setGlobalZOrder(kSkipZ);
+    _skipButton->setOnClick([this] {
+        if (_skipAction) _skipAction();
+    });
+    finish();
+    return true;
+}
+
+void BRKTutorial::start() {
+    _step = 0;
+    removeFinishPanel();
+    _skipButton->setVisible(true);
+    setVisible(true);
+}
+
+void BRKTutorial::finish() {
+    _step = kIdle;
+    setVisible(false);
+    handHide();
+}
+
+void BRKTutorial::lockScreen(bool lock, bool dim) {
+    _clickCatcher->setEnable(lock);
+    _dim->setVisible(dim);
+}
+
+void BRKTutorial::handHide() {
+    _hand->stopAllActions();
+    _hand->setScale(1.f);
+    _hand->setRotation(0.f);
+    _hand->setVisible(false);
+    _text->setVisible(false);
+    if (_stepImage) _stepImage->setVisible(false);
+}
+
+eng::Vec2 BRKTutorial::toOverlay(const eng::Vec2& p, eng::Node* node) const {
+    return convertToNodeSpace(node ? node->convertToWorldSpace(p) : p);
+}
+
+void BRKTutorial::handPress(const eng::Vec2& p, eng::Node* node) {
+    handHide();
+    _hand->setPosition(toOverlay(p, node));
+    _hand->setVisible(true);
+    _hand->runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::EaseSineIn::create(eng::ScaleTo::create(1.f, 0.6f)), eng::DelayTime::create(0.5f),
+                              eng::CallFunc::create([this] { _hand->setScale(1.f); }))));
+}
+
+void BRKTutorial::handDrag(const eng::Vec2& from, const eng::Vec2& to, eng::Node* node) {
+    handHide();
+    const eng::Vec2 start = toOverlay(from, node);
+    const eng::Vec2 end = toOverlay(to, node);
+    _hand->setPosition(start);
+    _hand->setVisible(true);
+    _hand->runAction(eng::RepeatForever::create(eng::Sequence::create(
+        eng::CallFunc::create([this, start] {
+            _hand->setPosition(start);
+            _hand->setScale(1.2f);
+        }),
+        eng::ScaleTo::create(0.1f, 1.f), eng::EaseCubicInOut::create(eng::MoveTo::create(0.6f, end)),
+        eng::DelayTime::create(0.5f))));
+}
+
+void BRKTutorial::handPoint(const eng::Vec2& p, float angle, eng::Node* node) {
+    handHide();
+    _hand->setPosition(toOverlay(p, node));
+    _hand->setRotation(angle);
+    _hand->setVisible(true);
+    _hand->runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::MoveBy::create(0.5f, eng::Vec2(0.f, entry::scalef(15))),
+                              eng::MoveBy::create(0.5f, eng::Vec2(0.f, entry::scalef(-15))))));
+}
+
+void BRKTutorial::showText(const std::string& text, eng::Node* node, const eng::Vec2& p) {
+    _text->setString(text);
+    _text->setPosition(toOverlay(p, node));
+    showExistText();
+}
+
+void BRKTutorial::showText(int id, eng::Node* node, const eng::Vec2& p) { showText(entry::getString(id), node, p); }
+
+void BRKTutorial::showExistText() { _text->setVisible(true); }
+
+void BRKTutorial::showImage(eng::Node* node, const eng::Vec2& p) {
+    if (_stepImage) return;
+    _stepImage = NvSprite::create("tutorial_step1.png");
+    _stepImage->setAnchorPoint(eng::Vec2(0.5f, 0.f));
+    _stepImage->setPosition(toOverlay(p, node));
+    _stepImage->setGlobalZOrder(kHandZ);
+    addChild(_stepImage, kTextOrder);
+}
+
+void BRKTutorial::showSuggest(const std::string& text, eng::Node* tile) {
+    removeFinishPanel();
+    _skipButton->setVisible(false);
+    _text->setString(text);
+    const eng::Vec2 above = toOverlay(eng::Vec2(tile->getContentSize().width / 2, tile->getContentSize().height / 2),
+                                      tile) +
+                            eng::Vec2(0.f, entry::scalef(100));
+    // Half the text and a margin stay on the screen.
+    const float half = _text->getContentSize().width / 2 + entry::scalef(25);
+    const float x = std::max(half, std::min(entry::ScreenWidth() - half, above.x));
+    _text->setPosition(eng::Vec2(x, above.y));
+    _text->setVisible(true);
+    lockScreen(true, true);
+    setVisible(true);
+}
+
+void BRKTutorial::hideSuggest() {
+    handHide();
+    setVisible(false);
+}
+
+void BRKTutorial::removeFinishPanel() {
+    if (!_finishPanel) return;
+    _finishPanel->removeFromParent();
+    _finishPanel = nullptr;
+}
+
+void BRKTutorial::showFinish(int gold, Action onPlay) {
+    _skipButton->setVisible(false);
+    removeFinishPanel();
+    const eng::Size& screen = entry::ScreenSize();
+    _finishPanel = NvTouchGroup::create();
+    addChild(_finishPanel, kPanelOrder);
+    eng::Label* done = eng::Label::createWithTTF(entry::getString(28), kFont, entry::scalef(40));
+    done->setMaxLineWidth(entry::scalef(kTextWidth));
+    done->setAlignment(eng::TextHAlignment::CENTER);
+    _finishPanel->addNode(done, eng::Vec2(screen.width / 2, screen.height * 0.75f), eng::Vec2::ANCHOR_MIDDLE);
+    if (gold != 0) {
+        eng::Label* reward = eng::Label::createWithTTF(
+            entry::fillText(entry::getString(29), {entry::formatMoney(gold, 7)}), kFont, entry::scalef(30));
+        _finishPanel->addNode(reward, eng::Vec2(screen.width / 2, screen.height / 2 + entry::scalef(100)),
+                              eng::Vec2::ANCHOR_MIDDLE);
+    }
+    NvButton* play = _finishPanel->addButton("btn_play.png", eng::Vec2(screen.width / 2, screen.height / 2),
+                                             eng::Vec2::ANCHOR_MIDDLE);
+    play->setOnClick(std::move(onPlay));
+    lockScreen(true, true);
+}

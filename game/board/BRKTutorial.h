@@ -1,0 +1,78 @@
+// The tutorial overlay over the whole screen: the dimming, the animated hand, the step text and picture, the
+// tap catcher, the skip button and the finish panel, and the step counter (11 when not running). The board
+// holds the script; the same overlay shows the first-appearance hints of normal games. Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "widgets/NvTouchGroup.h"
+
+class NvButton;
+namespace eng {
+class Label;
+}
+class NvSprite;
+
+class BRKTutorial : public NvTouchGroup {
+public:
+    using Action = std::function<void()>;
+    static constexpr int kIdle = 11;
+    static constexpr float kHandZ = 100;
+
+    static BRKTutorial* create();
+    // Builds the hidden overlay; `showText` false keeps the text label at scale 0.
+    bool init(bool showText);
+
+    void start();
+    void next() { ++_step; }
+    void finish();
+    bool isWorking() const { return _step != kIdle; }
+    int getStep() const { return _step; }
+
+    // `lock`: every tap goes to the click action; `dim`: the dimming shows.
+    void lockScreen(bool lock, bool dim);
+    void handHide();
+    // Points are in `node`'s space.
+    void handPress(const eng::Vec2& p, eng::Node* node);
+    void handDrag(const eng::Vec2& from, const eng::Vec2& to, eng::Node* node);
+    void handPoint(const eng::Vec2& p, float angle, eng::Node* node);
+    void showText(const std::string& text, eng::Node* node, const eng::Vec2& p);
+    void showText(int id, eng::Node* node, const eng::Vec2& p);
+    void showExistText();
+    // The step picture, added once.
+    void showImage(eng::Node* node, const eng::Vec2& p);
+    // The text above `tile`, kept inside the screen, over a locked, dimmed screen.
+    void showSuggest(const std::string& text, eng::Node* tile);
+    void hideSuggest();
+    void setSkipAction(Action action) { _skipAction = std::move(action); }
+    void setClickAction(Action action) { _clickAction = std::move(action); }
+    // The reward panel: client text 28, the gold line when `gold` is not 0, and a play button running `onPlay`.
+    void showFinish(int gold, Action onPlay);
+
+    eng::Node* getDim() const { return _dim; }
+    NvSprite* getHand() const { return _hand; }
+    eng::Label* getText() const { return _text; }
+    NvButton* getClickCatcher() const { return _clickCatcher; }
+    NvButton* getSkipButton() const { return _skipButton; }
+    NvTouchGroup* getFinishPanel() const { return _finishPanel; }
+    NvSprite* getStepImage() const { return _stepImage; }
+
+protected:
+    BRKTutorial() = default;
+    using NvTouchGroup::init;
+
+private:
+    eng::Vec2 toOverlay(const eng::Vec2& p, eng::Node* node) const;
+    void removeFinishPanel();
+
+    int _step = kIdle;
+    eng::Node* _dim = nullptr;             // children from here on
+    NvSprite* _hand = nullptr;
+    eng::Label* _text = nullptr;
+    NvButton* _clickCatcher = nullptr;
+    NvButton* _skipButton = nullptr;
+    NvTouchGroup* _finishPanel = nullptr;
+    NvSprite* _stepImage = nullptr;
+    Action _skipAction, _clickAction;
+};

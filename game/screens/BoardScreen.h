@@ -1,0 +1,44 @@
+// The screen that hosts one board for its lifetime: starts and restarts games, shows the pause, game-over and
+// help popups, shares screenshots, and credits video gold onto the board. Main thread only.
+#pragma once
+
+#include "screens/GameScreen.h"
+
+class BRKBackend;
+class GameOverPopup;
+class PausePopup;
+
+class BoardScreen : public GameScreen {
+public:
+    // The file a share captures into: a phone's shared storage, else the writable folder.
+    static const char* const kCaptureFile;
+
+    static BoardScreen* create(bool tutorial);
+
+    bool init() override;
+    bool onEvent(NvEvent* event) override;
+    bool back() override;
+
+    void showPause();
+    void showGameOver(int score, int best, int gold, int level);
+    void showHelp();
+    void shareScreenShot(bool facebook);
+
+    BRKBackend* getBoard() const { return _board; }
+    GameOverPopup* getGameOverPopup() const { return _gameOver; }
+    PausePopup* getPausePopup() const { return _pause; }
+    bool isTutorial() const { return _tutorial; }
+
+protected:
+    explicit BoardScreen(bool tutorial) : _tutorial(tutorial) {}
+    ~BoardScreen() override;
+
+private:
+    void onGameOverClick(int code);
+    void onPauseClick(int code);
+
+    GameOverPopup* _gameOver = nullptr;  // retained, made on first use
+    PausePopup* _pause = nullptr;        // retained, made on first use
+    BRKBackend* _board = nullptr;        // child
+    bool _tutorial;
+};

@@ -1,0 +1,126 @@
+#include "screens/GameOverPopup.h"
+
+#include "data/entry.h"
+#include "eng/scene/Label.h"
+#include "eng/scene/SpriteFrameCache.h"
+#include "eng/skeleton/SkeletonAnimation.h"
+#include "screens/GameScreen.h"
+#include "net/NvEvent.h"
+#include "services/ConfigManager.h"
+#include "services/NvManager.h"
+#include "widgets/NvButton.h"
+#include "widgets/NvSprite.h"
+
+namespace {
+
+constexpr const char* kRowCaptions[3] = {"Score", "Best", "Gold"};
+constexpr int kRowColors[3] = {0xFFFFFF, 0xFFFFFF, 0xFFB60E};
+
+eng::Vec2 at(float x, float y) { return eng::Vec2(entry::scalef(x), entry::scalef(y)); }
+
+eng::Label* addText(eng::Node* parent, const char* font, float size, const eng::Vec2& position, int color) {
+    eng::Label* label = eng::Label::createWithTTF("", font, entry::scalef(size));
+    if (!label) return nullptr;
+    label->setColor(entry::color(color));
+    label->setPosition(position);
+    parent->addChild(label);
+    return label;
+}
+
+}  // namespace
+
+GameOverPopup* GameOverPopup::create() {
+    auto* popup = new GameOverPopup();
+    if (!popup->init()) {
+        popup->release();
+        return nullptr;
+    }
+    popup->autorelease();
+    return popup;
+}
+
+bool GameOverPopup::init() {
+    if (!NvPopup::init()) return false;
+    const eng::Size& screen = entry::ScreenSize();
+    setPosition(screen.width / 2, 0.f);
+    setBound(eng::Rect(-screen.width / 2, 0.f, screen.width, screen.height));
+    NvSprite* background = NvSprite::create("bg.jpg");
+    background->setFit(NvSprite::FitCover, screen);
+    addNode(background, eng::Vec2::ZERO, eng::Vec2(0.5f, 0.f));
+    setTransitionEffect(nullptr, nullptr);
+
+    _content = NvTouchGroup::create();
+    const float fit = screen.height / entry::scalef(960);
+    _content->setScale(fit < 1.f ? fit : 1.f);
+    const float raise = (screen.height - entry::scalef(920)) / 3;
+    _content->setPositionY(raise > 0 ? raise : 0.f);
+    addChild(_content);
+
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gov.plist");
+    struct Button {
+        const char* image;
+        float x, y;
+    };
+    const Button buttons[] = {{"btn_home.png", -105, 205},
+                              {"btn_retry.png", 105, 205},
+                              {"btn_facebook.png", -175, 65},
+                              {"btn_ads.png", 0, 65},
+                              {"btn_twitter.png", 175, 65}};
+    for (int code = 0; code < 5; ++code)
+        _content->addButton(buttons[code].image, at(buttons[code].x, buttons[code].y), eng::Vec2::ANCHOR_MIDDLE)
+            ->setOnClick(this, code);
+
+    if (auto* screenBase = dynamic_cast<GameScreen*>(NvScreen::getCurrent()))
+        _animation = screenBase->createSkeletonAnimation("game_over", 0.85f);
+    if (_animation) {
+        _animation->setPosition(at(140, 570));
+        _content->addChild(_animation);
+    }
+
+    NvSprite* levelBadge = _content->addSprite("gov_level.png", at(95, 615), eng::Vec2::ANCHOR_MIDDLE);
+    _level = addText(_content, "UTM Alter Gothic.ttf", 25, levelBadge->getPosition() + at(0, 10), 0x000000);
+    for (int i = 0; i < 3; ++i) {
+        const float y = 515 - 83 * i;
+        _content->addSprite("gov_bgr.png", at(0, y), eng::Vec2::ANCHOR_MIDDLE);
+        if (eng::Label* caption = addText(_content, "Fredoka One.ttf", 25, at(0, y + 20), kRowColors[i]))
+            caption->setString(kRowCaptions[i]);
+        _values[i] = addText(_content, "Supercell-Magic.ttf", 30, at(0, y - 15), kRowColors[i]);
+    }
+    setCanBack(false);
+    setCanDismiss(false);
+    return true;
+}
+
+void GameOverPopup::show(int score, int best, int gold, int level) {
+    if (_level) _level->setString(std::to_string(level));
+    const int values[3] = {score, best, gold};
+    for (int i = 0; i < 3; ++i)
+        if (_values[i]) _values[i]->setString(entry::formatMoney(values[i], 12));
+    if (_animation) {
+        _animation->clearTracks();
+        _animation->setToSetupPose();
+        _animation->setAnimation(0, "animation", false);
+    }
+    NvPopup::show();
+}
+
+bool GameOverPopup::onEvent(NvEvent* event) {
+    if (event->type != NvManager::kGoldEvent) return false;
+    int amount = 0;
+    // A malformed amount credits nothing, here or further down.
+    if (!GameScreen::parseGold(event->text, amount)) return true;
+    ConfigManager* progress = ConfigManager::getInstance();
+    progress->addGold(amount);
+    if (_values[2]) _values[2]->setString(entry::formatMoney(progress->getGold(), 12));
+    GameScreen::announceGold(amount);
+    return true;
+}
+
+void GameOverPopup::globalClick(NvTouch* sender) {
+    if (_onClick) _onClick(sender->getCode());
+}
+
+GameOverPopup* GameOverPopup::setOnClick(ClickCallback callback) {
+    _onClick = std::move(callback);
+    return this;
+}

@@ -1,0 +1,222 @@
+// Skeleton files as other tools write them: meshes (plain, weighted, linked), IK, deform and draw-order keys,
+// the newer per-value curves, features that are not drawn, and damaged forms of all of these.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TestSkeleton.h"
+#include "eng/base/FileUtils.h"
+#include "eng/base/Log.h"
+#include "eng/skeleton/AnimationState.h"
+#include "eng/skeleton/MeshAttachment.h"
+#include "eng/skeleton/Skeleton.h"
+
+using namespace eng;
+
+namespace {
+
+// root > a > b; "m" is a plain triangle mesh on a, "w" a quad weighted over a and b, "l" a linked copy of m with
+// the red body picture; IK "k" turns a and b towards root's child t.
+std::string meshJson() {
+    return R"({
+  "bones": [ { "name": "root" }, { "name": "a", "parent": "root", "length": 10 },
+             { "name": "b", "parent": "a", "x": 10, "length": 10 }, { "name": "t", "parent": "root", "x": 15 } ],
+  "slots": [ { "name": "s", "bone": "a", "attachment": "m" }, { "name": "w", "bone": "a", "attachment": "w" } ],
+  "ik": [ { "name": "k", "bones": [ "a", "b" ], "target": "t" } ],
+  "skins": { "default": {
+    "s": { "m": { "type": "mesh", "path": "body", "uvs": [ 0, 1, 1, 1, 0, 0 ], "triangles": [ 0, 1, 2 ],
+                  "vertices": [ 0, 0, 16, 0, 0, 32 ], "hull": 3 },
+           "l": { "type": "linkedmesh", "path": "red/body", "parent": "m" } },
+    "w": { "w": { "type": "mesh", "path": "body", "uvs": [ 0, 0, 1, 0, 1, 1, 0, 1 ], "triangles": [ 0, 1, 2, 2, 3, 0 ],
+                  "vertices": [ 1, 1, 0, 1, 1, 2, 1, 10, 1, 0.5, 2, 0, 1, 0.5, 1, 2, 10, 0, 1,
+                                1, 1, 0, 0, 1 ] } }
+  } },
+  "animations": { "go": {
+    "deform": { "default": { "s": { "m": [ { "time": 0 }, { "time": 1, "offset": 2, "vertices": [ 4, 0 ] } ] } } },
+    "ik": { "k": [ { "time": 0, "mix": 0.5 } ] },
+    "drawOrder": [ { "time": 0, "offsets": [ { "slot": "s", "offset": 1 } ] } ]
+  } }
+})";
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+RefPtr<SkeletonData> read(const std::string& text, std::string* error = nullptr,
+                          std::vector<std::string>* notDrawn = nullptr) {
+    RefPtr<Atlas> atlas(skeltest::makeAtlas());
+    atlas->release();
+    SkeletonJson json(atlas, 1.f);
+    RefPtr<SkeletonData> data(json.readSkeletonData(text));
+    if (data) data->release();
+    if (error) *error = json.getError();
+    if (notDrawn) *notDrawn = json.getNotDrawn();
+    return data;
+}
+
+const MeshAttachment* mesh(const SkeletonData& data, int slot, const char* name) {
+    const Attachment* a = data.defaultSkin->getAttachment(slot, name);
+    return a && a->getType() == Attachment::Type::Mesh ? static_cast<const MeshAttachment*>(a) : nullptr;
+}
+
+}  // namespace
+
+TEST(SkeletonFormsTest, ReadsPlainWeightedAndLinkedMeshes) {
+    std::string error;
+    RefPtr<SkeletonData> data = read(meshJson(), &error);
+    ASSERT_TRUE(data) << error;
+    const MeshAttachment* plain = mesh(*data, 0, "m");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->isWeighted());
+    EXPECT_EQ(plain->getDeformLength(), 6u);
+    // Body is the page's first 16 x 32 pixels: region v 1 is the page's bottom.
+    EXPECT_FLOAT_EQ(plain->getUVs()[1].x, 16.f / 64.f);
+    EXPECT_FLOAT_EQ(plain->getUVs()[2].y, 0.f);
+
+    const MeshAttachment* weighted = mesh(*data, 1, "w");
+    ASSERT_NE(weighted, nullptr);
+    EXPECT_TRUE(weighted->isWeighted());
+    EXPECT_EQ(weighted->getVertexCount(), 4u);
+    EXPECT_EQ(weighted->getDeformLength(), 10u);  // five bone influences
+
+    const MeshAttachment* linked = mesh(*data, 0, "l");
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(linked->triangles, plain->triangles);
+    EXPECT_EQ(linked->getDeformSource(), plain);
+    EXPECT_FLOAT_EQ(linked->getUVs()[0].x, 40.f / 64.f);  // its own picture
+
+    Skeleton skeleton(data);
+    skeleton.getIkConstraints()[0].mix = 0.f;
+    skeleton.updateWorldTransform();
+    // Vertex 1 of w: half on a at (10, 1), half on b at (0, 1) in b's space, which is (10, 1) too.
+    std::vector<Vec2> out(4);
+    weighted->computeWorldVertices(skeleton, skeleton.getSlots()[1], out.data());
+    EXPECT_NEAR(out[1].x, 10.f, 1e-4f);
+    EXPECT_NEAR(out[1].y, 1.f, 1e-4f);
+    EXPECT_NEAR(out[2].x, 20.f, 1e-4f);  // wholly on b: (10, 0) in b's space
+}
+
+TEST(SkeletonFormsTest, AnimationKeysDeformRestackAndMixIk) {
+    RefPtr<SkeletonData> data = read(meshJson());
+    ASSERT_TRUE(data);
+    Skeleton skeleton(data);
+    AnimationState state(data);
+    state.setAnimation(0, "go", false);
+    state.update(0.5f);
+    state.apply(skeleton);
+    skeleton.updateWorldTransform();
+    ASSERT_EQ(skeleton.getSlots()[0].deform.size(), 6u);
+    EXPECT_FLOAT_EQ(skeleton.getSlots()[0].deform[2], 2.f);
+    EXPECT_EQ(skeleton.getDrawOrder()[0]->data->name, "w");
+    EXPECT_FLOAT_EQ(skeleton.getIkConstraints()[0].mix, 0.5f);
+    // The linked mesh takes the same deform keys.
+    skeleton.setAttachment(0, "l");
+    state.update(0.f);
+    state.apply(skeleton);
+    EXPECT_EQ(skeleton.getSlots()[0].deform.size(), 6u);
+    // Replacing the animation puts what it keyed back.
+    state.setAnimation(0, "go", false);
+    state.clearTracks();
+    skeleton.setToSetupPose();
+    EXPECT_TRUE(skeleton.getSlots()[0].deform.empty());
+    EXPECT_EQ(skeleton.getDrawOrder()[0]->data->name, "s");
+    EXPECT_FLOAT_EQ(skeleton.getIkConstraints()[0].mix, 1.f);
+}
+
+// The newer form gives one bezier per value in seconds and value units; the older one fractions shared by all.
+TEST(SkeletonFormsTest, NewerCurvesArePerValueInTimeAndValueUnits) {
+    auto file = [](const char* version, const char* curve) {
+        return std::string(R"({"skeleton":{"spine":")") + version +
+               R"("},"bones":[{"name":"root"}],"animations":{"a":{"bones":{"root":{"translate":[)" +
+               R"({"time":0,"x":0,"y":0,"curve":)" + curve + R"(},{"time":2,"x":100,"y":10}]}}}}})";
+    };
+    Curve easeIn{Curve::Kind::Bezier, 0.42f, 0.f, 1.f, 1.f};
+    struct Case {
+        std::string text;
+        float x, y;
+    };
+    const Case cases[] = {
+        {file("4.1.20", "[0.84, 0, 2, 100, 0.6667, 3.3333, 1.3333, 6.6667]"), 100 * easeIn.apply(0.5f), 5.f},
+        {file("3.8.99", "[0.42, 0, 1, 1]"), 100 * easeIn.apply(0.5f), 10 * easeIn.apply(0.5f)},
+        {file("4.0.64", "\"stepped\""), 0.f, 0.f},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        RefPtr<SkeletonData> data = read(c.text, &error);
+        ASSERT_TRUE(data) << error;
+        Skeleton skeleton(data);
+        data->findAnimation("a")->apply(skeleton, 1.f);
+        EXPECT_NEAR(skeleton.getBones()[0]->x, c.x, 0.05f) << c.text;
+        EXPECT_NEAR(skeleton.getBones()[0]->y, c.y, 0.05f) << c.text;
+    }
+}
+
+TEST(SkeletonFormsTest, WhatIsNotDrawnIsNamedInOneWarningPerFile) {
+    std::string text = replaced(meshJson(), R"("ik": [)", R"("transform": [ { "name": "x" } ], "ik": [)");
+    text = replaced(text, R"("s": { "m": {)", R"("s": { "c": { "type": "clipping", "vertices": [0, 0, 1, 0, 1, 1] },
+                                                 "c2": { "type": "clipping", "vertices": [0, 0, 1, 0, 1, 1] }, "m": {)");
+    std::vector<std::string> notDrawn;
+    ASSERT_TRUE(read(text, nullptr, &notDrawn));
+    EXPECT_EQ(notDrawn, (std::vector<std::string>{"clipping attachments", "transform constraints"}));
+    std::vector<std::string> clean;
+    ASSERT_TRUE(read(meshJson(), nullptr, &clean));
+    EXPECT_TRUE(clean.empty());
+
+    auto dir = std::filesystem::temp_directory_path() / ("brk_forms_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "odd.json") << text;
+    std::vector<std::string> warnings;
+    log::Sink previous = log::setSink([&](const std::string& m) { warnings.push_back(m); });
+    RefPtr<Atlas> atlas(skeltest::makeAtlas());
+    atlas->release();
+    SkeletonJson json(atlas, 1.f);
+    RefPtr<SkeletonData> data(json.readSkeletonDataFile((dir / "odd.json").string()));
+    log::setSink(previous);
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(data);
+    data->release();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("odd.json"), std::string::npos);
+    EXPECT_NE(warnings[0].find("clipping attachments, transform constraints"), std::string::npos);
+}
+
+TEST(SkeletonFormsTest, IllFormedMeshesConstraintsAndKeysGiveNoData) {
+    const std::string good = meshJson();
+    ASSERT_TRUE(read(good));
+    struct Case {
+        const char* why;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"triangle index past the vertices", replaced(good, "[ 0, 1, 2 ]", "[ 0, 1, 3 ]")},
+        {"triangles not in threes", replaced(good, "[ 0, 1, 2 ]", "[ 0, 1 ]")},
+        {"odd uvs", replaced(good, "[ 0, 1, 1, 1, 0, 0 ]", "[ 0, 1, 1, 1, 0 ]")},
+        {"no triangles", replaced(good, R"("triangles": [ 0, 1, 2 ],)", "")},
+        {"weighted bone past the skeleton", replaced(good, "[ 1, 1, 0, 1, 1,", "[ 1, 9, 0, 1, 1,")},
+        {"weighted list cut short", replaced(good, "1, 1, 0, 0, 1 ] }", "1, 1, 0, 0 ] }")},
+        {"weighted count of zero", replaced(good, "[ 1, 1, 0, 1, 1,", "[ 0, 1, 0, 1, 1,")},
+        {"linked mesh without its parent", replaced(good, R"("parent": "m")", R"("parent": "q")")},
+        {"IK with three bones", replaced(good, R"([ "a", "b" ])", R"([ "root", "a", "b" ])")},
+        {"IK bones not parent and child", replaced(good, R"([ "a", "b" ])", R"([ "a", "t" ])")},
+        {"IK target unknown", replaced(good, R"("target": "t")", R"("target": "z")")},
+        {"animated IK unknown", replaced(good, R"("k": [ { "time")", R"("z": [ { "time")")},
+        {"deform past the vertices", replaced(good, R"("offset": 2,)", R"("offset": 5,)")},
+        {"deform before the vertices", replaced(good, R"("offset": 2,)", R"("offset": -1,)")},
+        {"deform of a region", replaced(good, R"({ "s": { "m": [)", R"({ "s": { "x": [)")},
+        {"draw order past the end", replaced(good, R"("offset": 1 })", R"("offset": 2 })")},
+        {"draw order slot unknown", replaced(good, R"({ "slot": "s")", R"({ "slot": "q")")},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(read(c.text, &error)) << c.why;
+        EXPECT_FALSE(error.empty()) << c.why;
+    }
+}

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include "BoardScreenFixture.h"
+#include "board/BRKProgress.h"
+#include "eng/skeleton/SkeletonAnimation.h"
+#include "screens/GameOverPopup.h"
+#include "screens/PausePopup.h"
+#include "services/SoundManager.h"
+#include "widgets/NvButton.h"
+#include "widgets/NvCheckbox.h"
+#include "widgets/NvLabelImage.h"
+
+namespace boardtest {
+namespace {
+
+using B = BRKBlock;
+using C = BRKCharacter;
+
+class PlayTest : public BoardScreenTest {
+protected:
+    Progress progress() const override {
+        Progress p;
+        p.kingLevel = 3;
+        p.gold = 777;
+        p.best = 50;
+        return p;
+    }
+
+    // A castle at 0 and a join: the turn closes in a loss, and the game-over popup follows.
+    void loseAGame() {
+        layOut({{B::Human, 0, 0}, {B::Human, 1, 0}, {B::Dragon, 4, 3}});
+        board->getCharacter(C::Castle)->setNumber(0);
+        swipeBoard(BRKBackend::Left);
+        stepSeconds(6.f);
+    }
+};
+
+TEST_F(PlayTest, ANormalGameStartsFromTheConfigurationAndTheSavedProgress) {
+    Obj* config = player()->at("config");
+    EXPECT_EQ(board->getStatus(), BRKBackend::Playing);
+    EXPECT_EQ(board->getGoldShown(), 777);
+    EXPECT_EQ(board->getKingLevel(), 3);
+    EXPECT_EQ(static_cast<int>(board->getTileContainer()->getChildrenCount()), config->getInt("block", 0));
+    for (int t = 0; t < C::kTypes; ++t)
+        EXPECT_EQ(board->getCharacter(t)->getNumber(), BRKBackend::scaleScore(config->at("initNumber")->getInt(t)));
+    EXPECT_EQ(board->getBestLabel()->getString(), entry::formatMoney(50, 12));
+    for (NvButton* button : {board->getPauseButton(), board->getHelpButton(), board->getFacebookButton(),
+                             board->getTwitterButton(), board->getFreeGoldButton()})
+        EXPECT_TRUE(button->isVisible());
+    EXPECT_FALSE(board->getTutorial()->isVisible());
+}
+
+TEST_F(PlayTest, ALostGameShowsItsResultWithTheBannerAndRetryStartsANewGame) {
+    board->modifyScore(120);
+    loseAGame();
+    auto* over = topPopup<GameOverPopup>();
+    ASSERT_NE(over, nullptr);
+    const int score = board->getScore();
+    EXPECT_GT(score, 50);
+    EXPECT_EQ(player()->getBest(), score) << "the new best is saved";
+    EXPECT_EQ(over->getScoreLabel()->getString(), entry::formatMoney(score, 12));
+    EXPECT_EQ(over->getBestLabel()->getString(), entry::formatMoney(score, 12));
+    EXPECT_EQ(over->getGoldLabel()->getString(), entry::formatMoney(board->getGoldShown(), 12));
+    EXPECT_EQ(over->getLevelLabel()->getString(), std::to_string(board->getLevel()));
+    EXPECT_EQ(shell.count(NativeCode::kShowBanner), 1);
+
+    pressBack();
+    EXPECT_EQ(topPopup<GameOverPopup>(), over) << "the back key never closes it";
+    sounds();
+    tap(over->getContent()->getChildren()[GameOverPopup::Retry]);
+    EXPECT_TRUE(played(sounds(), "clickbutton.ogg"));
+    EXPECT_FALSE(over->isShowing());
+    EXPECT_EQ(shell.count(NativeCode::kHideBanner), 1);
+    EXPECT_EQ(board->getStatus(), BRKBackend::Playing);
+    EXPECT_EQ(board->getScore(), 0);
+}
+
+TEST_F(PlayTest, TheGameOverAnimationPlaysAgainEveryGame) {
+    for (int game = 0; game < 2; ++game) {
+        loseAGame();
+        auto* over = topPopup<GameOverPopup>();
+        ASSERT_NE(over, nullptr) << "game " << game;
+        eng::SkeletonAnimation* animation = over->getAnimation();
+        ASSERT_NE(animation, nullptr);
+        const float before = animation->getCurrent(0) ? animation->getCurrent(0)->getTrackTime() : 0.f;
+        step(5);
+        ASSERT_NE(animation->getCurrent(0), nullptr);
+        EXPECT_GT(animation->getCurrent(0)->getTrackTime(), before) << "game " << game;
+        tap(over->getContent()->getChildren()[GameOverPopup::Retry]);
+    }
+}
+
+TEST_F(PlayTest, BackDuringPlayOpensThePausePopupAndItsCodesAct) {
+    struct Case {
+        int code;
+        bool staysOpen;
+        const char* sound;
+    };
+    const Case cases[] = {{PausePopup::Resume, false, "clickbutton.ogg"},
+                          {PausePopup::Music, true, "clickbutton2.ogg"},
+                          {PausePopup::Sound, true, "clickbutton2.ogg"},
+                          {PausePopup::Retry, false, "clickbutton.ogg"},
+                          {PausePopup::Help, false, "clickbutton2.ogg"}};
+    for (const Case& c : cases) {
+        board->modifyScore(40);
+        pressBack();
+        auto* pause = topPopup<PausePopup>();
+        ASSERT_NE(pause, nullptr) << "code " << c.code;
+        const bool musicOn = SoundManager::getInstance()->isMusicOn();
+        const bool soundOn = SoundManager::getInstance()->isSoundOn();
+        EXPECT_EQ(pause->getMusic()->isSelected(), !musicOn);
+        EXPECT_EQ(pause->getSound()->isSelected(), !soundOn);
+        sounds();
+        tap(PausePopup::targetOf(c.code));
+        // Sound off silences the click that turned it off.
+        if (c.code != PausePopup::Sound) {
+            EXPECT_TRUE(played(sounds(), c.sound)) << "code " << c.code;
+        }
+        EXPECT_EQ(pause->isShowing(), c.staysOpen) << "code " << c.code;
+        if (c.code == PausePopup::Music) {
+            EXPECT_NE(SoundManager::getInstance()->isMusicOn(), musicOn);
+            EXPECT_EQ(pause->getMusic()->isSelected(), musicOn);
+            tap(PausePopup::targetOf(c.code));
+            EXPECT_EQ(SoundManager::getInstance()->isMusicOn(), musicOn);
+        }
+        if (c.code == PausePopup::Sound) {
+            EXPECT_NE(SoundManager::getInstance()->isSoundOn(), soundOn);
+            EXPECT_EQ(pause->getSound()->isSelected(), soundOn);
+            tap(PausePopup::targetOf(c.code));
+            EXPECT_EQ(SoundManager::getInstance()->isSoundOn(), soundOn);
+        }
+        if (c.code == PausePopup::Retry) {
+            EXPECT_EQ(board->getScore(), 0);
+        }
+        if (c.code == PausePopup::Resume) {
+            EXPECT_GT(board->getScore(), 0);
+        }
+        if (c.code == PausePopup::Help) {
+            NvPopup* help = topPopup<NvPopup>();
+            ASSERT_NE(help, nullptr);
+            EXPECT_EQ(help->getCloudOpacity(), 255);
+        }
+        screen->hideAllPopup();
+        stepSeconds(0.2f);
+    }
+}
+
+TEST_F(PlayTest, HomeFromPauseLeavesTheBoardScreen) {
+    pressBack();
+    ASSERT_NE(topPopup<PausePopup>(), nullptr);
+    sounds();
+    tap(PausePopup::targetOf(PausePopup::Home));
+    EXPECT_TRUE(played(sounds(), "clickbutton2.ogg"));
+    step(2);
+    EXPECT_NE(dynamic_cast<BoardScreen*>(hub()->getScreen()), screen);
+}
+
+TEST_F(PlayTest, VideoGoldIsCreditedOnceOnTheBoardAndOnTheGameOverPopup) {
+    for (bool gameOver : {false, true}) {
+        if (gameOver) loseAGame();
+        const int stored = player()->getGold();
+        const int shown = board->getGoldShown();
+        sounds();
+        hub()->pushEvent(NvManager::kGoldEvent, "250");
+        step(3);
+        EXPECT_EQ(player()->getGold(), stored + 250) << "game over " << gameOver;
+        EXPECT_TRUE(played(sounds(), "golddrop.ogg"));
+        auto* message = topPopup<MessagePopup>();
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->getMessageLabel()->getString(),
+                  entry::fillText(entry::getString(4), {entry::formatMoney(250, 7)}));
+        if (gameOver) {
+            auto* over = dynamic_cast<GameOverPopup*>(screen->getPopups()[screen->getPopups().size() - 2]);
+            ASSERT_NE(over, nullptr);
+            EXPECT_EQ(over->getGoldLabel()->getString(), entry::formatMoney(stored + 250, 12));
+        } else {
+            EXPECT_EQ(board->getGoldShown(), shown + 250);
+            EXPECT_EQ(board->getGoldLabel()->getString(), entry::formatMoney(shown + 250, 12));
+        }
+        message->hide();
+        stepSeconds(0.2f);
+    }
+}
+
+class LayoutTest : public BoardScreenTest, public ::testing::WithParamInterface<float> {
+protected:
+    float screenHeight() const override { return GetParam(); }
+};
+
+TEST_P(LayoutTest, BoardAndHudShrinkBelow940DesignUnitsAndTheSkyTouchesTheTop) {
+    const float height = GetParam();
+    const float s = std::min(1.f, (height - 320.f) / 620.f);
+    EXPECT_FLOAT_EQ(board->getBoardLayer()->getScale(), s);
+    EXPECT_FLOAT_EQ(board->getHudLayer()->getScale(), s);
+    EXPECT_FLOAT_EQ(board->getBoardLayer()->getPositionY(), height - (260 + 220 * s));
+    EXPECT_FLOAT_EQ(board->getHudLayer()->getPositionY(), 0.f);
+    eng::Node* sky = nullptr;
+    for (eng::Node* child : board->getWorldLayer()->getChildren())
+        if (child->getLocalZOrder() == -3) sky = child;
+    ASSERT_NE(sky, nullptr);
+    const eng::Rect box = sky->getBoundingBox();
+    EXPECT_NEAR(board->getWorldLayer()->getPositionY() + box.getMaxY(), height, 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, LayoutTest, ::testing::Values(1136.f, 940.f, 800.f, 640.f));
+
+}  // namespace
+}  // namespace boardtest

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "BoardScreenFixture.h"
+#include "board/SkillPreview.h"
+#include "widgets/NvButton.h"
+
+namespace boardtest {
+namespace {
+
+using B = BRKBlock;
+
+class TutorialTest : public BoardScreenTest {
+protected:
+    Progress progress() const override {
+        Progress p;
+        p.gold = 1000;
+        return p;
+    }
+    bool tutorial() const override { return true; }
+
+    BRKTutorial* overlay() const { return board->getTutorial(); }
+    int tutorialStep() const { return overlay()->getStep(); }
+
+    // Taps through the first three steps.
+    void tapTo(int target) {
+        while (tutorialStep() < target && tutorialStep() <= 3) tap(eng::Vec2(320, 300));
+    }
+    // A swipe; then the 2 s the step shows its result.
+    void swipeAndWait(BRKBackend::Straight d) {
+        swipeBoard(d);
+        stepSeconds(2.6f);
+    }
+};
+
+TEST_F(TutorialTest, StartsAtStepOneOnAFakePurseAndTapsAdvanceTheFirstThreeSteps) {
+    EXPECT_EQ(tutorialStep(), 1);
+    EXPECT_TRUE(board->isTutorialRunning());
+    EXPECT_EQ(board->getGoldShown(), BRKBackend::kTutorialGold);
+    EXPECT_EQ(board->getKingLevel(), BRKBackend::kTutorialKingLevel);
+    EXPECT_FALSE(board->getPauseButton()->isVisible());
+    EXPECT_EQ(overlay()->getText()->getString(), entry::getString(18));
+    EXPECT_EQ(board->getCharacter(BRKCharacter::Dragon)->getNumber(), 600);
+    swipeBoard(BRKBackend::Right);
+    EXPECT_EQ(tutorialStep(), 1) << "no swipe in the tap steps";
+    for (int expected = 2; expected <= 4; ++expected) {
+        tap(eng::Vec2(320, 300));
+        EXPECT_EQ(tutorialStep(), expected);
+    }
+    EXPECT_EQ(overlay()->getText()->getString(), entry::getString(21));
+}
+
+TEST_F(TutorialTest, EachSwipeStepTakesOnlyItsDirectionAndAdvancesTwoSecondsAfterTheJoin) {
+    tapTo(4);
+    const BRKBackend::Straight allowed[] = {BRKBackend::Right, BRKBackend::Down, BRKBackend::Left,
+                                            BRKBackend::Right, BRKBackend::Down, BRKBackend::Right};
+    for (int s = 4; s <= 9; ++s) {
+        ASSERT_EQ(tutorialStep(), s);
+        const BRKBackend::Straight wrong = allowed[s - 4] == BRKBackend::Left ? BRKBackend::Right : BRKBackend::Left;
+        const int tiles = static_cast<int>(board->getTileContainer()->getChildrenCount());
+        swipeAndWait(wrong);
+        EXPECT_EQ(tutorialStep(), s) << "step " << s << ": the wrong way does nothing";
+        EXPECT_EQ(static_cast<int>(board->getTileContainer()->getChildrenCount()), tiles);
+        swipeBoard(allowed[s - 4]);
+        stepSeconds(1.5f);
+        EXPECT_EQ(tutorialStep(), s) << "step " << s << ": still showing the result";
+        stepSeconds(1.f);
+        EXPECT_EQ(tutorialStep(), s + 1) << "step " << s;
+    }
+    EXPECT_EQ(player()->getGold(), 1000) << "the stored gold is untouched";
+    EXPECT_EQ(board->getStatus(), BRKBackend::Playing) << "nothing is lost in the tutorial";
+}
+
+TEST_F(TutorialTest, StepTenUsesTheThunderSkillThroughItsPreviewAndEndsOnTheRewardPanel) {
+    tapTo(4);
+    for (BRKBackend::Straight d : {BRKBackend::Right, BRKBackend::Down, BRKBackend::Left, BRKBackend::Right,
+                                   BRKBackend::Down, BRKBackend::Right})
+        swipeAndWait(d);
+    ASSERT_EQ(tutorialStep(), 10);
+    BRKSkill* thunder = board->getSkill(2);
+    EXPECT_EQ(overlay()->getText()->getString(),
+              entry::fillText(entry::getString(27), {std::to_string(thunder->getCost())}));
+    tap(board->getSkill(0));
+    EXPECT_TRUE(!board->getPreview() || !board->getPreview()->isShowing()) << "only skill 2 reacts";
+    tap(thunder);
+    SkillPreview* preview = board->getPreview();
+    ASSERT_TRUE(preview && preview->isShowing());
+    EXPECT_TRUE(overlay()->getHand()->isVisible()) << "the hand moves to USE";
+    const int gold = board->getGoldShown(), cost = thunder->getCost();
+    tap(preview->getUseButton());
+    EXPECT_FALSE(preview->getPreShow()) << "hooks cleared";
+    EXPECT_EQ(countTiles(B::Dragon), 0);
+    EXPECT_EQ(board->getGoldShown(), gold - cost);
+    stepSeconds(5.f);
+    EXPECT_FALSE(overlay()->isWorking());
+    ASSERT_NE(overlay()->getFinishPanel(), nullptr);
+    EXPECT_EQ(player()->getGold(), 1000 + player()->at("config")->getInt("goldTutorial", 0)) << "paid once";
+    EXPECT_TRUE(player()->getTutorialReward());
+}
+
+TEST_F(TutorialTest, SkipPaysTheRewardOnceAndRetryStartsANormalGame) {
+    const int reward = player()->at("config")->getInt("goldTutorial", 0);
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) openScreen(true);
+        tapTo(2);
+        ASSERT_EQ(tutorialStep(), 2);
+        pressBack();
+        EXPECT_EQ(tutorialStep(), 2) << "back does nothing in the tutorial";
+        EXPECT_EQ(topPopup<NvPopup>(), nullptr);
+        tap(overlay()->getSkipButton());
+        EXPECT_FALSE(overlay()->isWorking());
+        NvTouchGroup* panel = overlay()->getFinishPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(player()->getGold(), 1000 + reward) << "round " << round;
+        // Texts 28 and 29 then the play button; the second time without the gold line.
+        EXPECT_EQ(panel->getChildrenCount(), round == 0 ? 3u : 2u);
+        pressBack();
+        EXPECT_EQ(topPopup<NvPopup>(), nullptr) << "the panel still swallows the back key";
+    }
+    NvTouchGroup* panel = overlay()->getFinishPanel();
+    tap(panel->getChildren().back());
+    EXPECT_FALSE(board->isTutorialRunning());
+    EXPECT_FALSE(overlay()->isVisible());
+    EXPECT_EQ(board->getGoldShown(), player()->getGold());
+    EXPECT_EQ(board->getKingLevel(), player()->getKingLevel());
+    EXPECT_EQ(static_cast<int>(board->getTileContainer()->getChildrenCount()),
+              player()->at("config")->getInt("block", 0));
+    EXPECT_TRUE(board->getPauseButton()->isVisible());
+}
+
+}  // namespace
+}  // namespace boardtest
