@@ -51,6 +51,7 @@ public:
 
 protected:
     BRKSkill() = default;
+    using NvCheckbox::init;
     bool init(SkillType type, Obj* data, NvFrameCache* glyphs);
 
 private:

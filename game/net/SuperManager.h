@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -64,6 +65,9 @@ public:
 
     // "" when the id is out of range or the table is absent.
     std::string getText(int id) const;
+    // Replaces a loaded language-independent text (a development server standing in for a configured address);
+    // false when the id is out of range or the table is absent.
+    bool setText(int id, const std::string& value);
     std::string getClientString(int id) const override;
     const std::string& getAttr(int id) const;
     Obj* getClientData(const std::string& key) const;
@@ -80,7 +84,12 @@ public:
     void startCheckTimeout() { _watchdog = kWatchdogSeconds; }
     // Disarms the watchdog; whether it was armed.
     bool stopCheckTimeout();
+    // The session key came from the proxy more than five hours ago (or on an hour the clock has since gone
+    // back past, as when the month turns).
     bool isKeyTimeout() const;
+    using WallClock = std::time_t (*)();
+    // Where the key's age is read; null restores the system clock. Tests set it before connecting.
+    void setWallClock(WallClock clock) { _wallClock = clock ? clock : &systemTime; }
     // A reusable block of at least `size` bytes (at least 102,400); earlier contents are not kept.
     char* getNetworkBuffer(int size);
 
@@ -128,8 +137,9 @@ public:
     int NetData(int connectionId, char* data, int length) override;
 
 private:
-    // Day of month x 24 + hour, local time.
-    static int hourStamp();
+    static std::time_t systemTime() { return std::time(nullptr); }
+    // Day of month x 24 + hour, local time, of the wall clock.
+    int hourStamp() const;
     // The watchdog's part of the frame step.
     void stepWatchdog(float dt);
     // Stops the shared client reporting here and frees the network block (destruction).
@@ -139,6 +149,7 @@ private:
     static Obj* arrayOrNull(Obj* table);
 
     std::atomic<int> _keyHour{-10};
+    std::atomic<WallClock> _wallClock{&systemTime};
     float _watchdog = -1.f;
     char* _networkBuffer = nullptr;
     int _networkBufferSize = 0;

@@ -104,6 +104,7 @@ function compressedSize(file) {
 // The engine's HTTP clients in the page, case by case: the outcomes libcurl gives on the desktop.
 async function checkHttp(context) {
   const page = await context.newPage();
+  await page.route('**/stall/**', () => {});
   await page.goto(`http://127.0.0.1:${port}/net-probe.html`);
   await page.waitForFunction(() => window.Module && Module.probe, null, { timeout: 60000 });
   const probe = await page.evaluate(() => Module.probe);
@@ -125,7 +126,36 @@ async function checkHttp(context) {
   expect('file missing', (o) => !o.succeeded && o.status === 404 && o.error === 'HTTP status 404',
          'fails on its status');
   expect('file over the cap', (o) => !o.succeeded && o.error.includes('larger than 8 bytes'), 'fails');
+  expect('stalled request', (o) => !o.succeeded && o.error === 'timed out after 2 s', 'times out');
+  expect('stalled download', (o) => !o.succeeded && o.error === 'slower than 1024 bytes/s for 2 s',
+         'ends as too slow');
   check('HTTP: failed downloads leave no file behind', probe.files === 'dynamic.json', probe.files);
+}
+
+// Headless Chromium never hides a page by itself: the page is told it is hidden or shown the way a browser
+// tells it when its tab is switched away or back.
+async function setPageHidden(page, hidden) {
+  await page.evaluate((value) => {
+    Object.defineProperty(document, 'hidden', { value, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: value ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+// A hidden page is a game in the background: nothing moves until it is shown again.
+async function checkHideAndShow(browser, page) {
+  await setPageHidden(page, true);
+  await page.waitForTimeout(300);
+  const first = await page.locator('#canvas').screenshot();
+  await page.waitForTimeout(1000);
+  const later = await page.locator('#canvas').screenshot();
+  const still = await comparePictures(browser, first, later);
+  check('a hidden page stands still', still.mean === 0, `mean difference ${still.mean.toFixed(3)}/255`);
+  await setPageHidden(page, false);
+  await page.waitForTimeout(1000);
+  const shown = await page.locator('#canvas').screenshot();
+  const moved = await comparePictures(browser, later, shown);
+  check('a page shown again moves on', moved.mean > 0, `mean difference ${moved.mean.toFixed(3)}/255`);
 }
 
 async function main() {
@@ -169,6 +199,7 @@ async function main() {
     check('the demo scene matches the desktop picture', !demo.error && demo.farShare < 0.1,
           demo.error || `mean difference ${demo.mean.toFixed(2)}/255, ${(demo.farShare * 100).toFixed(2)}% of pixels far off`);
     console.log(`figure: ${(await framesPerSecond(page, 3)).toFixed(1)} frames per second on the demo scene`);
+    await checkHideAndShow(browser, page);
 
     check('no errors on the page', errors.length === 0, errors.join(' | '));
   } finally {

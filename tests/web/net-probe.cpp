@@ -92,10 +92,19 @@ int main() {
     request(&capped, "over the cap", base + "brkdynamic.json", "");
     request(&plain, "not a web address", "file:///save/brk.dat", "");
     request(&plain, "refused connection", "http://127.0.0.1:9/", "");
+    // The test holds every request for "stall" unanswered.
+    eng::HttpLimits quick;
+    quick.totalTimeoutSeconds = 2;
+    quick.lowSpeedSeconds = 0;
+    static eng::HttpClient impatient(quick);
+    request(&impatient, "stalled request", base + "stall/request", "");
 
     static eng::Downloader downloads;
     static eng::Downloader cappedDownloads(small);
-    for (eng::Downloader* d : {&downloads, &cappedDownloads}) {
+    eng::HttpLimits slow;
+    slow.lowSpeedSeconds = 2;
+    static eng::Downloader slowDownloads(slow);
+    for (eng::Downloader* d : {&downloads, &cappedDownloads, &slowDownloads}) {
         d->setOnFileSuccess([](const eng::DownloadTask& task) {
             report(task.identifier, true, 200, eng::FileUtils::getInstance()->getStringFromFile(task.storagePath), "");
         });
@@ -103,10 +112,11 @@ int main() {
             report(task.identifier, false, code, "", error);
         });
     }
-    pending += 3;
+    pending += 4;
     downloads.createDownloadFileTask(base + "brkdynamic.json", "/tmp/probe/dynamic.json", "file");
     downloads.createDownloadFileTask(base + "files/none.pack", "/tmp/probe/none.pack", "file missing");
     cappedDownloads.createDownloadFileTask(base + "brkdynamic.json", "/tmp/probe/capped.json", "file over the cap");
+    slowDownloads.createDownloadFileTask(base + "stall/download", "/tmp/probe/stalled.pack", "stalled download");
     emscripten_set_main_loop(frame, 0, EM_FALSE);
     return 0;
 }
