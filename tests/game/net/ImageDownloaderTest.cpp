@@ -206,7 +206,7 @@ TEST_F(ImageDownloads, OnlyPngOrJpegBytesAreCachedAndADamagedPictureIsDropped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         images.answer(c.body);
-        ImageSprite* s = sprite();
+        NvSprite* s = sprite();
         manager->requestImage(s, ++id, 1, "");
         ASSERT_TRUE(answered(1));
         ASSERT_TRUE(pumpUntil([&] { return !manager->hasFile(id); }));
@@ -218,7 +218,7 @@ TEST_F(ImageDownloads, OnlyPngOrJpegBytesAreCachedAndADamagedPictureIsDropped) {
 
 TEST_F(ImageDownloads, ADownloadedPictureIsDecodedOffTheMainThread) {
     images.answer(std::string(300, 'x'));
-    ImageSprite* s = sprite();
+    NvSprite* s = sprite();
     manager->requestImage(s, 600, 1, "");
     ASSERT_TRUE(answered(1));
     std::string png = picture(6);
