@@ -182,6 +182,42 @@ TEST_F(ImageDownloads, FailedAndSmallRepliesKeepTheFallback) {
     }
 }
 
+TEST_F(ImageDownloads, OnlyPngOrJpegBytesAreCachedAndADamagedPictureIsDropped) {
+    std::string png = picture(4);
+    std::string bmp = "BM" + std::string(2000, '\x10');
+    std::string gifNamedPng = "GIF89a" + std::string(2000, '\x01');
+    std::string damagedPng = png.substr(0, 40) + std::string(1000, '\x55');
+    struct Case {
+        const char* what;
+        std::string body;
+    } cases[] = {{"bitmap", bmp}, {"GIF", gifNamedPng}, {"damaged PNG", damagedPng}};
+    long long id = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        images.answer(c.body);
+        ImageSprite* s = sprite();
+        manager->requestImage(s, ++id, 1, "");
+        ASSERT_TRUE(answered(1));
+        ASSERT_TRUE(pumpUntil([&] { return !manager->hasFile(id); }));
+        for (int i = 0; i < 5; ++i) frame(0.f);
+        EXPECT_FALSE(manager->hasFile(id));
+        EXPECT_EQ(s->getTexture(), nullptr);
+    }
+}
+
+TEST_F(ImageDownloads, ADownloadedPictureIsDecodedOffTheMainThread) {
+    images.answer(std::string(300, 'x'));
+    ImageSprite* s = sprite();
+    manager->requestImage(s, 600, 1, "");
+    ASSERT_TRUE(answered(1));
+    std::string png = picture(6);
+    manager->onDownloaded(600, png.data(), static_cast<int>(png.size()));
+    EXPECT_TRUE(manager->hasFile(600)) << "saved at once";
+    EXPECT_EQ(s->getTexture(), nullptr) << "decoding has not finished on the calling thread";
+    ASSERT_TRUE(settled(600));
+    EXPECT_EQ(pixelsOf(s), pixelsOf(png));
+}
+
 TEST_F(ImageDownloads, IdZeroShowsTheFallbackWithoutDownloading) {
     std::string fallback = writableFolder() + "fallback98.png";
     eng::FileUtils::getInstance()->writeStringToFile(picture(98), fallback);
