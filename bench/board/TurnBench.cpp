@@ -1,10 +1,11 @@
 // A whole board turn (doMove, endTurn and the closing onEndTurn with its spawn and loss checks) on random boards
 // with the built configuration, driven through the action system without drawing frames, against a plain
-// 20-cell array doing the same slide-and-join scan plus a spawn. Reported in one run: moves per second of each
-// and full_over_bare (targets: at least 50,000 full moves per second, at most 20x the bare scan), and save_share,
-// the part of a full turn that the end-of-turn progress save alone takes.
-// The save at the end of every turn runs with the file sync steps switched off (its durability is not logic);
-// between batches, untimed frames let the join effects finish and leave.
+// 20-cell array doing the same slide-and-join scan plus a spawn. Reported in one run: main-thread moves per
+// second of each and full_over_bare (targets: at least 50,000 full moves per second, at most 20x the bare scan).
+// The end-of-turn save goes to a folder inside the real writable folder with fsync on, through the save writer;
+// beside the main thread's figures: the writer's busy time and writes per turn, the main thread's file calls per
+// turn (target 0), and what one synchronous crash-safe replace of the file costs on that disk.
+// Between batches, untimed frames let the join effects finish and leave.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "board/BRKBackend.h"
 #include "board/BRKBullet.h"
@@ -22,6 +24,7 @@
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/GLView.h"
+#include "eng/base/SaveWriter.h"
 #include "eng/scene/Scene.h"
 #include "net/SuperManager.h"
 #include "services/ConfigManager.h"
@@ -119,19 +122,15 @@ struct Headless {
     BRKBackend* board;
 
     Headless() {
-        // In memory where there is a memory file system: the save's disk latency is not the board's logic.
-        std::string pattern =
-            std::string(std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") + "/brk-board-bench-XXXXXX";
+        // A fresh folder on the disk of the real writable folder, so the save pays its real fsync latency.
+        eng::FileUtils* files = eng::FileUtils::getInstance();
+        files->setWritablePath("");
+        std::string pattern = files->getWritablePath() + "bench-XXXXXX";
         if (!mkdtemp(pattern.data())) std::abort();
         folder = pattern + "/";
         setenv("SDL_AUDIODRIVER", "brk-no-such-driver", 1);
-        eng::FileUtils* files = eng::FileUtils::getInstance();
         files->setWritablePath(folder);
         files->addSearchPath(BRK_ASSETS_DIR, true);
-        eng::FileUtils::ReplaceSteps steps = eng::FileUtils::systemReplaceSteps();
-        steps.syncFile = [](int) { return 0; };
-        steps.syncFolder = [](int) { return 0; };
-        files->setReplaceSteps(steps);
         director = eng::Director::getInstance();
         director->reset();
         director->setOpenGLView(eng::GLView::createWithFrameSize(eng::Size(640.f, 960.f)));
@@ -157,6 +156,7 @@ struct Headless {
         board->start(false);
     }
     ~Headless() {
+        eng::SaveWriter::getInstance()->flush();
         board->release();
         director->reset();
         std::filesystem::remove_all(folder);
@@ -195,7 +195,19 @@ void BM_TurnAgainstBareScan(benchmark::State& state) {
     BareBoard bare;
     bare.reset();
     constexpr int kBatch = 256;
-    double fullSeconds = 0, bareSeconds = 0, saveSeconds = 0;
+    // The first turns find the sounds and pictures on disk; a game preloads them before play.
+    for (int i = 0; i < kBatch; ++i) game.turn();
+    game.settle();
+
+    eng::SaveWriter* writer = eng::SaveWriter::getInstance();
+    writer->flush();
+    const std::thread::id mainThread = std::this_thread::get_id();
+    long mainThreadCalls = 0;
+    eng::FileUtils::getInstance()->setDiskCallObserver([&](const std::string&) {
+        if (std::this_thread::get_id() == mainThread) ++mainThreadCalls;
+    });
+    const eng::SaveWriter::Stats before = writer->getStats();
+    double fullSeconds = 0, bareSeconds = 0;
     long moves = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
@@ -207,8 +219,6 @@ void BM_TurnAgainstBareScan(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(bare.cells);
         auto t2 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) ConfigManager::getInstance()->pullCache();
-        saveSeconds += std::chrono::duration<double>(Clock::now() - t2).count();
         const double full = std::chrono::duration<double>(t1 - t0).count();
         fullSeconds += full;
         bareSeconds += std::chrono::duration<double>(t2 - t1).count();
@@ -216,11 +226,25 @@ void BM_TurnAgainstBareScan(benchmark::State& state) {
         state.SetIterationTime(full);
         game.settle();
     }
+    eng::FileUtils::getInstance()->setDiskCallObserver({});
+    writer->flush();
+    const eng::SaveWriter::Stats after = writer->getStats();
+
+    // What the main thread paid per save before the writer: one crash-safe replace with fsync.
+    const std::string probe = game.folder + "replace-probe.dat";
+    const char bytes[ConfigManager::kSaveSize] = {};
+    auto s0 = Clock::now();
+    constexpr int kProbes = 16;
+    for (int i = 0; i < kProbes; ++i) eng::FileUtils::getInstance()->writeDataToFile(bytes, sizeof bytes, probe);
+    const double replaceSeconds = std::chrono::duration<double>(Clock::now() - s0).count() / kProbes;
+
     state.counters["full_moves_per_s"] = moves / fullSeconds;
     state.counters["bare_moves_per_s"] = moves / bareSeconds;
     state.counters["full_over_bare"] = fullSeconds / bareSeconds;
-    // The share of a full turn that is the end-of-turn save alone.
-    state.counters["save_share"] = saveSeconds / fullSeconds;
+    state.counters["main_file_calls_per_move"] = static_cast<double>(mainThreadCalls) / moves;
+    state.counters["writer_ms_per_move"] = (after.busySeconds - before.busySeconds) * 1e3 / moves;
+    state.counters["writes_per_move"] = static_cast<double>(after.written - before.written) / moves;
+    state.counters["sync_replace_ms"] = replaceSeconds * 1e3;
 }
 
 }  // namespace

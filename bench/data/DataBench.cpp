@@ -1,17 +1,16 @@
 // Obj and the byte form against raw RapidJSON on the same 1 MB document, reported as ratios of one run:
 // parse (target at most 3x), write (at most 2x), byte-form round trip (at least 200 MB/s, at most 2x parse).
-// Steady figures: --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true (medians compared).
+// Steady figures: --benchmark_repetitions=5 (medians compared; fixed order, heap pinned).
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <cstdio>
-#include <map>
-#include <set>
 #include <string>
 
 #include "JsonSample.h"
+#include "MedianReporter.h"
 #include "data/NvBuffer.h"
 #include "data/Obj.h"
 #include "eng/base/AutoreleasePool.h"
@@ -92,32 +91,13 @@ BENCHMARK(RapidJsonWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(ObjToString)->Unit(benchmark::kMillisecond);
 BENCHMARK(ByteFormRoundTrip)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the summary: the median when repetitions ran, which
-// keeps the ratios steady on a busy machine.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                times[name] = run.GetAdjustedRealTime();
-                medians.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && !medians.count(name)) {
-                times[name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;  // milliseconds
-    std::set<std::string> medians;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -1,14 +1,16 @@
 // Cost of one headless frame (actions + visit + render with the null backend) for a scene of N nodes, a third
 // of them running a MoveBy/FadeTo loop, against a flat loop that moves N plain structs the same way in the
-// same run. Prints, per size, the ratio to the flat loop and the per-node cost relative to 10,000 nodes.
+// same run. Prints, per size, the ratio to the flat loop (target at most 4x at 10,000 nodes) and the per-node
+// cost relative to 10,000 nodes, from the medians when repetitions ran.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <string>
 #include <vector>
 
+#include "MedianReporter.h"
 #include "eng/actions/Actions.h"
 #include "eng/base/Director.h"
 #include "eng/base/GLView.h"
@@ -81,12 +83,6 @@ void buildScene(int n) {
     director->runWithScene(scene);
 }
 
-struct Result {
-    double engineNsPerNode = 0.0;
-    double ratioToFlat = 0.0;
-};
-std::map<int, Result> g_results;
-
 void BM_SceneFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     buildScene(n);
@@ -109,11 +105,9 @@ void BM_SceneFrame(benchmark::State& state) {
         engineNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
         ++frames;
     }
-    Result r{engineNs / frames / n, engineNs / flatNs};
-    g_results[n] = r;
-    state.counters["engine_ns_per_node"] = r.engineNsPerNode;
+    state.counters["engine_ns_per_node"] = engineNs / frames / n;
     state.counters["flat_ns_per_node"] = flatNs / frames / n;
-    state.counters["ratio_to_flat"] = r.ratioToFlat;
+    state.counters["ratio_to_flat"] = engineNs / flatNs;
     director->reset();
 }
 BENCHMARK(BM_SceneFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
@@ -123,12 +117,19 @@ BENCHMARK(BM_SceneFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kM
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    auto base = g_results.find(10000);
-    if (base == g_results.end()) return 0;
-    std::printf("\nnodes    engine/flat   per-node cost vs 10k nodes\n");
-    for (const auto& [n, r] : g_results)
-        std::printf("%-8d %8.2fx     %8.2fx\n", n, r.ratioToFlat, r.engineNsPerNode / base->second.engineNsPerNode);
+    const std::string base = "BM_SceneFrame/10000";
+    if (!reporter.counters.count(base)) return 0;
+    std::printf("\nnodes    engine/flat   per-node cost vs 10k nodes   (target at 10k: at most 4x)\n");
+    for (int n : {1000, 10000, 100000}) {
+        const std::string name = "BM_SceneFrame/" + std::to_string(n);
+        if (!reporter.counters.count(name)) continue;
+        const double ratio = reporter.counter(name, "ratio_to_flat");
+        std::printf("%-8d %8.2fx     %8.2fx%s\n", n, ratio,
+                    reporter.counter(name, "engine_ns_per_node") / reporter.counter(base, "engine_ns_per_node"),
+                    n == 10000 ? (ratio <= 4 ? "   met" : "   MISSED") : "");
+    }
     return 0;
 }

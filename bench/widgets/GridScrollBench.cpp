@@ -1,7 +1,7 @@
 // Scrolling a 200-item grid by repeated flings, headless with the null renderer: the pooled grid view against
-// the same grid with all 200 items built up front in a plain scroll view, measured in the same run. BM_AllBuilt
-// reports the frame cost ratio (pooled_over_built) and the nodes the pooled grid creates per second of
-// scrolling once warmed up (pooled_created_per_s, target 0).
+// the same grid with all 200 items built up front in a plain scroll view. Every iteration runs the pair, so each
+// repetition reports the frame cost ratio (pooled_over_built) and the nodes the pooled grid creates per second
+// of scrolling once warmed up (pooled_created_per_s, target 0).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -90,13 +90,15 @@ eng::Scene* freshScene() {
 }
 
 struct Timing {
-    double nsPerFrame = 0;
-    double createdPerSecond = 0;
+    double ns = 0;
+    long frames = 0;
+    long created = 0;
 };
-Timing g_pooled, g_built;
+
+constexpr int kTimedFrames = 600;
 
 // Runs the script on `view`, warming up first; `created` counts the nodes the adapter made, if any.
-Timing run(benchmark::State& state, NvScrollView* view, const long* created) {
+Timing run(NvScrollView* view, const long* created) {
     eng::Director* director = eng::Director::getInstance();
     FlingScript script(view);
     int frame = 0;
@@ -106,24 +108,18 @@ Timing run(benchmark::State& state, NvScrollView* view, const long* created) {
     }
     const long warm = created ? *created : 0;
     using Clock = std::chrono::steady_clock;
-    double ns = 0;
-    long frames = 0;
-    for (auto _ : state) {
+    Timing timing;
+    for (; timing.frames < kTimedFrames; ++timing.frames) {
         script.step(frame++);
         auto t0 = Clock::now();
         director->mainLoop(kDt);
-        ns += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-        ++frames;
+        timing.ns += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
     }
-    Timing timing;
-    timing.nsPerFrame = ns / static_cast<double>(frames);
-    if (created) timing.createdPerSecond = static_cast<double>(*created - warm) / (frames * kDt);
-    state.counters["ns_per_frame"] = timing.nsPerFrame;
-    state.counters["created_per_s"] = timing.createdPerSecond;
+    if (created) timing.created = *created - warm;
     return timing;
 }
 
-void BM_PooledGrid(benchmark::State& state) {
+Timing runPooled() {
     Tiles tiles;
     eng::Scene* scene = freshScene();
     NvGridView* grid = NvGridView::create(&tiles, kView);
@@ -131,13 +127,12 @@ void BM_PooledGrid(benchmark::State& state) {
     grid->setPosition(320, 480);
     scene->addChild(grid);
     eng::Director::getInstance()->runWithScene(scene);
-    g_pooled = run(state, grid, &tiles.created);
-    state.counters["nodes_total"] = static_cast<double>(tiles.created);
+    Timing timing = run(grid, &tiles.created);
     eng::Director::getInstance()->reset();
+    return timing;
 }
-BENCHMARK(BM_PooledGrid)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-void BM_AllBuilt(benchmark::State& state) {
+Timing runAllBuilt() {
     eng::Scene* scene = freshScene();
     const int columns = 3, rows = (kItems + columns - 1) / columns;
     const float length = rows * kRow + (rows - 1) * kGap + 2 * kGap;
@@ -153,14 +148,30 @@ void BM_AllBuilt(benchmark::State& state) {
     }
     scene->addChild(view);
     eng::Director::getInstance()->runWithScene(scene);
-    g_built = run(state, view, nullptr);
-    // The pooled grid ran first (registration order), so the ratio is reported here.
-    if (g_pooled.nsPerFrame > 0) {
-        state.counters["pooled_over_built"] = g_pooled.nsPerFrame / g_built.nsPerFrame;
-        state.counters["pooled_created_per_s"] = g_pooled.createdPerSecond;
-    }
+    Timing timing = run(view, nullptr);
     eng::Director::getInstance()->reset();
+    return timing;
 }
-BENCHMARK(BM_AllBuilt)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+void BM_PooledAgainstBuilt(benchmark::State& state) {
+    Timing pooled, built;
+    for (auto _ : state) {
+        Timing p = runPooled();
+        Timing b = runAllBuilt();
+        pooled.ns += p.ns;
+        pooled.frames += p.frames;
+        pooled.created += p.created;
+        built.ns += b.ns;
+        built.frames += b.frames;
+        state.SetIterationTime((p.ns + b.ns) * 1e-9);
+    }
+    const double pooledPerFrame = pooled.ns / static_cast<double>(pooled.frames);
+    const double builtPerFrame = built.ns / static_cast<double>(built.frames);
+    state.counters["pooled_ns_per_frame"] = pooledPerFrame;
+    state.counters["built_ns_per_frame"] = builtPerFrame;
+    state.counters["pooled_over_built"] = pooledPerFrame / builtPerFrame;
+    state.counters["pooled_created_per_s"] = static_cast<double>(pooled.created) / (pooled.frames * kDt);
+}
+BENCHMARK(BM_PooledAgainstBuilt)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -178,6 +178,7 @@ void NvBuffer::writeChild(Obj* child) {
 
 void NvBuffer::readObj(Obj* target) {
     if (!target) return;
+    ObjPool::ArenaScope packed;
     char tag = getChar();
     if (_overrun) return;
     if (tag == Obj::Map)
@@ -207,8 +208,12 @@ void NvBuffer::readChildren(Obj* target, bool map, int depth) {
             target->getArray().reserve(target->getArray().size() + static_cast<size_t>(count < room ? count : room));
     }
     for (int i = 0; i < count && !_overrun; ++i) {
-        std::string key;
-        if (map) key = getString();
+        // A key is built in its map entry straight from the bytes, which stay put while this reads.
+        std::string_view key;
+        if (map) {
+            int length = 0;
+            if (unsigned char* at = getBuff(length)) key = std::string_view(reinterpret_cast<const char*>(at), length);
+        }
         char tag = getChar();
         if (_overrun) return;
         Obj* child = nullptr;
@@ -239,7 +244,7 @@ void NvBuffer::readChildren(Obj* target, bool map, int depth) {
         }
         // The container takes over the child's first reference.
         if (map)
-            target->put(std::move(key), child);
+            target->put(key, child);
         else
             target->children().list.push_back(child);
         if (tag == Obj::Array || tag == Obj::Map) readChildren(child, tag == Obj::Map, depth + 1);

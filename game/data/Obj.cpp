@@ -231,11 +231,14 @@ Obj* Obj::add(const std::string& key, double value) { return put(std::string(key
 
 Obj* Obj::add(const std::string& key, const std::string& value) { return put(std::string(key), new Obj(value)); }
 
-Obj* Obj::put(std::string&& key, Obj* child) {
-    auto [it, inserted] = children().map.try_emplace(std::move(key), child);
-    if (!inserted) {
-        Obj* old = it->second;
-        it->second = child;
+Obj* Obj::put(std::string&& key, Obj* child) { return replace(children().map.try_emplace(std::move(key), child), child); }
+
+Obj* Obj::put(std::string_view key, Obj* child) { return replace(children().map.try_emplace(key, child), child); }
+
+Obj* Obj::replace(std::pair<ObjMap::iterator, bool> entry, Obj* child) {
+    if (!entry.second) {
+        Obj* old = entry.first->second;
+        entry.first->second = child;
         old->release();
     }
     return this;
@@ -472,7 +475,8 @@ void Obj::loadFrom(const char* data, int length) {
 // recursion stays bounded.
 struct Obj::TextBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TextBuilder> {
     std::vector<Obj*> values;
-    std::vector<std::string> keys;
+    // Views into the text parsed in place, which outlives the builder.
+    std::vector<std::string_view> keys;
     int depth = 0;
 
     ~TextBuilder() {
@@ -509,7 +513,7 @@ struct Obj::TextBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TextBu
         size_t firstKey = keys.size() - count;
         if (count > 0) {
             map->children().map.reserve(count);
-            for (size_t i = 0; i < count; ++i) map->put(std::move(keys[firstKey + i]), values[first + i]);
+            for (size_t i = 0; i < count; ++i) map->put(keys[firstKey + i], values[first + i]);
         }
         values.resize(first);
         keys.resize(firstKey);
@@ -528,6 +532,7 @@ struct Obj::TextBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TextBu
 bool Obj::parseText(const char* data, int length) {
     std::vector<char> text(data, data + length);
     text.push_back('\0');  // the reader stops at the first zero byte
+    ObjPool::ArenaScope packed;
     TextBuilder builder;
     rapidjson::Reader reader;
     // In place: texts are decoded inside the copy, not gathered on the reader's stack first.
@@ -555,6 +560,7 @@ bool Obj::parseText(const char* data, int length) {
 }
 
 void Obj::parseMsgPack(rapidjson::Value& json) {
+    ObjPool::ArenaScope packed;
     _number = 0;
     parseJson(json, 0);
 }

@@ -8,6 +8,7 @@
 #include <rapidjson/writer.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/ObjMap.h"
@@ -132,6 +133,9 @@ private:
     bool parseText(const char* data, int length);
     // Stores `child` under `key`, taking over one reference the caller holds.
     Obj* put(std::string&& key, Obj* child);
+    Obj* put(std::string_view key, Obj* child);
+    // After a try_emplace of `child`: an entry that was there already takes `child` in place of its value.
+    Obj* replace(std::pair<ObjMap::iterator, bool> entry, Obj* child);
     void parseJson(const rapidjson::Value& json, int depth);
     void writeCompact(rapidjson::StringBuffer& text) const;
     void writeChildren(rapidjson::Writer<rapidjson::StringBuffer>& writer) const;

@@ -8,11 +8,11 @@ namespace {
 // Below this many entries a linear scan beats hashing.
 constexpr size_t kIndexFrom = 9;
 
-size_t hashOf(const std::string& key) { return std::hash<std::string_view>()(key); }
+size_t hashOf(std::string_view key) { return std::hash<std::string_view>()(key); }
 
 }  // namespace
 
-int ObjMap::lookup(const std::string& key) const {
+int ObjMap::lookup(std::string_view key) const {
     if (!_index) {
         for (size_t i = 0; i < _entries.size(); ++i)
             if (_entries[i].first == key) return static_cast<int>(i);
@@ -38,10 +38,17 @@ ObjMap::const_iterator ObjMap::find(const std::string& key) const {
 }
 
 std::pair<ObjMap::iterator, bool> ObjMap::try_emplace(std::string&& key, Obj* value) {
+    return emplace(std::move(key), value);
+}
+
+std::pair<ObjMap::iterator, bool> ObjMap::try_emplace(std::string_view key, Obj* value) { return emplace(key, value); }
+
+template <typename Key>
+std::pair<ObjMap::iterator, bool> ObjMap::emplace(Key&& key, Obj* value) {
     int at = lookup(key);
     if (at >= 0) return {begin() + at, false};
     size_t hash = _index || _entries.size() + 1 >= kIndexFrom ? hashOf(key) : 0;
-    _entries.emplace_back(std::move(key), value);
+    _entries.emplace_back(std::forward<Key>(key), value);
     if (_index && _entries.size() * 2 <= _index->size()) {
         std::vector<int32_t>& slots = *_index;
         size_t mask = slots.size() - 1;

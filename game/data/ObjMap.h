@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@ class ObjMap {
 public:
     struct Entry {
         Entry(std::string&& key, Obj* value) : first(std::move(key)), second(value) {}
+        Entry(std::string_view key, Obj* value) : first(key), second(value) {}
         std::string first;
         Obj* second;
     };
@@ -36,13 +38,18 @@ public:
     const_iterator find(const std::string& key) const;
     // Adds (key, value) unless the key is there; returns the entry under the key and whether it is new.
     std::pair<iterator, bool> try_emplace(std::string&& key, Obj* value);
+    // The same, with the key's text built in the entry itself.
+    std::pair<iterator, bool> try_emplace(std::string_view key, Obj* value);
+    std::pair<iterator, bool> try_emplace(const char* key, Obj* value) { return try_emplace(std::string_view(key), value); }
     void erase(iterator at);
     void reserve(size_t n) { _entries.reserve(n); }
     void clear();
     void swap(ObjMap& other);
 
 private:
-    int lookup(const std::string& key) const;
+    int lookup(std::string_view key) const;
+    template <typename Key>
+    std::pair<iterator, bool> emplace(Key&& key, Obj* value);
     void rebuildIndex();
 
     std::vector<Entry> _entries;

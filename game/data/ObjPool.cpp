@@ -1,5 +1,7 @@
 #include "data/ObjPool.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -31,6 +33,40 @@ struct FreeBlock {
 };
 static_assert(sizeof(FreeBlock) <= kBlock, "a block holds its free-list links");
 
+// Every block lives in an aligned chunk whose first block is its header, so a block finds its chunk by
+// masking its address. Pool chunks feed the free lists; arena chunks hand out blocks in order and are freed
+// whole when their last block goes.
+constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kBlocksPerChunk = kChunk / kBlock - 1;
+
+struct Chunk {
+    enum Kind : uint32_t { Pool, Arena } kind;
+    // Arena chunks: blocks still alive, plus kOpen while the chunk still hands out blocks.
+    std::atomic<size_t> live;
+};
+static_assert(sizeof(Chunk) <= kBlock, "the header fits the first block");
+constexpr size_t kOpen = size_t(1) << 40;
+
+std::atomic<size_t> g_arenaChunks{0};
+
+void freeArenaChunk(void* chunk) {
+    std::free(chunk);
+    g_arenaChunks.fetch_sub(1, std::memory_order_relaxed);
+}
+
+Chunk* chunkOf(void* block) {
+    return reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(block) & ~(uintptr_t(kChunk) - 1));
+}
+
+unsigned char* newChunk(Chunk::Kind kind) {
+    auto* bytes = static_cast<unsigned char*>(std::aligned_alloc(kChunk, kChunk));
+    if (!bytes) throw std::bad_alloc();
+    auto* chunk = new (bytes) Chunk;
+    chunk->kind = kind;
+    chunk->live.store(kind == Chunk::Arena ? kOpen : 0, std::memory_order_relaxed);
+    return bytes;
+}
+
 constexpr size_t kBatch = 256;
 // A thread keeps at most this many spare batches; further ones go to the shared list.
 constexpr size_t kLocalBatches = 64;
@@ -61,18 +97,47 @@ FreeBlock* popShared() {
     return batch;
 }
 
+// Pool chunks are kept for the life of the process.
 FreeBlock* newSlab() {
-    auto* slab = static_cast<unsigned char*>(std::malloc(kBlock * kBatch));
-    if (!slab) throw std::bad_alloc();
+    unsigned char* slab = newChunk(Chunk::Pool) + kBlock;
     FreeBlock* head = nullptr;
-    for (size_t i = kBatch; i-- > 0;) {
+    for (size_t i = kBlocksPerChunk; i-- > 0;) {
         auto* b = reinterpret_cast<FreeBlock*>(slab + i * kBlock);
         b->next = head;
         head = b;
     }
-    head->count = kBatch;
+    head->count = kBlocksPerChunk;
     return head;
 }
+
+// The arena of this thread while an ArenaScope is open: the chunk in use and how many blocks it handed out.
+struct Arena {
+    int depth = 0;
+    unsigned char* chunk = nullptr;
+    unsigned char* cursor = nullptr;
+    size_t handed = 0;
+
+    void* take() {
+        if (!chunk || cursor == chunk + kChunk) {
+            close();
+            chunk = newChunk(Chunk::Arena);
+            g_arenaChunks.fetch_add(1, std::memory_order_relaxed);
+            cursor = chunk + kBlock;
+        }
+        void* block = cursor;
+        cursor += kBlock;
+        ++handed;
+        return block;
+    }
+    // Trades the open mark for the count of blocks handed out; frees the chunk when all are gone already.
+    void close() {
+        if (!chunk) return;
+        auto* header = reinterpret_cast<Chunk*>(chunk);
+        if (header->live.fetch_add(handed - kOpen, std::memory_order_acq_rel) == kOpen - handed) freeArenaChunk(chunk);
+        chunk = cursor = nullptr;
+        handed = 0;
+    }
+};
 
 // Blocks move between threads a whole chain at a time, so no list is ever walked.
 struct Local {
@@ -119,6 +184,7 @@ struct Local {
 
 thread_local bool t_gone = false;
 thread_local Local t_local;
+thread_local Arena t_arena;
 
 Local::~Local() {
     t_gone = true;
@@ -136,8 +202,17 @@ namespace ObjPool {
 
 void* allocate(size_t size) {
     if (!kPooled || size > kBlock) return ::operator new(size);
-    // A thread past its own teardown takes plain heap blocks; they join the pool when freed.
-    if (t_gone) return ::operator new(size);
+    if (t_gone) {
+        // A thread past its own teardown takes a block from the shared chains and gives the rest back.
+        FreeBlock* chain = popShared();
+        if (!chain) chain = newSlab();
+        if (FreeBlock* rest = chain->next) {
+            rest->count = chain->count - 1;
+            pushShared(rest);
+        }
+        return chain;
+    }
+    if (t_arena.depth > 0) return t_arena.take();
     return t_local.take();
 }
 
@@ -145,6 +220,11 @@ void release(void* block, size_t size) {
     if (!block) return;
     if (!kPooled || size > kBlock) {
         ::operator delete(block);
+        return;
+    }
+    Chunk* chunk = chunkOf(block);
+    if (chunk->kind == Chunk::Arena) {
+        if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) freeArenaChunk(chunk);
         return;
     }
     auto* b = static_cast<FreeBlock*>(block);
@@ -155,6 +235,17 @@ void release(void* block, size_t size) {
         return;
     }
     t_local.give(b);
+}
+
+size_t arenaChunks() { return g_arenaChunks.load(std::memory_order_relaxed); }
+
+ArenaScope::ArenaScope() {
+    if (kPooled && !t_gone) ++t_arena.depth;
+}
+
+ArenaScope::~ArenaScope() {
+    if (!kPooled || t_gone || t_arena.depth == 0) return;
+    if (--t_arena.depth == 0) t_arena.close();
 }
 
 }  // namespace ObjPool

@@ -1,6 +1,8 @@
-// Fixed-size blocks for Obj values: per-thread free lists carved from 60 KB slabs, so building and dropping
-// large trees costs no malloc per value. Slabs are kept for the life of the process (memory peaks, never
-// shrinks); a thread's spare blocks go to a shared list when it exits. Any thread may allocate or free.
+// Fixed-size blocks for Obj values: per-thread free lists carved from 64 KB chunks, so building and dropping
+// large trees costs no malloc per value. Pool chunks are kept for the life of the process (memory peaks, never
+// shrinks); a thread's spare blocks go to a shared list when it exits. While an ArenaScope is open, a thread's
+// values come in order from arena chunks instead, each freed whole when its last value goes, so a parsed tree
+// lies packed in memory. Any thread may allocate or free.
 #pragma once
 
 #include <cstddef>
@@ -11,5 +13,17 @@ namespace ObjPool {
 // the global heap. `release` takes the size given to `allocate`.
 void* allocate(size_t size);
 void release(void* block, size_t size);
+
+// Arena chunks alive in the process (none under AddressSanitizer, where every value has its own block).
+size_t arenaChunks();
+
+// Values allocated on this thread while the scope lives come from an arena. Scopes nest.
+class ArenaScope {
+public:
+    ArenaScope();
+    ~ArenaScope();
+    ArenaScope(const ArenaScope&) = delete;
+    ArenaScope& operator=(const ArenaScope&) = delete;
+};
 
 } // namespace ObjPool

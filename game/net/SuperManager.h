@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -80,7 +81,12 @@ public:
     void startCheckTimeout() { _watchdog = kWatchdogSeconds; }
     // Disarms the watchdog; whether it was armed.
     bool stopCheckTimeout();
+    // The session key came from the proxy more than five hours ago (or on an hour the clock has since gone
+    // back past, as when the month turns).
     bool isKeyTimeout() const;
+    using WallClock = std::time_t (*)();
+    // Where the key's age is read; null restores the system clock. Tests set it before connecting.
+    void setWallClock(WallClock clock) { _wallClock = clock ? clock : &systemTime; }
     // A reusable block of at least `size` bytes (at least 102,400); earlier contents are not kept.
     char* getNetworkBuffer(int size);
 
@@ -128,8 +134,9 @@ public:
     int NetData(int connectionId, char* data, int length) override;
 
 private:
-    // Day of month x 24 + hour, local time.
-    static int hourStamp();
+    static std::time_t systemTime() { return std::time(nullptr); }
+    // Day of month x 24 + hour, local time, of the wall clock.
+    int hourStamp() const;
     // The watchdog's part of the frame step.
     void stepWatchdog(float dt);
     // Stops the shared client reporting here and frees the network block (destruction).
@@ -139,6 +146,7 @@ private:
     static Obj* arrayOrNull(Obj* table);
 
     std::atomic<int> _keyHour{-10};
+    std::atomic<WallClock> _wallClock{&systemTime};
     float _watchdog = -1.f;
     char* _networkBuffer = nullptr;
     int _networkBufferSize = 0;

@@ -16,8 +16,8 @@ constexpr int kMinNetworkBuffer = 102400;
 
 }  // namespace
 
-int SuperManager::hourStamp() {
-    std::time_t now = std::time(nullptr);
+int SuperManager::hourStamp() const {
+    std::time_t now = _wallClock.load()();
     std::tm local{};
     localtime_r(&now, &local);
     return local.tm_mday * 24 + local.tm_hour;
@@ -55,7 +55,12 @@ bool SuperManager::stopCheckTimeout() {
     return armed;
 }
 
-bool SuperManager::isKeyTimeout() const { return hourStamp() - _keyHour > kKeyHours; }
+bool SuperManager::isKeyTimeout() const {
+    const int age = hourStamp() - _keyHour;
+    // A negative age is a stamp from a later day of the month: the month has turned since (or the clock went
+    // back), and the key is at least as old as that.
+    return age > kKeyHours || age < 0;
+}
 
 char* SuperManager::getNetworkBuffer(int size) {
     if (_networkBuffer && _networkBufferSize >= size) return _networkBuffer;

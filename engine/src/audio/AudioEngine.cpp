@@ -42,26 +42,24 @@ AudioEngine::~AudioEngine() {
     stopBackgroundMusic();
 }
 
-static std::string resolve(const std::string& file) { return assetpath::resolve(file); }
-
-std::string AudioEngine::effectPath(const std::string& file) const {
-    // Effects play again and again: each name is looked up on disk once.
-    auto known = _effectPaths.find(file);
-    if (known != _effectPaths.end()) return known->second;
-    std::string path = resolve(file);
-    if (!path.empty()) _effectPaths[file] = path;
+std::string AudioEngine::soundPath(const std::string& file) const {
+    // Sounds play again and again: each name is looked up on disk once.
+    auto known = _soundPaths.find(file);
+    if (known != _soundPaths.end()) return known->second;
+    std::string path = assetpath::resolve(file);
+    if (!path.empty()) _soundPaths[file] = path;
     return path;
 }
 
 void AudioEngine::preloadBackgroundMusic(const std::string& file) {
     std::lock_guard<std::recursive_mutex> guard(_lock);
     // Tracks stream from their file when played; checking that it exists is all a preload can do.
-    (void)resolve(file);
+    (void)soundPath(file);
 }
 
 bool AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     std::lock_guard<std::recursive_mutex> guard(_lock);
-    std::string path = resolve(file);
+    std::string path = soundPath(file);
     if (path.empty() || !_backend->playMusic(path, loop)) {
         _backend->stopMusic();
         _musicFile.clear();
@@ -110,7 +108,7 @@ void AudioEngine::setBackgroundMusicVolume(float volume) {
 unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     std::lock_guard<std::recursive_mutex> guard(_lock);
     pruneEnded();
-    std::string path = effectPath(file);
+    std::string path = soundPath(file);
     if (path.empty()) return 0;
     int handle = _backend->playEffect(path, loop, std::max(0.01f, pitch), std::clamp(pan, -1.f, 1.f),
                                       std::clamp(gain, 0.f, 1.f));
@@ -166,13 +164,13 @@ void AudioEngine::stopAllEffects() {
 
 void AudioEngine::preloadEffect(const std::string& file) {
     std::lock_guard<std::recursive_mutex> guard(_lock);
-    std::string path = effectPath(file);
+    std::string path = soundPath(file);
     if (!path.empty() && _backend->preloadEffect(path)) _preloaded.insert(path);
 }
 
 void AudioEngine::unloadEffect(const std::string& file) {
     std::lock_guard<std::recursive_mutex> guard(_lock);
-    std::string path = effectPath(file);
+    std::string path = soundPath(file);
     if (path.empty()) return;
     for (auto it = _effects.begin(); it != _effects.end();) {
         if (it->second.path == path) {
@@ -241,7 +239,7 @@ std::vector<std::string> AudioEngine::getActiveEffectFiles() const {
 
 bool AudioEngine::isEffectPreloaded(const std::string& file) const {
     std::lock_guard<std::recursive_mutex> guard(_lock);
-    std::string path = effectPath(file);
+    std::string path = soundPath(file);
     return !path.empty() && _preloaded.count(path) != 0;
 }
 

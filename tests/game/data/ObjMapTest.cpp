@@ -6,7 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "data/NvBuffer.h"
 #include "data/Obj.h"
+#include "data/ObjPool.h"
 #include "data/ObjMap.h"
 
 namespace {
@@ -62,6 +64,48 @@ TEST(ObjPool, ValuesMadeOnOneThreadMayBeFreedOnAnother) {
         }
     });
     taker.join();
+}
+
+// A parsed tree comes from arena chunks; a child kept from it keeps its chunk, and the chunks go once the
+// last of their values is gone, on whichever thread that happens.
+TEST(ObjPool, AParsedTreeIsFreedWithItsLastValue) {
+    std::string json = "{\"rows\":[";
+    for (int i = 0; i < 3000; ++i) json += (i ? "," : "") + std::string("{\"n\":") + std::to_string(i) + ",\"t\":\"x\"}";
+    json += "]}";
+    const size_t before = ObjPool::arenaChunks();
+
+    Obj* tree = new Obj();
+    Obj* kept = nullptr;
+    std::thread parser([&] {
+        tree->loadFrom(json.data(), static_cast<int>(json.size()));
+        kept = tree->at("rows")->at(1234);
+        kept->retain();
+    });
+    parser.join();
+    const size_t parsed = ObjPool::arenaChunks();
+    // Under AddressSanitizer values have blocks of their own and no arena is made.
+    if (parsed != before) {
+        EXPECT_GT(parsed, before + 1) << "3000 rows fill several chunks";
+    }
+    tree->release();
+    EXPECT_LE(ObjPool::arenaChunks(), before + 1) << "only the kept row's chunk stays";
+    EXPECT_EQ(kept->getInt("n", -1), 1234);
+    EXPECT_EQ(kept->getString("t", ""), "x");
+    kept->release();
+    EXPECT_EQ(ObjPool::arenaChunks(), before);
+
+    // The byte form reads into an arena too, and a value shared into another tree lives on there.
+    Obj source;
+    source.loadFrom(json.data(), static_cast<int>(json.size()));
+    NvBuffer bytes(1024);
+    bytes.writeObj(&source);
+    bytes.setPosition(0);
+    Obj* copy = new Obj();
+    bytes.readObj(copy);
+    Obj holder(Obj::Array);
+    holder.add(copy->at("rows")->at(7));
+    copy->release();
+    EXPECT_EQ(holder.at(0)->getInt("n", -1), 7);
 }
 
 } // namespace

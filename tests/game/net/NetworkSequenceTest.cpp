@@ -1,6 +1,8 @@
 // The manager's connection against the development server's proxy, game server and ping peer.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "HubTestSupport.h"
 #include "SocketServer.h"
 #include "SocketTestSupport.h"
@@ -15,6 +17,17 @@ namespace {
 constexpr int kProxyReply = 1;
 double g_now = 5000;
 double fakeClock() { return g_now; }
+std::time_t g_wall = 0;
+std::time_t fakeWall() { return g_wall; }
+// Seconds since the epoch of a UTC date and hour.
+std::time_t utc(int year, int month, int day, int hour) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    return timegm(&t);
+}
 
 class NetworkSequenceTest : public hubtest::HubTest {
 protected:
@@ -34,6 +47,7 @@ protected:
         manager->resetKey();
     }
     void TearDown() override {
+        manager->setWallClock(nullptr);
         PingNetwork::getInstance()->stop();
         PingNetwork::getInstance()->setClock(nullptr);
         manager->closeNetwork(false);
@@ -146,6 +160,37 @@ TEST_F(NetworkSequenceTest, ProxyKeyServerPacketsPingDropAndReconnect) {
     send(23, Packet::kFlagScrambled, "again", "yes");
     ASSERT_TRUE(waitEvent(23));
     EXPECT_EQ(takeSeen().back().data, "{\"again\":\"yes\"}");
+}
+
+TEST_F(NetworkSequenceTest, TheProxyKeyLastsFiveWholeHoursAndNotAcrossTheTurnOfTheMonth) {
+    const char* zone = getenv("TZ");
+    const std::string saved = zone ? zone : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    manager->setWallClock(&fakeWall);
+    struct Case {
+        const char* what;
+        std::time_t keyAt, now;
+        bool timedOut;
+    } cases[] = {
+        {"five hours on", utc(2026, 3, 10, 8), utc(2026, 3, 10, 13), false},
+        {"six hours on", utc(2026, 3, 10, 8), utc(2026, 3, 10, 14), true},
+        {"over midnight", utc(2026, 3, 10, 22), utc(2026, 3, 11, 2), false},
+        {"into the next month", utc(2026, 3, 31, 23), utc(2026, 4, 1, 2), true},
+    };
+    for (const Case& c : cases) {
+        manager->resetKey();
+        g_wall = c.keyAt;
+        openSession();
+        g_wall = c.now;
+        EXPECT_EQ(manager->isKeyTimeout(), c.timedOut) << c.what;
+        manager->closeNetwork(false);
+    }
+    if (zone)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST_F(NetworkSequenceTest, TheWatchdogClosesAndLeavesOneClosedEvent) {

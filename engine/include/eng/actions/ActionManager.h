@@ -39,19 +39,22 @@ private:
         Action* action;
         bool fresh;  // added during the current frame
     };
+    // Held by value: the frame's pass walks one array. Steps may add targets, which moves the array, so
+    // code that calls out of the manager keeps indexes, not references.
     struct Element {
         Node* target = nullptr;
         std::vector<Slot> slots;  // null action: removed, swept after the frame's pass
         size_t live = 0;
         bool paused = false;
     };
+    static constexpr size_t kNone = static_cast<size_t>(-1);
 
-    Element* find(const Node* target) const;
-    void removeSlot(Element& element, size_t index);
+    size_t find(const Node* target) const;
+    void removeSlot(size_t element, size_t index);
     void sweep();
 
-    std::vector<Element*> _elements;
-    std::unordered_map<const Node*, Element*> _byTarget;
+    std::vector<Element> _elements;
+    std::unordered_map<const Node*, size_t> _byTarget;
     Action* _stepping = nullptr;  // the action inside step(), released by update() if removed meanwhile
     bool _steppingRemoved = false;
     bool _updating = false;

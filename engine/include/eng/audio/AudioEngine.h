@@ -64,7 +64,7 @@ public:
     bool isEffectPreloaded(const std::string& file) const;
 
 private:
-    std::string effectPath(const std::string& file) const;
+    std::string soundPath(const std::string& file) const;
     struct Effect {
         int handle;
         std::string path;
@@ -80,8 +80,8 @@ private:
     unsigned _nextEffectId = 1;
     mutable std::map<unsigned, Effect> _effects;
     std::set<std::string> _preloaded;
-    // Effect names found on disk -> their paths.
-    mutable std::map<std::string, std::string> _effectPaths;
+    // Sound names found on disk -> their paths.
+    mutable std::map<std::string, std::string> _soundPaths;
 };
 
 }  // namespace eng
