@@ -31,6 +31,11 @@ void MultiThreadTask::stopTask() {
     if (_thread.joinable()) _thread.join();
 }
 
+bool MultiThreadTask::isIdle() {
+    std::lock_guard<std::mutex> guard(_lock);
+    return _queue.empty() && !_running;
+}
+
 void MultiThreadTask::clearTask() {
     std::lock_guard<std::mutex> guard(_lock);
     _queue.clear();

@@ -26,6 +26,8 @@ public:
     void stopTask();
     void clearTask();
     void run();
+    // No task queued or running (a finished task's callback may still wait on the main thread).
+    bool isIdle();
 
 private:
     std::thread _thread;

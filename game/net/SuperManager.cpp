@@ -121,6 +121,15 @@ void SuperManager::onLanguageDownloaded(Obj* serverTexts) {
 
 std::string SuperManager::getText(int id) const { return _texts ? _texts->getString(id) : ""; }
 
+bool SuperManager::setText(int id, const std::string& value) {
+    if (!_texts || id < 0 || id >= _texts->size()) return false;
+    Obj*& slot = _texts->getArray()[static_cast<size_t>(id)];
+    Obj* old = slot;
+    slot = new Obj(value);
+    old->release();
+    return true;
+}
+
 std::string SuperManager::getClientString(int id) const { return _clientTexts ? _clientTexts->getString(id) : ""; }
 
 const std::string& SuperManager::getAttr(int id) const { return _attrs ? _attrs->getStringRef(id) : kNoText; }

@@ -65,6 +65,9 @@ public:
 
     // "" when the id is out of range or the table is absent.
     std::string getText(int id) const;
+    // Replaces a loaded language-independent text (a development server standing in for a configured address);
+    // false when the id is out of range or the table is absent.
+    bool setText(int id, const std::string& value);
     std::string getClientString(int id) const override;
     const std::string& getAttr(int id) const;
     Obj* getClientData(const std::string& key) const;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "data/DataPacker.h"
 #include "data/Obj.h"
 #include "data/entry.h"
 #include "eng/actions/Actions.h"
@@ -16,6 +17,7 @@
 #include "eng/skeleton/SkeletonAnimation.h"
 #include "net/NvEvent.h"
 #include "net/SuperManager.h"
+#include "screens/HomeScreen.h"
 #include "screens/StartScreen.h"
 #include "services/ConfigManager.h"
 #include "services/NvManager.h"
@@ -42,6 +44,8 @@ std::vector<eng::RefPtr<NvPopup>> topmostFirst(const std::vector<NvPopup*>& popu
 }
 
 }  // namespace
+
+GameScreen::GameScreen() { setPacker(dynamic_cast<DataPacker*>(SuperManager::getInstance())); }
 
 GameScreen::~GameScreen() {
     for (NvLoading* task : _loadings) {
@@ -171,8 +175,7 @@ GameScreen* GameScreen::startTransition(GameScreen* next) {
     return next;
 }
 
-// Until the home screen exists, home is the blank start screen.
-void GameScreen::gotoHomeScreen() { startTransition(StartScreen::create()); }
+void GameScreen::gotoHomeScreen() { startTransition(HomeScreen::create()); }
 
 void GameScreen::showLoading() {
     if (_loading) return;

@@ -78,7 +78,8 @@ public:
     size_t getSkeletonCacheSize() const { return _skeletonCache.size(); }
 
 protected:
-    GameScreen() = default;
+    // Its pack listener works with the manager's packer.
+    GameScreen();
     ~GameScreen() override;
 
 private:

@@ -1,194 +1,232 @@
-// brick-rampart: the desktop program. --demo opens the window on the engine demo scene; --screenshot FILE
-// --frames N runs offscreen for N frames of 1/60 s and writes the last one as a picture; --stats shows the
-// frame statistics; --gallery shows the widget gallery instead of the demo; --board [--tutorial] opens the board
-// screen (in tutorial mode) once its skeletons are loaded. Without a mode it tells that the game is not built yet. Runs with a scene install the desktop side of the native bridge and the plug-in views
-// first.
-#include <unistd.h>
+// brick-rampart: the desktop program. Plays the game in a window by default; --script plays a script
+// offscreen, --screenshot writes one offscreen frame, --demo and --gallery show the engine demo and the widget
+// gallery. --help lists every option. Status 2 for a bad command line, 3 when there is no display.
+#include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "Autoplay.h"
 #include "DemoScene.h"
 #include "DesktopPlatform.h"
+#include "GameSetup.h"
+#include "ProgramOptions.h"
+#include "ScriptDriver.h"
+#include "app/GameApplication.h"
+#include "eng/audio/AudioEngine.h"
 #include "eng/base/Director.h"
 #include "eng/base/EventDispatcher.h"
 #include "eng/base/EventListenerKeyboard.h"
-#include "eng/base/EventListenerTouchAllAtOnce.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/GLView.h"
-#include "eng/base/Touch.h"
+#include "eng/base/HeadlessDriver.h"
 #include "eng/platform/DesktopWindow.h"
-#include "eng/render/FontAliases.h"
 #include "eng/render/OffscreenRenderBackend.h"
 #include "eng/scene/Scene.h"
 #include "eng/scene/StatsOverlay.h"
-#include "board/BRKBackend.h"
-#include "board/BRKBullet.h"
-#include "board/BRKCharacter.h"
 #include "gallery/GalleryScreen.h"
-#include "net/SuperManager.h"
-#include "screens/BoardScreen.h"
-#include "screens/StartScreen.h"
-#include "services/ResourceManager.h"
 
 namespace {
 
-constexpr float kDesignWidth = 640.f, kDesignHeight = 1136.f;
+constexpr float kDemoWidth = 640.f, kDemoHeight = 1136.f;
+constexpr int kNoDisplay = 3;
 
-struct Options {
-    bool demo = false, stats = false, gallery = false, board = false, tutorial = false;
-    std::string screenshot;
-    int frames = 60;
+// A temporary folder for the demo's generated files, removed when the run ends.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/brick-rampart-demo-XXXXXX";
+        if (mkdtemp(pattern.data())) _path = pattern + "/";
+    }
+    ~ScratchFolder() {
+        if (!_path.empty()) eng::FileUtils::getInstance()->removeDirectory(_path);
+    }
+    const std::string& path() const { return _path; }
+
+private:
+    std::string _path;
 };
 
-std::string executableFolder() {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "./";
-    path[n] = '\0';
-    std::string s(path);
-    return s.substr(0, s.find_last_of('/') + 1);
+bool exists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
 }
 
-void setUpAssets() {
-    std::string assets = executableFolder() + "assets/";
-    eng::FileUtils::getInstance()->addSearchPath(assets);
-    eng::FontAliases::getInstance()->loadFile(assets + "fonts.json");
+// A sound server or a sound card; without either the audio library would only print warnings.
+bool hasSoundDevice() {
+    if (std::getenv("PULSE_SERVER")) return true;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
+        if (exists(std::string(runtime) + "/pulse/native") || exists(std::string(runtime) + "/pipewire-0")) return true;
+    return exists("/dev/snd");
 }
 
-std::string scratchFolder() {
-    char pattern[] = "/tmp/brick-rampart-demo-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made ? std::string(made) + "/" : std::string("/tmp/");
+// Offscreen runs never play sound; a window tells once that it cannot.
+void chooseAudio(bool window) {
+    if (window && hasSoundDevice()) return;
+    eng::AudioEngine::useNullBackend();
+    if (window) std::printf("brick-rampart: no sound device; playing without sound\n");
 }
 
-// The configuration and a blank screen while the board's skeletons load; then the board screen.
-eng::Scene* boardScene(bool tutorial) {
-    static SuperManager* hub = new SuperManager();
-    hub->loadConfig("BRKDATA");
-    StartScreen* blank = StartScreen::create();
-    blank->init();
-    hub->setScreen(blank);
-    eng::Scene* scene = eng::Scene::create();
-    scene->addChild(blank);
-    BRKBackend::preload();
-    BRKCharacter::preload();
-    BRKBullet::preload();
-    ResourceManager::getInstance()->start([blank, tutorial] { blank->startTransition(BoardScreen::create(tutorial)); });
-    return scene;
+// A bare file name goes into the program's screenshots folder rather than wherever the program was started.
+std::string screenshotPath(const std::string& name) {
+    if (name.find('/') != std::string::npos) return name;
+    std::string folder = setup::programFolder() + "screenshots/";
+    eng::FileUtils::getInstance()->createDirectory(folder);
+    return folder + name;
 }
 
-eng::Scene* demoScene(const Options& options) {
+eng::Scene* demoScene(const ProgramOptions& options, const ScratchFolder& scratch) {
     eng::Director::getInstance()->setDisplayStats(options.stats);
-    if (options.board) return boardScene(options.tutorial);
     if (options.gallery) return GalleryScreen::createScene();
-    return demo::createDemoScene(scratchFolder());
+    return demo::createDemoScene(scratch.path());
 }
 
-int runScreenshot(const Options& options) {
-    const int width = 540, height = 960;
-    auto* director = eng::Director::getInstance();
-    eng::GLView* view = eng::GLView::createWithFrameSize({width, height});
-    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::SHOW_ALL);
-    director->setOpenGLView(view);
-    eng::OffscreenRenderBackend backend(width, height);
-    if (!backend.isValid()) {
-        std::fprintf(stderr, "brick-rampart: cannot make an offscreen surface\n");
-        return 1;
-    }
-    backend.setViewTransform(eng::RenderBackend::designView(view->getViewportRect(), view->getScaleX()));
-    director->setRenderBackend(&backend);
-    DesktopPlatform platform;
-    director->runWithScene(demoScene(options));
-    for (int i = 0; i < options.frames && !director->isEnded(); ++i) {
-        eng::StatsOverlay::syncWithDirector();
-        director->mainLoop(1.f / 60.f);
-    }
-    bool saved = backend.saveToFile(options.screenshot);
-    director->setRenderBackend(nullptr);
+bool isHeadlessDriver(const std::string& driver) { return driver == "dummy" || driver == "offscreen"; }
+
+// The demo's window: the back key ends it.
+void quitOnBack() {
+    auto* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyPressed = [](eng::EventKeyboard::KeyCode code, eng::Event*) {
+        if (code == eng::EventKeyboard::KeyCode::KEY_BACK) eng::Director::getInstance()->end();
+    };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 10);
+}
+
+std::unique_ptr<eng::DesktopWindow> openWindow(const ProgramOptions& options) {
+    auto window = eng::DesktopWindow::open({"Brick Rampart", options.width, options.height, true});
+    std::string driver = window ? window->getVideoDriver() : "";
+    if (window && !isHeadlessDriver(driver)) return window;
+    std::fprintf(stderr, "brick-rampart: no display%s; try --script FILE or --screenshot FILE\n",
+                 driver.empty() ? "" : (" (SDL video driver '" + driver + "')").c_str());
+    return nullptr;
+}
+
+int saveFrame(eng::OffscreenRenderBackend& backend, const ProgramOptions& options) {
+    std::string path = screenshotPath(options.screenshot);
+    bool saved = backend.saveToFile(path);
+    eng::Director::getInstance()->setRenderBackend(nullptr);
     if (!saved) {
-        std::fprintf(stderr, "brick-rampart: cannot write %s\n", options.screenshot.c_str());
+        std::fprintf(stderr, "brick-rampart: cannot write %s\n", path.c_str());
         return 1;
     }
-    std::printf("wrote %s after %d frames\n", options.screenshot.c_str(), options.frames);
+    std::printf("wrote %s after %d frames\n", path.c_str(), options.frames);
     return 0;
 }
 
-// The demo reports what it is given, so that a run under a virtual display can check the input path; the back
-// key ends it.
-void listenToInput() {
-    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
-    auto* touches = eng::EventListenerTouchAllAtOnce::create();
-    auto report = [](const char* phase) {
-        return [phase](const std::vector<eng::Touch*>& list, eng::Event*) {
-            for (eng::Touch* t : list)
-                std::printf("touch %d %s at (%.0f, %.0f)\n", t->getId(), phase, static_cast<double>(t->getLocation().x),
-                            static_cast<double>(t->getLocation().y));
-            std::fflush(stdout);
-        };
-    };
-    touches->onTouchesBegan = report("began");
-    touches->onTouchesEnded = report("ended");
-    dispatcher->addEventListenerWithFixedPriority(touches, 10);
-    auto* keys = eng::EventListenerKeyboard::create();
-    keys->onKeyPressed = [](eng::EventKeyboard::KeyCode code, eng::Event*) {
-        if (code != eng::EventKeyboard::KeyCode::KEY_BACK) return;
-        std::printf("back key: quitting\n");
-        std::fflush(stdout);
-        eng::Director::getInstance()->end();
-    };
-    dispatcher->addEventListenerWithFixedPriority(keys, 10);
+void runFrames(int frames) {
+    auto* director = eng::Director::getInstance();
+    for (int i = 0; i < frames && !director->isEnded(); ++i) {
+        eng::StatsOverlay::syncWithDirector();
+        director->mainLoop(ScriptDriver::kDt);
+    }
 }
 
-int runWindow(const Options& options) {
-    auto window = eng::DesktopWindow::open({});
-    if (!window) {
-        std::fprintf(stderr, "brick-rampart: no display (try --screenshot out.png --frames 60)\n");
-        return 1;
-    }
+int runDemo(const ProgramOptions& options) {
+    ScratchFolder scratch;
     auto* director = eng::Director::getInstance();
-    director->getOpenGLView()->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::SHOW_ALL);
+    if (!options.screenshot.empty()) {
+        chooseAudio(false);
+        eng::GLView* view = eng::GLView::createWithFrameSize(
+            {static_cast<float>(options.width), static_cast<float>(options.height)});
+        view->setDesignResolutionSize(kDemoWidth, kDemoHeight, eng::ResolutionPolicy::SHOW_ALL);
+        director->setOpenGLView(view);
+        eng::OffscreenRenderBackend backend(options.width, options.height);
+        backend.setViewTransform(eng::RenderBackend::designView(view->getViewportRect(), view->getScaleX()));
+        director->setRenderBackend(&backend);
+        DesktopPlatform platform;
+        director->runWithScene(demoScene(options, scratch));
+        runFrames(options.frames);
+        return saveFrame(backend, options);
+    }
+    auto window = openWindow(options);
+    if (!window) return kNoDisplay;
+    chooseAudio(true);
+    director->getOpenGLView()->setDesignResolutionSize(kDemoWidth, kDemoHeight, eng::ResolutionPolicy::SHOW_ALL);
     DesktopPlatform platform;
-    director->runWithScene(demoScene(options));
-    listenToInput();
+    director->runWithScene(demoScene(options, scratch));
+    quitOnBack();
+    return window->run();
+}
+
+// The game's start-up with the desktop's services around it.
+void launchGame(GameApplication& app, eng::HeadlessDriver* headless, const ProgramOptions& options) {
+    setup::prepareServices(options);
+    if (headless)
+        headless->launch();
+    else
+        app.applicationDidFinishLaunching();
+    setup::connectServices(options);
+    if (options.board) setup::openBoard(options.tutorial);
+    if (options.stats) eng::Director::getInstance()->setDisplayStats(true);
+}
+
+int runGameScreenshot(const ProgramOptions& options) {
+    chooseAudio(false);
+    GameApplication app;
+    eng::HeadlessDriver headless(app, {static_cast<float>(options.width), static_cast<float>(options.height)});
+    launchGame(app, &headless, options);
+    DesktopPlatform platform;
+    eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
+    eng::OffscreenRenderBackend backend(options.width, options.height);
+    backend.setViewTransform(eng::RenderBackend::designView(view->getViewportRect(), view->getScaleX()));
+    eng::Director::getInstance()->setRenderBackend(&backend);
+    runFrames(options.frames);
+    return saveFrame(backend, options);
+}
+
+int runScript(const ProgramOptions& options) {
+    std::ifstream script(options.script);
+    if (!script) {
+        std::fprintf(stderr, "brick-rampart: cannot read the script %s\n", options.script.c_str());
+        return 2;
+    }
+    chooseAudio(false);
+    GameApplication app;
+    eng::Size size(static_cast<float>(options.width), static_cast<float>(options.height));
+    eng::HeadlessDriver headless(app, size);
+    launchGame(app, &headless, options);
+    DesktopPlatform platform;
+    std::fflush(stdout);
+    std::string shots = options.shots.empty() ? setup::programFolder() + "script-shots" : options.shots;
+    ScriptDriver driver(size, shots, std::cout);
+    int status = driver.run(script, std::cerr);
+    if (status == 0) std::fprintf(stderr, "brick-rampart: script done after %d frames\n", driver.getFrames());
+    return status;
+}
+
+int runGameWindow(const ProgramOptions& options) {
+    GameApplication app;
+    app.initGLContextAttrs();
+    auto window = openWindow(options);
+    if (!window) return kNoDisplay;
+    chooseAudio(true);
+    launchGame(app, nullptr, options);
+    DesktopPlatform platform;
     return window->run();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (AutoplayOptions::requested(argc, argv)) return Autoplay::main(argc, argv, executableFolder() + "assets/");
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--demo") {
-            options.demo = true;
-        } else if (arg == "--gallery") {
-            options.demo = options.gallery = true;
-        } else if (arg == "--board") {
-            options.demo = options.board = true;
-        } else if (arg == "--tutorial") {
-            options.tutorial = true;
-        } else if (arg == "--stats") {
-            options.stats = true;
-        } else if (arg == "--screenshot" && i + 1 < argc) {
-            options.screenshot = argv[++i];
-        } else if (arg == "--frames" && i + 1 < argc) {
-            options.frames = std::max(1, std::atoi(argv[++i]));
-        } else {
-            std::fprintf(stderr, "usage: brick-rampart [--demo | --gallery | --board [--tutorial]] [--stats] "
-                                 "[--screenshot FILE [--frames N]]\n");
-            return 2;
-        }
+    if (AutoplayOptions::requested(argc, argv)) return Autoplay::main(argc, argv, setup::programFolder() + "assets/");
+    ProgramOptions options;
+    std::string error;
+    if (!parseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "brick-rampart: %s\n(brick-rampart --help lists the options)\n", error.c_str());
+        return 2;
     }
-    setUpAssets();
-    if (!options.screenshot.empty()) return runScreenshot(options);
-    if (options.demo) return runWindow(options);
-    std::printf("Brick Rampart: the game is not built yet; run with --demo for the engine demo.\n");
-    return 0;
+    if (options.help) {
+        std::printf("%s\n%s", usageText().c_str(), AutoplayOptions::usage());
+        return 0;
+    }
+    if (!setup::prepareFiles(options, setup::programFolder() + "assets/")) return 1;
+    if (options.demo || options.gallery) return runDemo(options);
+    if (!options.script.empty()) return runScript(options);
+    if (!options.screenshot.empty()) return runGameScreenshot(options);
+    return runGameWindow(options);
 }

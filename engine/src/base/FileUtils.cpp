@@ -121,6 +121,16 @@ std::string FileUtils::getWritablePath() {
     return path;
 }
 
+std::string FileUtils::getResourceRoot() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    return _resourceRoot;
+}
+
+void FileUtils::setResourceRoot(const std::string& path) {
+    std::lock_guard<std::mutex> guard(_lock);
+    _resourceRoot = path.empty() ? "" : withSlash(path);
+}
+
 void FileUtils::setWritablePath(const std::string& path) {
     std::lock_guard<std::mutex> guard(_lock);
     _writablePath = path.empty() ? "" : withSlash(path);
@@ -137,6 +147,10 @@ std::string FileUtils::resolve(const std::string& name) const {
     std::lock_guard<std::mutex> guard(_lock);
     for (const std::string& folder : _searchPaths) {
         std::string candidate = folder + name;
+        if (::access(candidate.c_str(), F_OK) == 0) return candidate;
+    }
+    if (!_resourceRoot.empty()) {
+        std::string candidate = _resourceRoot + name;
         if (::access(candidate.c_str(), F_OK) == 0) return candidate;
     }
     std::string candidate = (_writablePath.empty() ? defaultWritablePath() : _writablePath) + name;

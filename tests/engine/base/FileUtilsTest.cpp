@@ -71,6 +71,20 @@ TEST_F(FileUtilsTest, RelativeNamesResolveThroughSearchPathsInOrderThenTheWritab
     EXPECT_EQ(files->getStringFromFile("shared.txt"), "from c");
 }
 
+TEST_F(FileUtilsTest, TheResourceRootIsSearchedAfterTheSearchPathsAndSurvivesTheirReplacement) {
+    put(root + "res/asset.txt", "bundled");
+    put(root + "res/shared.txt", "bundled");
+    put(root + "a/shared.txt", "from a");
+    put(files->getWritablePath() + "asset.txt", "saved");
+    files->setResourceRoot(root + "res");
+    files->setSearchPaths({});
+    EXPECT_EQ(files->getStringFromFile("asset.txt"), "bundled");
+    files->setSearchPaths({root + "a"});
+    EXPECT_EQ(files->getStringFromFile("shared.txt"), "from a");
+    files->setResourceRoot("");
+    EXPECT_EQ(files->getStringFromFile("asset.txt"), "saved");
+}
+
 TEST_F(FileUtilsTest, WritablePathDefaultsToXdgDataHomeThenHomeAndIsCreatedOnDemand) {
     files->setWritablePath("");
     std::string xdg = root + "xdg";

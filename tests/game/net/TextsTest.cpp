@@ -90,6 +90,15 @@ TEST_F(Texts, LookupsOutOfRangeOrAbsentGiveEmptyTexts) {
     EXPECT_EQ(manager->getClientData("missing"), nullptr);
 }
 
+TEST_F(Texts, SetTextReplacesOnlyALoadedEntry) {
+    load(0);
+    EXPECT_TRUE(manager->setText(1, "http://127.0.0.1:9/brkdynamic.json"));
+    EXPECT_EQ(manager->getText(1), "http://127.0.0.1:9/brkdynamic.json");
+    EXPECT_FALSE(manager->setText(2, "x"));
+    EXPECT_FALSE(manager->setText(-1, "x"));
+    EXPECT_EQ(manager->getText(2), "");
+}
+
 TEST_F(Texts, MissingOrMisshapenConfigurationsGiveEmptyTexts) {
     const std::string odd = writeConfig("ODD", R"({"order":"en","text":{"0":"x"},"attrs":{"a":"b"},"en":{"0":"y"}})");
     for (const std::string& name : {std::string("NOSUCHFILE"), odd}) {

@@ -18,10 +18,15 @@ class FileUtils {
 public:
     static FileUtils* getInstance();
 
-    // Folders searched in order for relative names, then the writable path. Stored with a trailing "/".
+    // Folders searched in order for relative names, then the resource root, then the writable path. Stored with
+    // a trailing "/".
     std::vector<std::string> getSearchPaths() const;
     void setSearchPaths(const std::vector<std::string>& paths);
     void addSearchPath(const std::string& path, bool front = false);
+    // The program's own bundled files: found by plain names whatever the search paths are (a phone's package
+    // assets). "" for none.
+    std::string getResourceRoot() const;
+    void setResourceRoot(const std::string& path);
 
     // The folder the program may write to, with a trailing "/"; created when asked for.
     // Default: $XDG_DATA_HOME/brick-rampart/, else ~/.local/share/brick-rampart/.
@@ -76,6 +81,7 @@ private:
 
     mutable std::mutex _lock;
     std::vector<std::string> _searchPaths;
+    std::string _resourceRoot;
     std::string _writablePath;
     ReplaceSteps _steps;
     std::function<void(const std::string&)> _observer;

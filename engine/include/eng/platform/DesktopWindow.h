@@ -37,6 +37,8 @@ public:
     virtual Size getFrameSize() const = 0;
     virtual RenderBackend* getRenderBackend() = 0;
     virtual bool isInBackground() const = 0;
+    // The video driver in use ("x11", "wayland", or "dummy" / "offscreen" when nothing is shown).
+    virtual std::string getVideoDriver() const { return ""; }
 };
 
 }  // namespace eng

@@ -32,6 +32,8 @@ public:
     // Forgets the pending completions of that file (the texture is still cached when it arrives).
     void unbindImageAsync(const std::string& path);
     void unbindAllImageAsync();
+    // Asynchronous loads whose completion is still awaited.
+    size_t getPendingAsyncCount() const { return _callbacks.size(); }
 
     Texture2D* getTextureForKey(const std::string& key) const;
     void removeTextureForKey(const std::string& key);

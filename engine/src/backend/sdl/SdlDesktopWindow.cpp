@@ -133,6 +133,10 @@ public:
     Size getFrameSize() const override { return pixelSize(); }
     RenderBackend* getRenderBackend() override { return _backend.get(); }
     bool isInBackground() const override { return _translator.isInBackground(); }
+    std::string getVideoDriver() const override {
+        const char* name = SDL_GetCurrentVideoDriver();
+        return name ? name : "";
+    }
 
 private:
     SdlEventTranslator::Handlers handlers() {

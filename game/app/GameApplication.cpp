@@ -1,0 +1,58 @@
+#include "app/GameApplication.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "app/GameManager.h"
+#include "eng/base/Director.h"
+#include "eng/base/FileUtils.h"
+#include "eng/base/GLView.h"
+#include "eng/base/SaveWriter.h"
+#include "screens/SplashScreen.h"
+#include "services/SoundManager.h"
+
+void GameApplication::initGLContextAttrs() {
+    eng::GLContextAttrs attrs;
+    attrs.redBits = attrs.greenBits = attrs.blueBits = attrs.alphaBits = 8;
+    attrs.depthBits = 24;
+    attrs.stencilBits = 8;
+    eng::GLView::setGLContextAttrs(attrs);
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    srand48(static_cast<long>(std::time(nullptr)));
+    GameManager* manager = GameManager::getInstance();
+    eng::Director* director = eng::Director::getInstance();
+    if (!director->getOpenGLView()) director->setOpenGLView(eng::GLView::create("Norvo"));
+    eng::GLView* view = director->getOpenGLView();
+
+    // One design pixel is one screen pixel; layout converts the 640-wide design through the scale.
+    eng::Size screen = view->getVisibleSize();
+    float scale = kDesignWidth / screen.width;
+    manager->setScale(scale);
+    director->setContentScaleFactor(scale);
+    view->setDesignResolutionSize(screen.width, screen.height, eng::ResolutionPolicy::SHOW_ALL);
+    eng::FileUtils::getInstance()->setSearchPaths({});
+
+    manager->loadConfig(kConfigFile);
+    manager->start();
+    manager->loadJsonNames();
+
+    director->setNextDeltaTimeZero(true);
+    SplashScreen::createScene();
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    eng::Director::getInstance()->stopAnimation();
+    GameManager::getInstance()->pause();
+    SoundManager::getInstance()->systemPause();
+    // A phone may end an app in the background without a word: what was saved must be on disk by then.
+    eng::SaveWriter::getInstance()->flush();
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    eng::Director::getInstance()->startAnimation();
+    GameManager::getInstance()->resume();
+    SoundManager::getInstance()->systemResume();
+}

@@ -1,0 +1,105 @@
+#include "GameSetup.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "ProgramOptions.h"
+#include "app/GameManager.h"
+#include "eng/base/Director.h"
+#include "eng/base/FileUtils.h"
+#include "eng/base/Scheduler.h"
+#include "eng/base/UserDefault.h"
+#include "eng/render/FontAliases.h"
+#include "board/BRKBackend.h"
+#include "board/BRKBullet.h"
+#include "board/BRKCharacter.h"
+#include "screens/BoardScreen.h"
+#include "screens/HomeScreen.h"
+#include "screens/StartScreen.h"
+#include "services/ResourceManager.h"
+#include "services/NvManager.h"
+
+namespace setup {
+
+namespace {
+
+constexpr int kDynamicConfigText = 1;
+constexpr const char* kNoticeKey = "ads-off-notice";
+constexpr float kNoticeSeconds = 4.f;
+int noticeTarget;
+
+// Shown once, on the first home screen.
+void scheduleAdsNotice(const std::string& text) {
+    eng::Director::getInstance()->getScheduler()->schedule(
+        [text](float) {
+            auto* home = dynamic_cast<HomeScreen*>(GameManager::getInstance()->getScreen());
+            if (!home) return;
+            home->showHint(text, kNoticeSeconds);
+            eng::Director::getInstance()->getScheduler()->unschedule(kNoticeKey, &noticeTarget);
+        },
+        &noticeTarget, 0.f, false, kNoticeKey);
+}
+
+}  // namespace
+
+void openBoard(bool tutorial) {
+    auto* splash = dynamic_cast<GameScreen*>(GameManager::getInstance()->getScreen());
+    if (!splash) return;
+    splash->stopAllActions();
+    StartScreen* blank = StartScreen::create();
+    splash->startTransition(blank);
+    eng::RefPtr<StartScreen> keep(blank);
+    BRKBackend::preload();
+    BRKCharacter::preload();
+    BRKBullet::preload();
+    ResourceManager::getInstance()->start([keep, tutorial] {
+        if (GameManager::getInstance()->getScreen() == keep.get()) keep->startTransition(BoardScreen::create(tutorial));
+    });
+}
+
+std::string programFolder() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "./";
+    path[n] = '\0';
+    std::string s(path);
+    return s.substr(0, s.find_last_of('/') + 1);
+}
+
+bool prepareFiles(const ProgramOptions& options, const std::string& assetsFolder) {
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    if (!options.writable.empty()) {
+        if (!files->isDirectoryExist(options.writable) && !files->createDirectory(options.writable)) {
+            std::fprintf(stderr, "brick-rampart: cannot make the writable folder %s\n", options.writable.c_str());
+            return false;
+        }
+        files->setWritablePath(options.writable);
+    }
+    files->setResourceRoot(assetsFolder);
+    eng::FontAliases::getInstance()->loadFile(assetsFolder + "fonts.json");
+    return true;
+}
+
+void prepareServices(const ProgramOptions& options) {
+    eng::UserDefault* settings = eng::UserDefault::getInstance();
+    settings->setStringForKey(NvManager::kAdServerKey, options.server);
+    settings->flush();
+}
+
+void connectServices(const ProgramOptions& options) {
+    GameManager* manager = GameManager::getInstance();
+    if (!options.server.empty()) {
+        manager->setJsonUrl(options.server + "json/");
+        manager->setImageUrl(options.server + "images/");
+        manager->setText(kDynamicConfigText, options.server + NvManager::kDynamicFile);
+        std::printf("brick-rampart: development server %s\n", options.server.c_str());
+        return;
+    }
+    if (options.offline) manager->setText(kDynamicConfigText, "");
+    const char* why = options.offline ? "--offline" : "no --server";
+    std::printf("brick-rampart: ads are off (%s)\n", why);
+    scheduleAdsNotice(std::string("Ads are off (") + why + ")");
+}
+
+}  // namespace setup

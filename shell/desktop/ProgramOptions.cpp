@@ -1,0 +1,180 @@
+#include "ProgramOptions.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kMaxSide = 8192;
+constexpr int kMaxFrames = 1000000;
+
+bool parseWhole(const std::string& text, int low, int high, int& out) {
+    if (text.empty() || text[0] == '+' || text[0] == '-' || text[0] == ' ') return false;
+    errno = 0;
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || value < low || value > high) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+bool isHttpAddress(const std::string& url) {
+    for (const char* scheme : {"http://", "https://"}) {
+        std::string s(scheme);
+        if (url.size() > s.size() && url.compare(0, s.size(), s) == 0) return true;
+    }
+    return false;
+}
+
+std::vector<OptionSpec> makeTable() {
+    return {
+        {"--size", "WxH", "window (or offscreen picture) size in pixels; default 540x960",
+         [](ProgramOptions& o, const std::string& v, std::string& error) {
+             if (!parseSize(v, o.width, o.height)) {
+                 error = "--size wants WxH with each side 1-8192, not '" + v + "'";
+                 return false;
+             }
+             o.sizeGiven = true;
+             return true;
+         }},
+        {"--writable", "DIR", "folder for progress and settings; default ~/.local/share/brick-rampart",
+         [](ProgramOptions& o, const std::string& v, std::string&) {
+             o.writable = v;
+             return true;
+         }},
+        {"--server", "URL", "development server: JSON requests, dynamic configuration, ad server, images",
+         [](ProgramOptions& o, const std::string& v, std::string& error) {
+             if (!isHttpAddress(v)) {
+                 error = "--server wants an http:// or https:// address, not '" + v + "'";
+                 return false;
+             }
+             o.server = v.back() == '/' ? v : v + "/";
+             return true;
+         }},
+        {"--offline", nullptr, "no network at all: no requests, no ads",
+         [](ProgramOptions& o, const std::string&, std::string&) {
+             o.offline = true;
+             return true;
+         }},
+        {"--board", nullptr, "start on the board screen instead of the splash",
+         [](ProgramOptions& o, const std::string&, std::string&) {
+             o.board = true;
+             return true;
+         }},
+        {"--tutorial", nullptr, "with --board: the tutorial game",
+         [](ProgramOptions& o, const std::string&, std::string&) {
+             o.tutorial = true;
+             return true;
+         }},
+        {"--script", "FILE", "play FILE's commands offscreen with fixed 1/60 s frames (see README)",
+         [](ProgramOptions& o, const std::string& v, std::string&) {
+             o.script = v;
+             return true;
+         }},
+        {"--shots", "DIR", "with --script: folder for the 'shot' pictures; default build/script-shots",
+         [](ProgramOptions& o, const std::string& v, std::string&) {
+             o.shots = v;
+             return true;
+         }},
+        {"--screenshot", "FILE", "run offscreen and write the last frame as a PNG; a bare name goes to build/screenshots/",
+         [](ProgramOptions& o, const std::string& v, std::string&) {
+             o.screenshot = v;
+             return true;
+         }},
+        {"--frames", "N", "with --screenshot: frames of 1/60 s to run first; default 60",
+         [](ProgramOptions& o, const std::string& v, std::string& error) {
+             if (!parseWhole(v, 1, kMaxFrames, o.frames)) {
+                 error = "--frames wants a whole number from 1 to 1000000, not '" + v + "'";
+                 return false;
+             }
+             o.framesGiven = true;
+             return true;
+         }},
+        {"--stats", nullptr, "show the frame statistics",
+         [](ProgramOptions& o, const std::string&, std::string&) {
+             o.stats = true;
+             return true;
+         }},
+        {"--demo", nullptr, "the engine demo scene instead of the game",
+         [](ProgramOptions& o, const std::string&, std::string&) {
+             o.demo = true;
+             return true;
+         }},
+        {"--gallery", nullptr, "the widget gallery instead of the game",
+         [](ProgramOptions& o, const std::string&, std::string&) {
+             o.gallery = true;
+             return true;
+         }},
+        {"--help", nullptr, "this text",
+         [](ProgramOptions& o, const std::string&, std::string&) {
+             o.help = true;
+             return true;
+         }},
+    };
+}
+
+// Options that make no sense together or alone.
+bool checkTogether(const ProgramOptions& o, std::string& error) {
+    if (o.framesGiven && o.screenshot.empty()) error = "--frames goes with --screenshot";
+    else if (!o.shots.empty() && o.script.empty()) error = "--shots goes with --script";
+    else if (!o.script.empty() && !o.screenshot.empty()) error = "--script and --screenshot do not go together";
+    else if (o.demo && o.gallery) error = "--demo and --gallery do not go together";
+    else if (!o.script.empty() && (o.demo || o.gallery)) error = "--script plays the game, not --demo or --gallery";
+    else if (o.tutorial && !o.board) error = "--tutorial goes with --board";
+    else if (o.board && (o.demo || o.gallery)) error = "--board plays the game, not --demo or --gallery";
+    else if (o.offline && !o.server.empty()) error = "--offline and --server do not go together";
+    return error.empty();
+}
+
+}  // namespace
+
+const std::vector<OptionSpec>& optionTable() {
+    static const std::vector<OptionSpec> table = makeTable();
+    return table;
+}
+
+bool parseSize(const std::string& text, int& width, int& height) {
+    size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    int w = 0, h = 0;
+    if (!parseWhole(text.substr(0, x), 1, kMaxSide, w) || !parseWhole(text.substr(x + 1), 1, kMaxSide, h)) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+bool parseOptions(int argc, const char* const* argv, ProgramOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& candidate : optionTable())
+            if (arg == candidate.name) spec = &candidate;
+        if (!spec) {
+            error = "unknown option '" + arg + "'";
+            return false;
+        }
+        std::string value;
+        if (spec->value) {
+            if (i + 1 >= argc) {
+                error = arg + " wants a value (" + spec->value + ")";
+                return false;
+            }
+            value = argv[++i];
+        }
+        if (!spec->apply(options, value, error)) return false;
+    }
+    return checkTogether(options, error);
+}
+
+std::string usageText() {
+    std::string text = "usage: brick-rampart [options]\n"
+                       "Plays Brick Rampart in a window; Escape or Backspace is the back key.\n\n";
+    for (const OptionSpec& spec : optionTable()) {
+        std::string left = std::string("  ") + spec.name + (spec.value ? std::string(" ") + spec.value : "");
+        if (left.size() < 22) left.resize(22, ' ');
+        else left += "  ";
+        text += left + spec.help + "\n";
+    }
+    return text;
+}

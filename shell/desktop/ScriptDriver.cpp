@@ -1,0 +1,210 @@
+#include "ScriptDriver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "GameStateReport.h"
+#include "app/GameManager.h"
+#include "eng/base/MainThreadQueue.h"
+#include "eng/scene/TextureCache.h"
+#include "eng/base/Director.h"
+#include "eng/base/EventKeyboard.h"
+#include "eng/base/GLView.h"
+#include "eng/render/RenderBackend.h"
+
+namespace {
+
+constexpr float kDesignWidth = 640.f;
+constexpr int kTouchId = 1;
+// A script waits at most this long in one command.
+constexpr float kMaxSeconds = 3600.f;
+
+bool isPlainName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+}
+
+// Reads exactly `count` numbers and nothing else after them but an optional extra one.
+bool readNumbers(std::istringstream& in, std::vector<float>& numbers, size_t count, size_t optional) {
+    std::string word;
+    while (in >> word) {
+        char* end = nullptr;
+        float value = std::strtof(word.c_str(), &end);
+        if (end == word.c_str() || *end != '\0' || !std::isfinite(value)) return false;
+        numbers.push_back(value);
+    }
+    return numbers.size() >= count && numbers.size() <= count + optional;
+}
+
+}  // namespace
+
+ScriptDriver::ScriptDriver(const eng::Size& frameSize, std::string shots, std::ostream& out)
+    : _frameSize(frameSize),
+      _shots(std::move(shots)),
+      _out(out),
+      _picture(static_cast<int>(frameSize.width), static_cast<int>(frameSize.height)) {}
+
+bool ScriptDriver::isQuit() const { return eng::Director::getInstance()->isEnded(); }
+
+// The game's worker (sound and skeleton preloading) and the picture decoder run on threads of their own; a
+// frame waits for them, so a script sees the same frames on any machine.
+void ScriptDriver::waitForWorkers() const {
+    auto* worker = static_cast<MultiThreadTask*>(GameManager::getInstance());
+    auto* pictures = eng::TextureCache::getInstance();
+    auto* queue = eng::MainThreadQueue::getInstance();
+    auto start = std::chrono::steady_clock::now();
+    while (queue->pending() == 0 && (!worker->isIdle() || pictures->getPendingAsyncCount() > 0)) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(kWorkerWaitSeconds)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void ScriptDriver::frame() {
+    if (isQuit()) return;
+    if (_waitForWorkers) waitForWorkers();
+    eng::Director::getInstance()->mainLoop(kDt);
+    ++_frames;
+}
+
+void ScriptDriver::wait(float seconds) {
+    int frames = static_cast<int>(std::lround(seconds / kDt));
+    for (int i = 0; i < frames && !isQuit(); ++i) frame();
+}
+
+eng::Vec2 ScriptDriver::toWindow(const eng::Vec2& design) const {
+    float scale = _frameSize.width / kDesignWidth;
+    return {design.x * scale, _frameSize.height - design.y * scale};
+}
+
+void ScriptDriver::tap(const eng::Vec2& point) {
+    eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
+    eng::Vec2 at = toWindow(point);
+    int id = kTouchId;
+    view->handleTouchesBegin(1, &id, &at.x, &at.y);
+    frame();
+    view->handleTouchesEnd(1, &id, &at.x, &at.y);
+    settle();
+}
+
+void ScriptDriver::swipe(const eng::Vec2& from, const eng::Vec2& to, float seconds) {
+    eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
+    int id = kTouchId;
+    eng::Vec2 at = toWindow(from);
+    view->handleTouchesBegin(1, &id, &at.x, &at.y);
+    frame();
+    int steps = std::max(1, static_cast<int>(std::lround(seconds / kDt)));
+    for (int i = 1; i <= steps; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(steps);
+        at = toWindow(from + (to - from) * t);
+        view->handleTouchesMove(1, &id, &at.x, &at.y);
+        frame();
+    }
+    view->handleTouchesEnd(1, &id, &at.x, &at.y);
+    settle();
+}
+
+void ScriptDriver::settle() {
+    for (int i = 0; i < kSettleFrames; ++i) frame();
+}
+
+void ScriptDriver::back() {
+    eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
+    view->handleKeyEvent(eng::EventKeyboard::KeyCode::KEY_BACK, true);
+    view->handleKeyEvent(eng::EventKeyboard::KeyCode::KEY_BACK, false);
+    frame();
+}
+
+bool ScriptDriver::shot(const std::string& name) {
+    if (!isPlainName(name) || !_picture.isValid()) return false;
+    std::string file = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 ? name : name + ".png";
+    std::error_code failed;
+    std::filesystem::create_directories(_shots, failed);
+    eng::Director* director = eng::Director::getInstance();
+    eng::GLView* view = director->getOpenGLView();
+    _picture.setViewTransform(eng::RenderBackend::designView(view->getViewportRect(), view->getScaleX()));
+    eng::RenderBackend* previous = director->getRenderBackend();
+    director->setRenderBackend(&_picture);
+    // A frame of no time: the picture shows the game as it stands.
+    director->mainLoop(0.f);
+    director->setRenderBackend(previous);
+    return _picture.saveToFile((std::filesystem::path(_shots) / file).string());
+}
+
+std::string ScriptDriver::state() const { return describeGameState(); }
+
+bool ScriptDriver::runLine(const std::string& line, std::string& error) {
+    std::istringstream in(line);
+    std::string command;
+    if (!(in >> command) || command[0] == '#') return true;
+    std::vector<float> n;
+    if (command == "wait") {
+        if (!readNumbers(in, n, 1, 0) || n[0] < 0 || n[0] > kMaxSeconds) {
+            error = "wait wants SECONDS from 0 to 3600";
+            return false;
+        }
+        wait(n[0]);
+    } else if (command == "tap") {
+        if (!readNumbers(in, n, 2, 0)) {
+            error = "tap wants X Y";
+            return false;
+        }
+        tap({n[0], n[1]});
+    } else if (command == "swipe") {
+        if (!readNumbers(in, n, 4, 1) || (n.size() == 5 && (n[4] <= 0 || n[4] > kMaxSeconds))) {
+            error = "swipe wants X1 Y1 X2 Y2 [SECONDS]";
+            return false;
+        }
+        swipe({n[0], n[1]}, {n[2], n[3]}, n.size() == 5 ? n[4] : kSwipeSeconds);
+    } else if (command == "back") {
+        std::string extra;
+        if (in >> extra) {
+            error = "back takes nothing";
+            return false;
+        }
+        back();
+    } else if (command == "shot") {
+        std::string name, extra;
+        if (!(in >> name) || (in >> extra) || !isPlainName(name)) {
+            error = "shot wants one plain file NAME";
+            return false;
+        }
+        if (!shot(name)) {
+            error = "cannot write " + name + ".png into " + _shots;
+            return false;
+        }
+    } else if (command == "state") {
+        std::string extra;
+        if (in >> extra) {
+            error = "state takes nothing";
+            return false;
+        }
+        _out << state() << '\n';
+        _out.flush();
+    } else {
+        error = "unknown command '" + command + "'";
+        return false;
+    }
+    return true;
+}
+
+int ScriptDriver::run(std::istream& script, std::ostream& err) {
+    std::string line;
+    for (int number = 1; std::getline(script, line) && !isQuit(); ++number) {
+        std::string error;
+        if (!runLine(line, error)) {
+            err << "script line " << number << ": " << error << '\n';
+            return 2;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,209 @@
+#include <atomic>
+#include <thread>
+
+#include "GameRun.h"
+#include "data/entry.h"
+#include "eng/base/UserDefault.h"
+#include "eng/scene/Label.h"
+#include "screens/BoardScreen.h"
+#include "screens/HomeScreen.h"
+#include "services/ConfigManager.h"
+#include "services/SoundManager.h"
+#include "ui/ConfirmPopup.h"
+#include "ui/Hint.h"
+#include "ui/MessagePopup.h"
+#include "widgets/NvButton.h"
+#include "widgets/NvCheckbox.h"
+#include "widgets/NvLabel.h"
+#include "widgets/NvTouchGroup.h"
+
+namespace {
+
+class Home : public GameRun {
+protected:
+    void SetUp() override {
+        GameRun::SetUp();
+        if (IsSkipped()) return;
+        launchHome();
+        home = current<HomeScreen>();
+        ASSERT_NE(home, nullptr);
+    }
+    NvButton* button(int code) const { return home->getButton(code); }
+    void press(int code) {
+        tap(button(code));
+        driver->wait(0.3f);  // past the click interval
+    }
+    bool hintShown() const { return home->getHint() && home->getHint()->isVisible(); }
+    // Frames until the board's loading has ended (only the question, if any, is left).
+    bool waitForLoading() {
+        for (int i = 0; i < 60 && (home->getPending() & HomeScreen::Loading); ++i) driver->wait(1.f / 60.f);
+        return !(home->getPending() & HomeScreen::Loading);
+    }
+
+    HomeScreen* home = nullptr;
+};
+
+TEST_F(Home, TheFirstPlayAsksAboutTheTutorialWithTheConfiguredReward) {
+    press(HomeScreen::Play);
+    auto* question = topPopup<ConfirmPopup>();
+    ASSERT_NE(question, nullptr);
+    int reward = ConfigManager::getInstance()->at("config")->getInt("goldTutorial", 0);
+    ASSERT_GT(reward, 0);
+    EXPECT_EQ(question->getMessageLabel()->getString(),
+              "Do you want play Tutorial and get " + entry::formatMoney(reward, 7) + " gold?");
+    EXPECT_EQ(question->getAcceptLabel()->getString(), "Play Now!");
+    EXPECT_EQ(question->getCancelLabel()->getString(), "No, thanks");
+    EXPECT_TRUE(eng::UserDefault::getInstance()->getBoolForKey("asked", false));
+    // Neither back nor a touch outside closes it.
+    driver->back();
+    driver->tap({10, 10});
+    EXPECT_TRUE(question->isShowing());
+}
+
+TEST_F(Home, AnsweredBeforeTheLoadingEndsTheBoardOpensWhenItEnds) {
+    // The worker is held busy, so the sound preloading queued behind it cannot end before the answer.
+    std::atomic<bool> open{false};
+    GameManager::getInstance()->sendTask(
+        [&open] {
+            while (!open) std::this_thread::yield();
+        },
+        nullptr);
+    driver->setWaitForWorkers(false);
+    press(HomeScreen::Play);
+    auto* question = topPopup<ConfirmPopup>();
+    ASSERT_NE(question, nullptr);
+    eng::RefPtr<HomeScreen> keep(home);
+    tap(question->getAcceptButton());
+    EXPECT_TRUE(home->isTutorialChosen());
+    EXPECT_EQ(home->getPending(), HomeScreen::Loading);
+    driver->wait(0.5f);
+    EXPECT_EQ(current<HomeScreen>(), home) << "the board waits for the loading";
+    open = true;
+    driver->setWaitForWorkers(true);
+    ASSERT_TRUE(waitForLoading());
+    driver->wait(0.1f);
+    auto* board = current<BoardScreen>();
+    ASSERT_NE(board, nullptr);
+    EXPECT_TRUE(board->isTutorial());
+}
+
+TEST_F(Home, AnsweredAfterTheLoadingTheBoardOpensAtTheAnswer) {
+    press(HomeScreen::Play);
+    auto* question = topPopup<ConfirmPopup>();
+    ASSERT_NE(question, nullptr);
+    driver->wait(0.5f);
+    EXPECT_EQ(home->getPending(), HomeScreen::Asking) << "loaded";
+    EXPECT_EQ(current<HomeScreen>(), home) << "waiting for the answer";
+    eng::RefPtr<HomeScreen> keep(home);
+    tap(question->getCancelButton());
+    driver->wait(0.1f);
+    auto* board = current<BoardScreen>();
+    ASSERT_NE(board, nullptr);
+    EXPECT_FALSE(board->isTutorial());
+}
+
+TEST_F(Home, TheTutorialButtonStoresAskedSoALaterPlayAsksNothing) {
+    eng::RefPtr<HomeScreen> first(home);
+    press(HomeScreen::Tutorial);
+    EXPECT_TRUE(eng::UserDefault::getInstance()->getBoolForKey("asked", false));
+    EXPECT_EQ(topPopup<ConfirmPopup>(), nullptr);
+    ASSERT_TRUE(waitForLoading());
+    driver->wait(0.1f);
+    ASSERT_NE(current<BoardScreen>(), nullptr);
+    current<GameScreen>()->gotoHomeScreen();
+    driver->wait(0.5f);
+    home = current<HomeScreen>();
+    ASSERT_NE(home, nullptr);
+    press(HomeScreen::Play);
+    EXPECT_EQ(topPopup<ConfirmPopup>(), nullptr);
+    EXPECT_EQ(home->getPending() & HomeScreen::Asking, 0);
+}
+
+TEST_F(Home, BackTwiceWithinASecondQuits) {
+    driver->back();
+    EXPECT_TRUE(hintShown());
+    EXPECT_EQ(home->getHint()->getLabel()->getString(), entry::getString(12));
+    driver->wait(0.8f);
+    driver->back();
+    EXPECT_TRUE(eng::Director::getInstance()->isEnded());
+}
+
+TEST_F(Home, BackOneAndAHalfSecondsApartShowsTheHintTwice) {
+    driver->back();
+    EXPECT_TRUE(hintShown());
+    driver->wait(1.5f);
+    driver->back();
+    EXPECT_FALSE(eng::Director::getInstance()->isEnded());
+    EXPECT_TRUE(hintShown());
+    driver->wait(3.5f);
+    EXPECT_FALSE(hintShown());
+}
+
+TEST_F(Home, BackWhileAGameStartsDoesNothing) {
+    eng::RefPtr<HomeScreen> keep(home);
+    tap(button(HomeScreen::Tutorial));
+    EXPECT_FALSE(home->getMenu()->isEnable());
+    driver->back();
+    driver->back();
+    EXPECT_FALSE(eng::Director::getInstance()->isEnded());
+    EXPECT_FALSE(hintShown());
+}
+
+TEST_F(Home, SettingsTwiceReturnsTheMenuToItsStartingLayout) {
+    std::vector<eng::Vec2> start;
+    for (int code = 0; code < HomeScreen::kButtonCount; ++code)
+        start.push_back(button(code) ? button(code)->getPosition() : eng::Vec2());
+    press(HomeScreen::Setting);
+    driver->wait(0.5f);
+    EXPECT_EQ(home->getMenuState(), 1);
+    float unit = entry::scalef(HomeScreen::kUnit);
+    EXPECT_NEAR(button(HomeScreen::Music)->getPosition().x, -unit, 0.5f);
+    EXPECT_NEAR(button(HomeScreen::Sound)->getPosition().x, 0, 0.5f);
+    EXPECT_NEAR(button(HomeScreen::Setting)->getPosition().x, unit, 0.5f);
+    EXPECT_NEAR(button(HomeScreen::More)->getPosition().x, 3 * unit, 0.5f);
+    press(HomeScreen::Setting);
+    driver->wait(0.5f);
+    EXPECT_EQ(home->getMenuState(), 0);
+    for (int code = 0; code < HomeScreen::kButtonCount; ++code) {
+        if (!button(code)) continue;
+        EXPECT_NEAR(button(code)->getPosition().x, start[code].x, 0.5f) << code;
+        EXPECT_NEAR(button(code)->getPosition().y, start[code].y, 0.5f) << code;
+    }
+}
+
+TEST_F(Home, MusicSwitchedOffStaysPausedOnTheNextPlayMusic) {
+    press(HomeScreen::Setting);
+    driver->wait(0.5f);
+    press(HomeScreen::Music);
+    auto* music = static_cast<NvCheckbox*>(button(HomeScreen::Music));
+    EXPECT_TRUE(music->isSelected());
+    EXPECT_FALSE(eng::UserDefault::getInstance()->getBoolForKey("Music", true));
+    SoundManager::getInstance()->playMusic("battletheme.mp3", 1);
+    EXPECT_EQ(eng::AudioEngine::getInstance()->getMusicState(), eng::AudioEngine::MusicState::Paused);
+    press(HomeScreen::Music);
+    EXPECT_FALSE(music->isSelected());
+    EXPECT_EQ(eng::AudioEngine::getInstance()->getMusicState(), eng::AudioEngine::MusicState::Playing);
+}
+
+TEST_F(Home, SoundSwitchedOffIsStoredAndTheClickAfterTurningItOnIsHeard) {
+    press(HomeScreen::Setting);
+    driver->wait(0.5f);
+    press(HomeScreen::Sound);
+    EXPECT_TRUE(static_cast<NvCheckbox*>(button(HomeScreen::Sound))->isSelected());
+    EXPECT_FALSE(eng::UserDefault::getInstance()->getBoolForKey("Sound", true));
+    eng::AudioEngine::getInstance()->stopAllEffects();
+    tap(button(HomeScreen::Sound));
+    auto files = eng::AudioEngine::getInstance()->getActiveEffectFiles();
+    ASSERT_FALSE(files.empty());
+    EXPECT_NE(files.back().find("clickbutton2.ogg"), std::string::npos);
+}
+
+TEST_F(Home, MoreGamesWithoutAnAddressShowsTheMessage) {
+    press(HomeScreen::More);
+    auto* message = topPopup<MessagePopup>();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->getMessageLabel()->getString(), entry::getString(0));
+    EXPECT_EQ(message->getButtonLabel()->getString(), "OK");
+}
+
+}  // namespace
