@@ -70,7 +70,11 @@ std::string skeletonJson() {
 float animatedAngle(float time) {
     float t = std::fmod(time, 1.f);
     float f = t < 0.5f ? t * 2.f : (t - 0.5f) * 2.f;
-    Curve eased{Curve::Kind::Bezier, 0.25f, 0.f, 0.75f, 1.f};
+    static const Curve eased = [] {
+        Curve c(Curve::Kind::Bezier, 0.25f, 0.f, 0.75f, 1.f);
+        c.prepare();
+        return c;
+    }();
     float e = eased.apply(f);
     return t < 0.5f ? 20.f * e : 20.f * (1.f - e);
 }

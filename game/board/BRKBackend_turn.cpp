@@ -362,7 +362,8 @@ void BRKBackend::addEffectNumber(int col, int row, int id, int value) {
 }
 
 void BRKBackend::addTutorialEffect(eng::Node* node, int value) {
-    if (!node || !node->getParent()) return;
+    // Nothing changed, nothing to float ("-0").
+    if (value == 0 || !node || !node->getParent()) return;
     NvLabelImage* label = createBrkFont("brk2_%c.png", _labelGlyphs.get());
     char text[32];
     std::snprintf(text, sizeof text, "%c%d", value >= 1 ? '+' : '-', std::abs(value));

@@ -6,12 +6,25 @@
 #include "data/NvBuffer.h"
 #include "data/entry.h"
 #include "eng/base/FileUtils.h"
+#include "eng/base/FolderWriter.h"
 #include "eng/net/Downloader.h"
 
 namespace {
 
 constexpr int kInfoBufferSize = 5120;
-constexpr int kScratchSize = 524288;
+constexpr size_t kCopyChunk = 65536;
+// No pack of this game comes near these; a pack past them is refused before anything is written.
+constexpr size_t kMaxPackEntries = 4096;
+constexpr long long kMaxPackBytes = 256LL << 20;
+constexpr int kMaxHeaderBytes = 4 << 20;
+constexpr const char* kCacheFolderName = "downloadcache";
+
+// Names the packer keeps for itself: the pack record, the download cache and staged files.
+bool isReservedPackEntryName(const std::string& name) {
+    return name == DataPacker::kInfoName || name.compare(0, std::strlen(kCacheFolderName) + 1,
+                                                         std::string(kCacheFolderName) + "/") == 0 ||
+           name.compare(0, std::strlen(eng::FolderWriter::kStagePrefix), eng::FolderWriter::kStagePrefix) == 0;
+}
 
 struct PackEntry {
     std::string name;
@@ -26,7 +39,7 @@ bool readPackHeader(std::FILE* file, std::string& name, int& version, std::vecto
     NvBuffer lengthBytes(4);
     if (!DataPacker::readToBuff(lengthBytes, 4, file)) return false;
     int headerLength = lengthBytes.getInt();
-    if (headerLength <= 0 || headerLength > fileSize - 4) return false;
+    if (headerLength <= 0 || headerLength > fileSize - 4 || headerLength > kMaxHeaderBytes) return false;
     NvBuffer header(headerLength);
     if (!DataPacker::readToBuff(header, headerLength, file)) return false;
     name = header.getString();
@@ -34,9 +47,11 @@ bool readPackHeader(std::FILE* file, std::string& name, int& version, std::vecto
     long long content = 0;
     while (!header.isOverrun() && header.getPosition() < headerLength) {
         PackEntry entry{header.getString(), header.getInt()};
-        if (header.isOverrun() || entry.size < 0 || !isSafePackEntryName(entry.name)) return false;
+        if (header.isOverrun() || entry.size < 0 || !isSafePackEntryName(entry.name) ||
+            isReservedPackEntryName(entry.name) || entries.size() == kMaxPackEntries)
+            return false;
         content += entry.size;
-        if (content > fileSize - 4 - headerLength) return false;
+        if (content > fileSize - 4 - headerLength || content > kMaxPackBytes) return false;
         entries.push_back(entry);
     }
     return !header.isOverrun();
@@ -77,9 +92,12 @@ void DataPacker::setPath(const std::string& folder) {
     _folder = folder;
     if (_folder.empty() || _folder.back() != '/') _folder += "/";
     _infoPath = _folder + kInfoName;
-    _cacheFolder = _folder + "downloadcache/";
+    _cacheFolder = _folder + kCacheFolderName + "/";
     entry::createFolder(_folder);
+    // Whatever a kill left behind: half-downloaded packs and files staged by an unfinished unpack.
+    entry::removeFolder(_cacheFolder);
     entry::createFolder(_cacheFolder);
+    eng::FolderWriter::removeStaleFiles(_folder);
     _unpacked.clear();
     _infoVersion = 0;
     char* bytes = nullptr;
@@ -245,15 +263,21 @@ bool DataPacker::extractPack(const std::string& folder, const std::string& path,
     if (!file) return true;
     std::vector<PackEntry> entries;
     bool ok = readPackHeader(file, name, version, entries);
-    NvBuffer scratch(kScratchSize);
+    // Staged and put in place together: a pack that fails half-way leaves the folder as it was.
+    eng::FolderWriter writer(folder);
+    ok = ok && writer.isOpen();
+    std::vector<char> chunk(kCopyChunk);
     for (size_t i = 0; ok && i < entries.size(); ++i) {
-        const PackEntry& entry = entries[i];
-        ok = readToBuff(scratch, entry.size, file);
-        size_t slash = entry.name.rfind('/');
-        if (ok && slash != std::string::npos) ok = entry::createFolder(folder + entry.name.substr(0, slash));
-        if (ok) ok = entry::writeFile(folder + entry.name, reinterpret_cast<char*>(scratch.getData()), entry.size);
+        ok = writer.begin(entries[i].name);
+        for (size_t left = static_cast<size_t>(entries[i].size); ok && left > 0;) {
+            size_t n = std::fread(chunk.data(), 1, std::min(left, chunk.size()), file);
+            ok = n > 0 && writer.write(chunk.data(), n);
+            left -= n;
+        }
     }
     std::fclose(file);
+    ok = ok && writer.commit();
+    if (!ok) writer.discard();
     return ok;
 }
 

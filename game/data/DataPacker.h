@@ -64,8 +64,10 @@ public:
 
     void parseConfig(const std::string& bytes);
     void nextFile(const std::string& name, int version);
-    // Worker thread. Unpacks the pack file at `path` into the folder. A pack whose header runs past the file,
-    // or that names a file outside the folder, fails before anything is written.
+    // Worker thread. Unpacks the pack file at `path` into the folder, streaming each file to disk. A pack whose
+    // header runs past the file, that holds more than 4,096 files or 256 MiB, or that names a file outside the
+    // folder or one the packer keeps ("packinfos.dat", "downloadcache/") fails before anything is written; one
+    // that fails later (a link or a file in the way) leaves the folder as it was. Links are never followed.
     bool extractData(const std::string& path, std::string& name, int& version) const;
     static bool extractPack(const std::string& folder, const std::string& path, std::string& name, int& version);
     void saveInfo();

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -40,6 +41,7 @@ ImageDownloader::~ImageDownloader() {
         request->release();
     }
     for (auto& [id, info] : _pending) info->release();
+    for (const std::string& path : _decoding) eng::TextureCache::getInstance()->unbindImageAsync(path);
 }
 
 std::string ImageDownloader::imageUrl(const std::string& baseUrl, long long id) {
@@ -124,14 +126,37 @@ void ImageDownloader::onImageDownloaded(eng::HttpClient*, eng::HttpResponse* res
 void ImageDownloader::onDownloaded(long long id, const char* data, int length) {
     auto found = _pending.find(id);
     if (found == _pending.end()) return;
-    ImageInfo* info = found->second;
-    _pending.erase(found);
-    std::string path = _storage.saveFile(id, reinterpret_cast<const unsigned char*>(data), length, info->getVersion());
-    if (!path.empty()) {
-        eng::TextureCache::getInstance()->removeTextureForKey(path);
-        for (ImageSprite* sprite : info->getSprites()) onRecvResource(sprite, id, path);
+    // Only PNG and JPEG, known by their bytes; anything else is treated like an error page and stays pending.
+    if (!eng::Texture2D::isPictureFormat(data, static_cast<size_t>(length))) {
+        std::fprintf(stderr, "images: the reply for %lld is no PNG or JPEG picture; dropped\n", id);
+        return;
     }
-    info->release();
+    eng::RefPtr<ImageInfo> info = found->second;
+    std::string path = _storage.saveFile(id, reinterpret_cast<const unsigned char*>(data), length, info->getVersion());
+    if (path.empty()) {
+        _pending.erase(found);
+        info->release();
+        return;
+    }
+    eng::TextureCache* textures = eng::TextureCache::getInstance();
+    textures->removeTextureForKey(path);
+    _decoding.insert(path);
+    // Decoded on the cache's worker; the sprites get the picture once it is a texture.
+    textures->addImageAsync(path, [this, id, info, path](eng::Texture2D* texture) {
+        _decoding.erase(path);
+        auto pending = _pending.find(id);
+        bool current = pending != _pending.end() && pending->second == info.get();
+        if (!texture) {
+            std::fprintf(stderr, "images: the picture for %lld does not decode; dropped\n", id);
+            _storage.deleteFile(id);
+            return;
+        }
+        if (current) {
+            _pending.erase(pending);
+            info->release();
+        }
+        for (ImageSprite* sprite : info->getSprites()) onRecvResource(sprite, id, path);
+    });
 }
 
 void ImageDownloader::onRecvResource(ImageSprite* sprite, long long id, const std::string& path) {

@@ -1,5 +1,6 @@
 // Puts server images (64-bit id and version) onto sprites: the cached copy at once, a download into the file
-// cache when it is missing or outdated, then every sprite still waiting for that id. Requests for one id
+// cache when it is missing or outdated (PNG or JPEG only, decoded off the main thread), then every sprite
+// still waiting for that id. Requests for one id
 // share a download; an unanswered one expires after 10 s of game time. Main thread only.
 #pragma once
 
@@ -83,4 +84,6 @@ private:
     std::unordered_map<long long, ImageInfo*> _pending;
     // Requests in flight, retained so that they can be cancelled with the downloader.
     std::unordered_set<eng::HttpRequest*> _inFlight;
+    // Saved pictures whose decode is under way.
+    std::unordered_set<std::string> _decoding;
 };

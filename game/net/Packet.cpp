@@ -114,6 +114,7 @@ int Packet::readJson(char* bytes, int length, const std::string& key, int inflat
         data = inflated.data();
         dataLength = static_cast<int>(inflated.size());
     }
+    _readLength = dataLength;
     if (_valid && (_flag & kFlagScrambled)) entry::xorDecrypt(reinterpret_cast<unsigned char*>(data), dataLength, key);
     rapidjson::Document document;
     _valid = _valid && dataLength > 0;

@@ -62,6 +62,8 @@ public:
     bool isValid() const { return _valid; }
     // The last readJson stopped inflating at its bound.
     bool isOverLimit() const { return _overLimit; }
+    // The payload bytes the last readJson took in after inflating (0 before any).
+    int getReadLength() const { return _readLength; }
     int getSize() const { return kHeaderSize + getDataLength(); }
     // Raw data is written as it stands instead of the value; copied when `copy`, else taken over (malloc).
     void setData(char* bytes, int length, bool copy);
@@ -90,4 +92,5 @@ private:
     int _dataLength = 0;
     bool _valid = true;
     bool _overLimit = false;
+    int _readLength = 0;
 };

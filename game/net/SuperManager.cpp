@@ -1,5 +1,6 @@
 #include "net/SuperManager.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -40,29 +41,42 @@ float& SuperManager::getScale() { return entry::_scale; }
 void SuperManager::pushEvent(int type, const std::string& text) { pushEvent(type, 0, text); }
 
 void SuperManager::pushEvent(int type, int value, const std::string& text) {
-    NvEvent* event = new NvEvent(type, value, text, nullptr);
-    std::lock_guard<std::mutex> guard(_eventLock);
-    _events.push_back(event);
+    queue(new NvEvent(type, value, text, nullptr), text.size(), false);
 }
 
-void SuperManager::pushEvent(int type, Obj* object) {
-    NvEvent* event = new NvEvent(type, 0, "", object);
-    std::lock_guard<std::mutex> guard(_eventLock);
-    _events.push_back(event);
+void SuperManager::pushEvent(int type, Obj* object) { queue(new NvEvent(type, 0, "", object), 0, false); }
+
+bool SuperManager::queue(NvEvent* event, size_t bytes, bool bounded) {
+    {
+        std::lock_guard<std::mutex> guard(_eventLock);
+        if (!bounded || (_events.size() < kMaxQueuedEvents && _queuedBytes + bytes <= kMaxQueuedBytes)) {
+            _events.push_back({event, bytes});
+            _queuedBytes += bytes;
+            return true;
+        }
+    }
+    event->release();
+    return false;
 }
 
 void SuperManager::clearEvents() {
-    std::deque<NvEvent*> dropped;
+    std::deque<Queued> dropped;
     {
         std::lock_guard<std::mutex> guard(_eventLock);
         dropped.swap(_events);
+        _queuedBytes = 0;
     }
-    for (NvEvent* event : dropped) event->release();
+    for (Queued& queued : dropped) queued.event->release();
 }
 
 size_t SuperManager::getEventCount() const {
     std::lock_guard<std::mutex> guard(_eventLock);
     return _events.size();
+}
+
+size_t SuperManager::getQueuedBytes() const {
+    std::lock_guard<std::mutex> guard(_eventLock);
+    return _queuedBytes;
 }
 
 void SuperManager::step(float dt) {
@@ -75,7 +89,8 @@ void SuperManager::step(float dt) {
     {
         std::lock_guard<std::mutex> guard(_eventLock);
         if (_events.empty()) return;
-        event = _events.front();
+        event = _events.front().event;
+        _queuedBytes -= _events.front().bytes;
         _events.pop_front();
     }
     // Delivered outside the lock, so the screen may push further events while it handles this one.
@@ -87,7 +102,17 @@ bool SuperManager::loadLang(const std::string& path, Obj& target) { return entry
 
 void SuperManager::loadConfig(const std::string& name) {
     entry::_screenSize = eng::Director::getInstance()->getVisibleSize();
-    loadLang(name, _clientData);
+    // Taken whole or not at all: a damaged file leaves the built-in defaults (no texts, the default tuning).
+    _texts = _attrs = _clientTexts = nullptr;
+    _languageName.clear();
+    _clientData.clear();
+    Obj loaded;
+    if (loadLang(name, loaded)) {
+        _clientData.setObjType(loaded.getObjType());
+        _clientData.merge(&loaded);
+    } else {
+        std::fprintf(stderr, "configuration \"%s\" is missing or damaged: the built-in defaults stay\n", name.c_str());
+    }
     eng::UserDefault* settings = eng::UserDefault::getInstance();
     _languageIndex = settings->getIntegerForKey("language", _clientData.getInt("version", 0));
     onLanguageDownloaded(nullptr);

@@ -30,6 +30,10 @@ public:
     static constexpr int kProxyReceiveSize = 10240;
     static constexpr int kConnectDelayMs = 300;
     static constexpr float kWatchdogSeconds = 10.0f;
+    // Socket packets wait only while the queue holds fewer events and bytes than these; a peer that floods it
+    // past them is dropped as lost.
+    static constexpr size_t kMaxQueuedEvents = 4096;
+    static constexpr size_t kMaxQueuedBytes = size_t(32) << 20;
 
     // The one manager; set by its construction, which also makes it the text source of entry::getString.
     static SuperManager* getInstance();
@@ -50,6 +54,8 @@ public:
     void pushEvent(int type, Obj* object);
     void clearEvents();
     size_t getEventCount() const;
+    // The bytes the queued events hold: texts, and for packets the frame and its payload as read.
+    size_t getQueuedBytes() const;
     // Advances the game clock by `dt` and hands the oldest queued event to the current screen. Without a
     // screen the events wait.
     void step(float dt);
@@ -153,7 +159,15 @@ private:
     float _watchdog = -1.f;
     char* _networkBuffer = nullptr;
     int _networkBufferSize = 0;
-    std::deque<NvEvent*> _events;
+    struct Queued {
+        NvEvent* event;
+        size_t bytes;
+    };
+    // Queues the event, or when `bounded` and the queue is at its limits releases it and returns false.
+    bool queue(NvEvent* event, size_t bytes, bool bounded);
+
+    std::deque<Queued> _events;
+    size_t _queuedBytes = 0;
     mutable std::mutex _eventLock;
     std::mutex _publicLock;
     // Point into _clientData and _serverLanguageData; refreshed whenever those are reloaded.

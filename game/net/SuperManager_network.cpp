@@ -1,5 +1,6 @@
 // The manager's side of the socket connection: opening through the proxy or to the server, the watchdog,
 // and turning the client's reports into queued events.
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -7,6 +8,7 @@
 #include "net/Packet.h"
 #include "net/PingNetwork.h"
 #include "net/SuperManager.h"
+#include "net/NvEvent.h"
 
 namespace {
 
@@ -95,7 +97,11 @@ int SuperManager::NetData(int connectionId, char* data, int length) {
         _sessionKey = _proxyKey;
         _keyHour = hourStamp();
     }
-    pushEvent(packet->getType(), packet);
+    size_t bytes = static_cast<size_t>(used) + static_cast<size_t>(packet->getReadLength());
+    if (!queue(new NvEvent(packet->getType(), 0, "", packet), bytes, true)) {
+        std::fprintf(stderr, "connection %d lost: it floods the event queue\n", connectionId);
+        return -1;
+    }
     PingNetwork::getInstance()->onPacket();
     return used;
 }

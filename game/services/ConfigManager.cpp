@@ -17,6 +17,16 @@ int wrap(long long value) { return static_cast<int>(static_cast<uint32_t>(static
 
 int intAt(Obj* list, int index) { return list ? list->getInt(index) : 0; }
 
+// Sums of gains stop at the largest int rather than turning negative.
+int saturatingAdd(int value, int n) {
+    long long sum = static_cast<long long>(value) + n;
+    if (sum > INT32_MAX) return INT32_MAX;
+    if (sum < INT32_MIN) return INT32_MIN;
+    return static_cast<int>(sum);
+}
+
+int clampTo(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+
 }  // namespace
 
 ConfigManager* ConfigManager::getInstance() {
@@ -44,10 +54,10 @@ ConfigManager::~ConfigManager() {
     if (_services) _services->setOnScoreRestore(nullptr);
 }
 
-void ConfigManager::addGold(int n) { _gold = wrap(static_cast<long long>(_gold) + n); }
+void ConfigManager::addGold(int n) { _gold = saturatingAdd(_gold, n); }
 
 void ConfigManager::addExp(int n) {
-    _kingExp = wrap(static_cast<long long>(_kingExp) + n);
+    _kingExp = saturatingAdd(_kingExp, n);
     updateLevel(_kingExp, _kingLevel, true);
     if (_kingLevel > kMaxKingLevel) _kingLevel = kMaxKingLevel;
 }
@@ -101,12 +111,13 @@ void ConfigManager::loadCache() {
         int gold = buffer.getInt();
         int reward = buffer.getInt();
         int best = buffer.getInt();
+        // A matching check word proves no more than a careful edit: values the game never produces are clamped.
         if (check == (kingLevel ^ kingExp ^ gold ^ reward ^ best)) {
-            _kingLevel = kingLevel;
-            _kingExp = kingExp;
-            _gold = gold;
+            _kingLevel = clampTo(kingLevel, 1, kMaxKingLevel);
+            _kingExp = clampTo(kingExp, 0, INT32_MAX);
+            _gold = clampTo(gold, 0, INT32_MAX);
             _tutorialReward = reward != 0;
-            _best = best;
+            _best = clampTo(best, 0, INT32_MAX);
         }
     }
     std::free(bytes);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 
 #include "eng/base/FileUtils.h"
 #include "eng/base/Utf8.h"
@@ -22,11 +23,6 @@ constexpr int kRunZ = 1;
 bool isWordByte(unsigned char c) { return std::isalnum(c) || c >= 0x80; }
 
 bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-float widthOf(NvLabel* label, const std::string& text) {
-    label->setString(text);
-    return label->getContentSize().width;
-}
 
 // Byte offsets where each UTF-8 character starts, plus the end; a damaged byte counts as one character.
 std::vector<size_t> characterStarts(const std::string& text) {
@@ -324,58 +320,80 @@ NvLabel* NvLabelHtml::makeLabel(const std::string& text, const SpanElementText& 
     return label;
 }
 
-// Iterative, so that a long run wrapping over many rows costs no stack.
+// Greedy rows over pieces measured once each, so wrapping costs time in proportion to the text. Iterative,
+// so that a long run wrapping over many rows costs no stack.
 void NvLabelHtml::handleTextRenderer(const SpanElementText& element) {
-    std::string text = element.getText();
-    while (!text.empty()) {
-        NvLabel* label = makeLabel(text, element);
-        const float width = label->getContentSize().width;
+    const std::string& text = element.getText();
+    const std::vector<Piece> pieces = measurePieces(text, element);
+    const bool byWord = _wrapMode == WrapWord;
+    size_t pos = 0, first = 0;
+    while (first < pieces.size()) {
         const float room = _roomLeft;
-        _roomLeft -= width;
-        if (_roomLeft >= 0) {
+        const bool rowEmpty = _rows.back().empty();
+        // The last piece a row may end before, with everything before it fitting.
+        size_t next = first, breakAt = pieces.size();
+        float used = 0;
+        for (; next < pieces.size(); ++next) {
+            if (pieces[next].breakBefore) breakAt = next;
+            if (used + pieces[next].width > room) break;
+            used += pieces[next].width;
+        }
+        if (next == pieces.size()) {
+            NvLabel* label = makeLabel(text.substr(pos), element);
+            _roomLeft = room - label->getContentSize().width;
             pushToRow(label);
             return;
         }
-        size_t split = _wrapMode == WrapWord ? splitByWord(label, text, room) : splitByChar(label, text, room, width);
-        if (split > 0) {
-            widthOf(label, text.substr(0, split));
-            pushToRow(label);
+        size_t split;
+        const bool startFits = byWord ? !rowEmpty || isSpace(text[pos]) : !rowEmpty;
+        if (breakAt != pieces.size() && (breakAt > first || startFits)) {
+            split = pieces[breakAt].begin;
+        } else if (!rowEmpty) {
+            split = pos;
+        } else if (!byWord) {
+            split = pieces[first].end;
+        } else {
+            // Nothing fits on an empty row: its first word overflows rather than moving on for ever.
+            auto separator = std::find_if(pieces.begin() + first, pieces.end(), [](const Piece& p) { return p.breakBefore; });
+            split = separator == pieces.end() ? text.size()
+                    : separator->begin > pos  ? separator->begin
+                                              : separator->end;
         }
-        // A run that overflows whole leaves the room negative, which sends whatever follows to a new row.
-        if (split == text.size()) return;
+        if (split > pos) {
+            NvLabel* label = makeLabel(text.substr(pos, split - pos), element);
+            pushToRow(label);
+            // A run that overflows whole leaves the room negative, which sends whatever follows to a new row.
+            if (split == text.size()) {
+                _roomLeft = room - label->getContentSize().width;
+                return;
+            }
+        }
         addNewLine();
         if (isSpace(text[split])) ++split;
-        text.erase(0, split);
+        pos = split;
+        while (first < pieces.size() && pieces[first].begin < pos) ++first;
     }
 }
 
-size_t NvLabelHtml::splitByWord(NvLabel* label, const std::string& text, float room) const {
-    const bool rowEmpty = _rows.back().empty();
-    std::vector<size_t> separators;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (!isWordByte(static_cast<unsigned char>(text[i]))) separators.push_back(i);
-    if (separators.empty()) return rowEmpty ? text.size() : 0;
-    for (auto it = separators.rbegin(); it != separators.rend(); ++it)
-        if (widthOf(label, text.substr(0, *it)) <= room) {
-            if (*it > 0 || !rowEmpty || isSpace(text[0])) return *it;
-            break;
-        }
-    if (!rowEmpty) return 0;
-    // Nothing fits on an empty row: its first word overflows rather than moving on for ever.
-    return separators.front() > 0 ? separators.front() : 1;
-}
-
-size_t NvLabelHtml::splitByChar(NvLabel* label, const std::string& text, float room, float width) const {
+std::vector<NvLabelHtml::Piece> NvLabelHtml::measurePieces(const std::string& text, const SpanElementText& element) {
+    // Words and single separators, or single characters; equal pieces are measured once.
+    std::vector<Piece> pieces;
     const std::vector<size_t> starts = characterStarts(text);
-    const int count = static_cast<int>(starts.size()) - 1;
-    const float overflow = width - room;
-    int k = width > 0 ? static_cast<int>(count * (1.f - overflow / width)) : count;
-    k = std::min(std::max(k, 1), count);
-    while (k > 1 && widthOf(label, text.substr(0, starts[k])) > room) --k;
-    while (k < count && widthOf(label, text.substr(0, starts[k + 1])) <= room) ++k;
-    // Not even one character fits after the runs already on the row: move on to the next row.
-    if (k == 1 && !_rows.back().empty() && widthOf(label, text.substr(0, starts[1])) > room) return 0;
-    return starts[k];
+    for (size_t c = 0; c + 1 < starts.size();) {
+        size_t begin = starts[c], end = starts[++c];
+        const bool word = isWordByte(static_cast<unsigned char>(text[begin]));
+        if (_wrapMode == WrapWord && word)
+            while (c + 1 < starts.size() && isWordByte(static_cast<unsigned char>(text[starts[c]]))) end = starts[++c];
+        pieces.push_back({begin, end, 0.f, _wrapMode != WrapWord || !word});
+    }
+    NvLabel* measure = makeLabel("", element);
+    std::unordered_map<std::string, float> widths;
+    for (Piece& piece : pieces) {
+        std::string bytes = text.substr(piece.begin, piece.end - piece.begin);
+        auto known = widths.find(bytes);
+        piece.width = known != widths.end() ? known->second : widths[bytes] = measure->measureLine(bytes);
+    }
+    return pieces;
 }
 
 void NvLabelHtml::handleImageRenderer(const SpanElementImage& element) {

@@ -81,9 +81,14 @@ private:
     void handleCustomRenderer(eng::Node* node);
     void formarRenderers();
     NvLabel* makeLabel(const std::string& text, const SpanElementText& element);
-    // Bytes of `text` that fit in `room`, for a run whose label overflows.
-    size_t splitByWord(NvLabel* label, const std::string& text, float room) const;
-    size_t splitByChar(NvLabel* label, const std::string& text, float room, float width) const;
+    // A stretch of a text run a row may hold: a word or a separator when wrapping at words, else a character.
+    struct Piece {
+        size_t begin, end;
+        float width;
+        // A row may end just before it.
+        bool breakBefore;
+    };
+    std::vector<Piece> measurePieces(const std::string& text, const SpanElementText& element);
 
     UrlCallback _onUrl;
     bool _dirty = true;

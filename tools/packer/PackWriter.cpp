@@ -73,7 +73,18 @@ std::string encodeList(int infoVersion, const std::vector<PackListing>& packs) {
 bool readFolder(const std::string& folder, std::vector<PackEntry>& files, std::string& error) {
     std::error_code code;
     for (fs::recursive_directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
-        if (!it->is_regular_file()) continue;
+        // A link could bring in a file from anywhere: packs hold the folder's own files only.
+        if (it->is_symlink(code)) {
+            error = "refusing the link " + it->path().string();
+            return false;
+        }
+        if (!it->is_regular_file(code)) continue;
+        // Named lexically, so the name never passes through a link or leaves the folder.
+        std::string name = it->path().lexically_relative(folder).generic_string();
+        if (name.empty() || name.compare(0, 2, "..") == 0 || fs::path(name).is_absolute()) {
+            error = "refusing " + it->path().string() + ", outside " + folder;
+            return false;
+        }
         std::ifstream in(it->path(), std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
@@ -81,7 +92,7 @@ bool readFolder(const std::string& folder, std::vector<PackEntry>& files, std::s
             error = "cannot read " + it->path().string();
             return false;
         }
-        files.push_back({fs::relative(it->path(), folder).generic_string(), bytes.str()});
+        files.push_back({name, bytes.str()});
     }
     if (code) {
         error = "cannot list " + folder + ": " + code.message();
@@ -95,8 +106,13 @@ std::vector<PackListing> buildPacks(const std::string& source, const std::string
                                     std::string& error) {
     std::vector<std::string> names;
     std::error_code code;
-    for (fs::directory_iterator it(source, code), end; !code && it != end; it.increment(code))
-        if (it->is_directory()) names.push_back(it->path().filename().string());
+    for (fs::directory_iterator it(source, code), end; !code && it != end; it.increment(code)) {
+        if (it->is_symlink(code)) {
+            error = "refusing the link " + it->path().string();
+            return {};
+        }
+        if (it->is_directory(code)) names.push_back(it->path().filename().string());
+    }
     if (code) {
         error = "cannot list " + source + ": " + code.message();
         return {};

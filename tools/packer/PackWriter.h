@@ -26,7 +26,8 @@ bool encodePack(const std::string& name, int version, const std::vector<PackEntr
                 std::string& error);
 std::string encodeList(int infoVersion, const std::vector<PackListing>& packs);
 
-// Every regular file under `folder`, by relative name in name order.
+// Every regular file under `folder`, by relative name in name order; false (with `error`) for a link anywhere
+// in it, which is never followed.
 bool readFolder(const std::string& folder, std::vector<PackEntry>& files, std::string& error);
 
 struct BuildOptions {

@@ -181,14 +181,17 @@ std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name) c
     std::vector<unsigned char> bytes;
     std::string path = resolve(name);
     if (path.empty()) return bytes;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking: opening a FIFO for reading would wait for a writer forever.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return bytes;
     struct stat st;
     // Only regular files: a device or a pipe could stream without end.
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "FileUtils: \"%s\" is not a regular file; not read\n", path.c_str());
         ::close(fd);
         return bytes;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     bytes.resize(static_cast<size_t>(st.st_size));
     size_t done = 0;
     while (done < bytes.size()) {
@@ -234,7 +237,21 @@ bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string
         else
             done += static_cast<size_t>(n);
     }
-    if (ok && steps.syncFile(fd) != 0) ok = false;
+    if (!ok) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return commitReplacement(fd, temp, path);
+}
+
+bool FileUtils::commitReplacement(int fd, const std::string& temp, const std::string& path) {
+    ReplaceSteps steps;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        steps = _steps;
+    }
+    bool ok = steps.syncFile(fd) == 0;
     if (::close(fd) != 0) ok = false;
     if (ok && steps.rename(temp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {

@@ -1,5 +1,7 @@
 #include "net/AtomicFile.h"
 
+#include "eng/base/FileUtils.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,16 +56,16 @@ bool AtomicFile::commit(std::string& error) {
         error = "no file open";
         return false;
     }
-    bool ok = fsync(_fd) == 0;
-    ok = ::close(_fd) == 0 && ok;
+    int fd = _fd;
     _fd = -1;
-    if (ok && std::rename(_tempPath.c_str(), _target.c_str()) == 0) {
+    if (FileUtils::getInstance()->commitReplacement(fd, _tempPath, _target)) {
         _tempPath.clear();
         FileUtils::getInstance()->noteChange();
         return true;
     }
     error = "cannot store \"" + _target + "\": " + std::strerror(errno);
-    discard();
+    // A failed folder sync comes after the rename: the temporary name is gone either way.
+    _tempPath.clear();
     return false;
 }
 

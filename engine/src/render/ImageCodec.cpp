@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "eng/base/FileUtils.h"
+
 namespace eng::imagecodec {
 
 namespace {
 
-// A header may claim any size; the decoder would allocate it before finding the data short.
-constexpr uint32_t kMaxSide = 8192;
-constexpr uint64_t kMaxPixels = uint64_t{64} << 20;
+// A header may claim any size, and the decoder would allocate it before finding the data short; no picture of
+// this game comes near these.
+constexpr uint32_t kMaxSide = 4096;
+constexpr uint64_t kMaxPixels = uint64_t{16} << 20;
 
 uint32_t be16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
 uint32_t be32(const uint8_t* p) { return be16(p) << 16 | be16(p + 2); }
@@ -23,11 +26,11 @@ bool isFrameHeader(uint8_t marker) {
 }
 
 // Walks the segments from just after SOI up to the frame header.
-bool jpegSize(SDL_RWops* rw, Sint64 at, uint32_t& w, uint32_t& h) {
+bool jpegSize(const uint8_t* data, size_t size, uint32_t& w, uint32_t& h) {
+    size_t at = 2;
     for (;;) {
-        uint8_t m[2];
-        if (SDL_RWseek(rw, at, RW_SEEK_SET) != at || SDL_RWread(rw, m, 1, 2) != 2 || m[0] != 0xFF) return false;
-        uint8_t marker = m[1];
+        if (at + 2 > size || data[at] != 0xFF) return false;
+        uint8_t marker = data[at + 1];
         if (marker == 0xFF) {  // fill byte
             at += 1;
             continue;
@@ -37,49 +40,31 @@ bool jpegSize(SDL_RWops* rw, Sint64 at, uint32_t& w, uint32_t& h) {
             continue;
         }
         if (marker == 0xD9 || marker == 0xDA) return false;  // image ended or data began without a frame header
-        uint8_t segment[7];
-        size_t got = SDL_RWread(rw, segment, 1, isFrameHeader(marker) ? 7 : 2);
-        if (got < 2) return false;
-        uint32_t length = be16(segment);
+        if (at + 4 > size) return false;
+        uint32_t length = be16(data + at + 2);
         if (length < 2) return false;
         if (isFrameHeader(marker)) {
-            if (got < 7) return false;
-            h = be16(segment + 3);
-            w = be16(segment + 5);
+            if (at + 9 > size) return false;
+            h = be16(data + at + 5);
+            w = be16(data + at + 7);
             return true;
         }
         at += 2 + length;
     }
 }
 
-// The dimensions a PNG or JPEG header claims; false for other formats or a header that says nothing.
-// The stream is left where it was.
-bool headerSize(SDL_RWops* rw, uint32_t& w, uint32_t& h) {
-    Sint64 start = SDL_RWtell(rw);
-    if (start < 0) return false;
-    uint8_t b[24];
-    size_t n = SDL_RWread(rw, b, 1, sizeof b);
-    bool found = false;
-    if (n == sizeof b && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(b + 12, "IHDR", 4) == 0) {
-        w = be32(b + 16);
-        h = be32(b + 20);
-        found = true;
-    } else if (n >= 2 && b[0] == 0xFF && b[1] == 0xD8) {
-        found = jpegSize(rw, start + 2, w, h);
+// The dimensions the header claims; false for a header that says nothing.
+bool headerSize(Format format, const uint8_t* data, size_t size, uint32_t& w, uint32_t& h) {
+    if (format == Format::Png) {
+        if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+        w = be32(data + 16);
+        h = be32(data + 20);
+        return true;
     }
-    SDL_RWseek(rw, start, RW_SEEK_SET);
-    return found;
+    return format == Format::Jpeg && jpegSize(data, size, w, h);
 }
 
-bool tooLarge(SDL_RWops* rw) {
-    uint32_t w = 0, h = 0;
-    if (!headerSize(rw, w, h)) return false;
-    return w > kMaxSide || h > kMaxSide || static_cast<uint64_t>(w) * h > kMaxPixels;
-}
-
-}  // namespace
-
-static bool fromSurface(SDL_Surface* loaded, Image& out) {
+bool fromSurface(SDL_Surface* loaded, Image& out) {
     if (!loaded) return false;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
@@ -98,38 +83,48 @@ static bool fromSurface(SDL_Surface* loaded, Image& out) {
     return out.width > 0 && out.height > 0;
 }
 
+}  // namespace
+
+Format formatOf(const void* data, size_t size) {
+    const auto* b = static_cast<const uint8_t*>(data);
+    if (!b) return Format::None;
+    if (size >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) return Format::Png;
+    if (size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return Format::Jpeg;
+    return Format::None;
+}
+
 bool decodeFile(const std::string& path, Image& out) {
     if (path.empty()) return false;
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw) return false;
-    if (tooLarge(rw)) {
-        SDL_RWclose(rw);
-        return false;
-    }
-    // The extension is the type hint IMG_Load gives, for formats without a signature.
-    const char* ext = std::strrchr(path.c_str(), '.');
-    return fromSurface(IMG_LoadTyped_RW(rw, 1, ext ? ext + 1 : nullptr), out);
+    std::vector<unsigned char> bytes = FileUtils::getInstance()->getDataFromFile(path);
+    return decodeMemory(bytes.data(), bytes.size(), out);
 }
 
 bool decodeMemory(const void* data, size_t size, Image& out) {
-    if (!data || size == 0 || size > static_cast<size_t>(INT32_MAX)) return false;
+    Format format = formatOf(data, size);
+    if (format == Format::None || size > static_cast<size_t>(INT32_MAX)) return false;
+    uint32_t w = 0, h = 0;
+    if (!headerSize(format, static_cast<const uint8_t*>(data), size, w, h) || w == 0 || h == 0 || w > kMaxSide ||
+        h > kMaxSide || static_cast<uint64_t>(w) * h > kMaxPixels)
+        return false;
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!rw) return false;
-    if (tooLarge(rw)) {
-        SDL_RWclose(rw);
+    SDL_Surface* loaded = format == Format::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
+    // The decoder's own size, whatever the header said.
+    if (loaded && (static_cast<uint32_t>(loaded->w) > kMaxSide || static_cast<uint32_t>(loaded->h) > kMaxSide)) {
+        SDL_FreeSurface(loaded);
         return false;
     }
-    return fromSurface(IMG_Load_RW(rw, 1), out);
+    return fromSurface(loaded, out);
 }
 
 bool fileSize(const std::string& path, int& width, int& height) {
     if (path.empty()) return false;
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw) return false;
+    std::vector<unsigned char> bytes = FileUtils::getInstance()->getDataFromFile(path);
     uint32_t w = 0, h = 0;
-    bool found = headerSize(rw, w, h);
-    SDL_RWclose(rw);
-    if (!found || w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return false;
+    if (!headerSize(formatOf(bytes.data(), bytes.size()), bytes.data(), bytes.size(), w, h) || w == 0 || h == 0 ||
+        w > kMaxSide || h > kMaxSide)
+        return false;
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     return true;

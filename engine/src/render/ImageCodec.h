@@ -1,4 +1,4 @@
-// Decoding and encoding of picture files through SDL_image, as premultiplied RGBA bytes.
+// Decoding (PNG and JPEG) and encoding of picture files through SDL_image, as premultiplied RGBA bytes.
 // Pure functions on their arguments: safe on any thread (the texture cache decodes on a worker).
 #pragma once
 
@@ -17,8 +17,13 @@ struct Image {
 
 namespace imagecodec {
 
-// False for bytes that do not decode, and for a PNG or JPEG whose header claims more than 8192 pixels on a
-// side (or 64 Mi pixels in all): those are refused before the decoder allocates anything.
+// The only formats decoded, recognised by their first bytes (never by a file name).
+enum class Format { None, Png, Jpeg };
+Format formatOf(const void* data, size_t size);
+
+// False for bytes that are not PNG or JPEG or do not decode, and for a header that claims more than 4096
+// pixels on a side (or 16 Mi pixels in all): those are refused before the decoder allocates anything.
+// Files are read through FileUtils, so only regular files are decoded.
 bool decodeFile(const std::string& path, Image& out);
 bool decodeMemory(const void* data, size_t size, Image& out);
 // The size a PNG or JPEG file's header gives, without decoding it; false for other files and sizes refused above.

@@ -3,11 +3,17 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <map>
 
 namespace eng::textraster {
 
 namespace {
+
+// The largest texture side, and the most pixels one label's picture may take (64 MiB of RGBA).
+constexpr int kMaxSide = 16384;
+constexpr int64_t kMaxPixels = int64_t{16} << 20;
 
 std::map<std::pair<std::string, int>, TTF_Font*>& fonts() {
     static std::map<std::pair<std::string, int>, TTF_Font*> cache;
@@ -48,43 +54,55 @@ size_t utf8Next(const std::string& s, size_t i) {
     return i;
 }
 
+// The bytes of `s` from `at` that can matter for one line of `maxWidth` pixels: a glyph is at least a pixel
+// wide, and a UTF-8 character at most four bytes. Measuring only this window keeps long texts linear.
+std::string window(const std::string& s, size_t at, float maxWidth) {
+    size_t bytes = static_cast<size_t>(std::min(maxWidth, static_cast<float>(kMaxSide))) * 4 + 8;
+    size_t end = at + std::min(bytes, s.size() - at);
+    while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
+    return s.substr(at, end - at);
+}
+
+// The bytes of `s` that fit in `maxWidth` pixels, whole characters only.
+size_t fittingBytes(TTF_Font* font, const std::string& s, float maxWidth) {
+    int extent = 0, count = 0;  // count: characters of the longest prefix that fits
+    TTF_MeasureUTF8(font, s.c_str(), static_cast<int>(maxWidth), &extent, &count);
+    size_t fit = 0;
+    for (int c = 0; c < count && fit < s.size(); ++c) fit = utf8Next(s, fit);
+    return fit;
+}
+
 // Greedy wrapping of one paragraph: break after the last space that fits, or inside a word too long alone.
-void wrapParagraph(TTF_Font* font, const std::string& para, float maxWidth, std::vector<std::string>& out) {
-    std::string rest = para;
-    while (!rest.empty()) {
-        if (widthOf(font, rest) <= maxWidth) {
+// Stops once `out` holds maxLines lines.
+void wrapParagraph(TTF_Font* font, const std::string& para, float maxWidth, size_t maxLines,
+                   std::vector<std::string>& out) {
+    size_t at = 0;
+    while (at < para.size() && out.size() < maxLines) {
+        std::string rest = window(para, at, maxWidth);
+        size_t fit = fittingBytes(font, rest, maxWidth);
+        if (fit == rest.size() && at + rest.size() == para.size()) {
             out.push_back(rest);
             return;
         }
-        int extent = 0, count = 0;  // count: characters of the longest prefix that fits
-        TTF_MeasureUTF8(font, rest.c_str(), static_cast<int>(maxWidth), &extent, &count);
-        size_t fit = 0;
-        for (int c = 0; c < count && fit < rest.size(); ++c) fit = utf8Next(rest, fit);
         size_t cut = fit;
         size_t space = rest.rfind(' ', fit);
-        if (space != std::string::npos && space > 0 && fit < rest.size()) cut = space;
+        if (space != std::string::npos && space > 0) cut = space;
         if (cut == 0) cut = utf8Next(rest, 0);  // not even one character fits: place it anyway
         out.push_back(rest.substr(0, cut));
-        size_t next = cut;
-        while (next < rest.size() && rest[next] == ' ') ++next;
-        rest = rest.substr(next);
+        at += cut;
+        while (at < para.size() && para[at] == ' ') ++at;
     }
 }
 
-}  // namespace
-
-std::vector<std::string> layoutLines(const std::string& text, const TextStyle& style) {
+std::vector<std::string> layout(TTF_Font* font, const std::string& text, const TextStyle& style, size_t maxLines) {
     std::vector<std::string> lines;
-    TTF_Font* font = openFont(style);
-    if (!font) return lines;
-    applyStyle(font, style);
     size_t start = 0;
-    for (;;) {
+    while (lines.size() < maxLines) {
         size_t nl = text.find('\n', start);
         std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         if (!para.empty() && para.back() == '\r') para.pop_back();
         if (style.maxLineWidth > 0 && !para.empty())
-            wrapParagraph(font, para, style.maxLineWidth, lines);
+            wrapParagraph(font, para, style.maxLineWidth, maxLines, lines);
         else
             lines.push_back(para);
         if (nl == std::string::npos) break;
@@ -93,22 +111,48 @@ std::vector<std::string> layoutLines(const std::string& text, const TextStyle& s
     return lines;
 }
 
+}  // namespace
+
+std::vector<std::string> layoutLines(const std::string& text, const TextStyle& style) {
+    TTF_Font* font = openFont(style);
+    if (!font) return {};
+    applyStyle(font, style);
+    return layout(font, text, style, std::numeric_limits<size_t>::max());
+}
+
+int lineWidth(const std::string& text, const TextStyle& style) {
+    TTF_Font* font = openFont(style);
+    if (!font) return 0;
+    applyStyle(font, style);
+    return widthOf(font, text);
+}
+
 int lineHeight(const TextStyle& style) {
     TTF_Font* font = openFont(style);
     return font ? TTF_FontLineSkip(font) : 0;
 }
 
-bool render(const std::string& text, const TextStyle& style, Image& out) {
+bool render(const std::string& text, const TextStyle& style, Image& out, int* lineCount) {
     out = Image();
+    if (lineCount) *lineCount = 0;
     if (text.empty()) return false;
     TTF_Font* font = openFont(style);
     if (!font) return false;
-    std::vector<std::string> lines = layoutLines(text, style);
     applyStyle(font, style);
     int skip = TTF_FontLineSkip(font), height = TTF_FontHeight(font);
+    if (skip <= 0 || height <= 0) return false;
+    // Text past the largest picture is clipped: lines below it are never laid out, and a line is cut at its width.
+    float wrap = std::min(style.maxLineWidth, static_cast<float>(kMaxSide));
+    int maxWidth = wrap > 0 ? static_cast<int>(wrap) : kMaxSide;
+    int maxHeight = std::min<int64_t>(kMaxSide, kMaxPixels / std::max(1, maxWidth));
+    size_t maxLines = static_cast<size_t>(std::max(1, (maxHeight - height) / skip + 1));
+    std::vector<std::string> lines = layout(font, text, style, maxLines);
+    if (lineCount) *lineCount = static_cast<int>(lines.size());
     std::vector<SDL_Surface*> rendered;
     int width = 0;
-    for (const auto& line : lines) {
+    for (std::string& line : lines) {
+        if (line.size() > static_cast<size_t>(maxWidth) || widthOf(font, line) > maxWidth)
+            line.resize(fittingBytes(font, window(line, 0, maxWidth), maxWidth));
         SDL_Surface* s =
             line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
         SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
@@ -116,7 +160,8 @@ bool render(const std::string& text, const TextStyle& style, Image& out) {
         rendered.push_back(argb);
         if (argb) width = std::max(width, argb->w);
     }
-    if (style.maxLineWidth > 0) width = std::max(width, static_cast<int>(style.maxLineWidth));
+    if (style.maxLineWidth > 0) width = std::max(width, static_cast<int>(wrap));
+    width = std::min(width, kMaxSide);
     int total = skip * static_cast<int>(lines.size() - 1) + height;
     if (width <= 0 || total <= 0) {
         for (SDL_Surface* s : rendered) SDL_FreeSurface(s);

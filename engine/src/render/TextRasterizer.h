@@ -22,9 +22,13 @@ namespace textraster {
 
 // The lines that `text` breaks into (on new lines and, with a width, between words or inside a long word).
 std::vector<std::string> layoutLines(const std::string& text, const TextStyle& style);
+// The width in pixels of `text` as one line; 0 when the font cannot be opened.
+int lineWidth(const std::string& text, const TextStyle& style);
 // Renders the lines one under the other; the picture is as wide as the widest line (or maxLineWidth when
-// set). False (and an empty image) for empty text or when the font cannot be opened.
-bool render(const std::string& text, const TextStyle& style, Image& out);
+// set). A text larger than a texture may be (16,384 pixels a side, 16 Mi pixels in all) is clipped: lines
+// past the bottom are left out and lines are cut at the right. `lineCount` receives the lines drawn.
+// False (and an empty image) for empty text or when the font cannot be opened.
+bool render(const std::string& text, const TextStyle& style, Image& out, int* lineCount = nullptr);
 int lineHeight(const TextStyle& style);
 // Closes the cached fonts (tests and shutdown).
 void closeFonts();

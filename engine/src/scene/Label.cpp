@@ -237,9 +237,7 @@ float Label::alignedY(float textHeight) const {
     return 0.f;
 }
 
-void Label::layoutRendered() {
-    _glyphQuads.clear();
-    _glyphPages.clear();
+TextStyle Label::renderStyle() const {
     TextStyle style;
     style.fontFile = FontAliases::getInstance()->resolve(_type == Type::TTF ? _ttfConfig.fontFilePath : _systemFont);
     float size = _type == Type::TTF ? _ttfConfig.fontSize : _fontSize;
@@ -251,17 +249,46 @@ void Label::layoutRendered() {
     style.strikethrough = _strikethrough;
     style.maxLineWidth = wrapWidth() * scale;
     style.hAlign = static_cast<int>(_hAlign);
+    return style;
+}
+
+float Label::bitmapScale() const {
+    // Font files count in pixels; a size asked for is in points.
+    float toPoints = 1.f / contentScale();
+    float fontSize = _bmFont ? _bmFont->getSize() : 0.f;
+    return (_bmFontSize > 0 && fontSize > 0 ? _bmFontSize / (fontSize * toPoints) : 1.f) * toPoints;
+}
+
+float Label::measureLine(const std::string& text) const {
+    if (_type != Type::BMFONT) return static_cast<float>(textraster::lineWidth(text, renderStyle())) / contentScale();
+    if (!_bmFont) return 0.f;
+    float width = 0.f;
+    uint32_t prev = 0;
+    for (uint32_t cp : codepointsOf(text)) {
+        const BitmapGlyph* g = _bmFont->glyph(cp);
+        width += (g ? g->xAdvance : 0.f) + (prev ? _bmFont->kerning(prev, cp) : 0.f);
+        prev = cp;
+    }
+    return width * bitmapScale();
+}
+
+void Label::layoutRendered() {
+    _glyphQuads.clear();
+    _glyphPages.clear();
+    TextStyle style = renderStyle();
+    float scale = contentScale();
     _lineHeight = static_cast<float>(textraster::lineHeight(style)) / scale;
 
     Image image;
-    if (!textraster::render(_text, style, image)) {
+    RefPtr<Texture2D> texture;
+    if (textraster::render(_text, style, image, &_lineCount))
+        texture = Texture2D::createWithPixels(image.rgba.data(), image.width, image.height, true);
+    if (!texture) {
         _textSprite = nullptr;
         _lineCount = 0;
         Node::setContentSize(_dimensions);
         return;
     }
-    _lineCount = static_cast<int>(textraster::layoutLines(_text, style).size());
-    RefPtr<Texture2D> texture(Texture2D::createWithPixels(image.rgba.data(), image.width, image.height, true));
     if (!_textSprite) {
         _textSprite = Sprite::createWithTexture(texture.get());
         _textSprite->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
@@ -283,9 +310,7 @@ void Label::layoutBitmap() {
     _glyphPages.clear();
     if (!_bmFont) return;
     const BitmapFont& font = *_bmFont;
-    // Font files count in pixels; a size asked for is in points.
-    float toPoints = 1.f / contentScale();
-    float scale = (_bmFontSize > 0 && font.getSize() > 0 ? _bmFontSize / (font.getSize() * toPoints) : 1.f) * toPoints;
+    float scale = bitmapScale();
     float lineHeight = font.getLineHeight() * scale;
     _lineHeight = lineHeight;
     float maxWidth = wrapWidth();

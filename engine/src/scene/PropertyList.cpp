@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "scene/Base64.h"
 
@@ -106,14 +104,6 @@ bool PlistValue::parse(const std::string& xml, PlistValue& out) {
     if (!root) return false;
     out = PlistValue();
     return PlistBuilder::build(root, out, 0);
-}
-
-bool PlistValue::parseFile(const std::string& path, PlistValue& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), out);
 }
 
 }  // namespace eng

@@ -30,7 +30,6 @@ public:
 
     // False on malformed XML or when the root is not a property list.
     static bool parse(const std::string& xml, PlistValue& out);
-    static bool parseFile(const std::string& path, PlistValue& out);
 
 private:
     friend struct PlistBuilder;

@@ -7,6 +7,10 @@
 
 namespace eng {
 
+bool Texture2D::isPictureFormat(const void* data, size_t size) {
+    return imagecodec::formatOf(data, size) != imagecodec::Format::None;
+}
+
 Texture2D* Texture2D::createWithFile(const std::string& path) {
     auto* t = new Texture2D();
     if (!t->initWithFile(path)) {

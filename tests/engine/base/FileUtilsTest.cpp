@@ -4,8 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TempWritableFolder.h"
@@ -228,6 +233,27 @@ TEST_F(FileUtilsTest, NonRegularFilesReadAsEmpty) {
     EXPECT_TRUE(files->getDataFromFile("/dev/zero").empty());
     EXPECT_TRUE(files->getDataFromFile(root).empty());
     EXPECT_EQ(files->getFileSize(root), -1);
+}
+
+TEST_F(FileUtilsTest, AFifoNamedLikeASavedFileIsRefusedWithoutWaitingForAWriter) {
+    ASSERT_TRUE(files->createDirectory(root + "writable"));
+    std::string fifo = root + "writable/brk.dat";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A read that blocks in open is released by a writer after a while, and the test fails.
+    std::atomic<bool> returned{false}, released{false};
+    std::thread guard([&] {
+        for (int i = 0; i < 500 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (returned) return;
+        released = true;
+        int fd = ::open(fifo.c_str(), O_WRONLY);
+        if (fd >= 0) ::close(fd);
+    });
+    std::vector<unsigned char> bytes = files->getDataFromFile("brk.dat");
+    returned = true;
+    guard.join();
+    EXPECT_FALSE(released);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(files->getStringFromFile(fifo), "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "HttpDevServer.h"
 #include "NetTestSupport.h"
+#include "eng/base/FileUtils.h"
 #include "eng/net/Downloader.h"
 
 using nettest::pumpFrames;
@@ -97,6 +98,27 @@ TEST_F(DownloaderTest, AFileTaskStoresTheWholeFileAndReportsProgressUpToTheTotal
     EXPECT_EQ(record.lastReceived, int64_t(pack.size()));
     EXPECT_EQ(record.lastExpected, int64_t(pack.size()));
     EXPECT_EQ(downloader.getPendingCount(), 0u);
+}
+
+// The commit is the same crash-safe replace as every save: file synced, renamed, then its folder synced.
+TEST_F(DownloaderTest, AFileTaskCommitsThroughTheCrashSafeReplace) {
+    writeFile(_served.path() + "/core.pack", randomBytes(4096, 3));
+    std::vector<std::string> steps;
+    eng::FileUtils::ReplaceSteps recorded = eng::FileUtils::systemReplaceSteps();
+    eng::FileUtils::ReplaceSteps system = recorded;
+    recorded.syncFile = [&](int fd) { steps.push_back("sync file"); return system.syncFile(fd); };
+    recorded.rename = [&](const char* from, const char* to) { steps.push_back("rename"); return system.rename(from, to); };
+    recorded.syncFolder = [&](int fd) { steps.push_back("sync folder"); return system.syncFolder(fd); };
+    eng::FileUtils::getInstance()->setReplaceSteps(recorded);
+    eng::Downloader downloader(nettest::shortLimits());
+    Record record;
+    watch(downloader, record);
+    downloader.createDownloadFileTask(fileUrl("core.pack"), _target.path() + "/core.pack", "core");
+    bool finished = pumpFrames([&] { return record.finished() > 0; }, 10);
+    eng::FileUtils::getInstance()->setReplaceSteps(system);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(record.succeeded, std::vector<std::string>{"core"});
+    EXPECT_EQ(steps, (std::vector<std::string>{"sync file", "rename", "sync folder"}));
 }
 
 TEST_F(DownloaderTest, ADataTaskHandsOverTheBytes) {

@@ -159,6 +159,44 @@ TEST(Label, TrueTypeTextHasASizeAndDraws) {
     EXPECT_EQ(other, 0);
 }
 
+// However long the text, a label draws, its picture stays within a texture, and what does not fit is clipped.
+TEST(Label, TextLargerThanATextureIsClippedAndStillDraws) {
+    std::string words;
+    for (int i = 0; i < 4000; ++i) words += "word" + std::to_string(i) + " ";
+    struct Case {
+        const char* what;
+        std::string text;
+        float lineWidth;
+    } cases[] = {
+        {"one line of 2,000 characters", std::string(2000, 'W'), 0},
+        {"a line of 200,000 characters", std::string(200000, 'm'), 0},
+        {"30,000 wrapped words", words + words + words + words + words + words + words, 500},
+        {"20,000 lines", [] {
+             std::string lines;
+             for (int i = 0; i < 20000; ++i) lines += "line\n";
+             return lines;
+         }(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefPtr<Node> root(Node::create());
+        Label* label = Label::createWithTTF(TTFConfig("no-such-font.ttf", 24), c.text, TextHAlignment::LEFT, c.lineWidth);
+        ASSERT_NE(label, nullptr);
+        Sprite* text = label->getTextSprite();
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(text->getTexture(), nullptr);
+        const Texture2D* texture = text->getTexture();
+        EXPECT_LE(texture->getPixelsWide(), 16384);
+        EXPECT_LE(texture->getPixelsHigh(), 16384);
+        EXPECT_LE(int64_t{texture->getPixelsWide()} * texture->getPixelsHigh(), int64_t{16} << 20);
+        EXPECT_GT(label->getContentSize().width, 40.f);
+        EXPECT_GT(label->getStringNumLines(), 0);
+        label->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        root->addChild(label);
+        rendertest::render(root, 64, 32);
+    }
+}
+
 TEST(Label, DimensionsAndAlignmentPlaceTheText) {
     Label* label = Label::createWithSystemFont("ab", "Supercell-Magic.ttf", 20, Size(200, 100), TextHAlignment::RIGHT,
                                                TextVAlignment::BOTTOM);

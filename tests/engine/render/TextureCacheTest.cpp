@@ -152,7 +152,37 @@ std::string jpegClaiming(uint32_t w, uint32_t h) {
     return jpeg;
 }
 
-TEST(ImageCodec, HeadersClaimingHugePicturesAreRefusedBeforeDecoding) {
+void putLe(std::string& bytes, uint32_t v, int width) {
+    for (int i = 0; i < width; ++i) bytes += static_cast<char>(v >> (8 * i));
+}
+
+// Pictures in the formats the image library knows besides PNG and JPEG, claiming w x h.
+std::string gifClaiming(uint16_t w, uint16_t h) {
+    std::string gif = "GIF89a";
+    putLe(gif, w, 2);
+    putLe(gif, h, 2);
+    gif += std::string("\x00\x00\x00,\x00\x00\x00\x00", 8);
+    putLe(gif, w, 2);
+    putLe(gif, h, 2);
+    gif += std::string("\x00\x02\x02\x44\x01\x00;", 8);
+    return gif;
+}
+
+std::string bmpClaiming(int32_t w, int32_t h) {
+    std::string bmp = "BM";
+    putLe(bmp, 54 + 16, 4);
+    putLe(bmp, 0, 4);
+    putLe(bmp, 54, 4);
+    putLe(bmp, 40, 4);
+    putLe(bmp, static_cast<uint32_t>(w), 4);
+    putLe(bmp, static_cast<uint32_t>(h), 4);
+    putLe(bmp, 1, 2);
+    putLe(bmp, 24, 2);
+    for (int i = 0; i < 6; ++i) putLe(bmp, 0, 4);
+    return bmp + std::string(16, '\x7f');
+}
+
+TEST(ImageCodec, OnlyPngAndJpegWithinAPhonesLimitsAreDecodedWithoutAllocatingFirst) {
     struct Case {
         const char* why;
         std::string bytes;
@@ -162,14 +192,25 @@ TEST(ImageCodec, HeadersClaimingHugePicturesAreRefusedBeforeDecoding) {
         {"small PNG", pngClaiming(16, 8), true},
         {"small JPEG", jpegClaiming(16, 8), true},
         {"PNG 30000 x 30000", pngClaiming(30000, 30000), false},
-        {"PNG too wide", pngClaiming(8193, 1), false},
-        {"PNG too high", pngClaiming(1, 8193), false},
+        {"PNG 8000 x 8000", pngClaiming(8000, 8000), false},
+        {"PNG too wide", pngClaiming(4097, 1), false},
+        {"PNG too high", pngClaiming(1, 4097), false},
+        {"PNG over 16 Mi pixels", pngClaiming(4096, 4097), false},
         {"PNG over 2^31 a side", pngClaiming(0x80000000u, 8), false},
+        {"PNG of no size", pngClaiming(0, 8), false},
         {"JPEG 30000 x 30000", jpegClaiming(30000, 30000), false},
-        {"JPEG too wide", jpegClaiming(9000, 8), false},
+        {"JPEG too wide", jpegClaiming(4100, 8), false},
+        {"GIF 65535 x 65535", gifClaiming(65535, 65535), false},
+        {"GIF 2 x 2", gifClaiming(2, 2), false},
+        {"BMP 20000 x 20000", bmpClaiming(20000, 20000), false},
+        {"BMP 2 x 2", bmpClaiming(2, 2), false},
+        {"PPM 30000 x 30000", "P6\n30000 30000\n255\n" + std::string(100, '\x40'), false},
+        {"SVG 100000 x 100000",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="100000" height="100000"><rect width="9" height="9"/></svg>)",
+         false},
     };
     for (const Case& c : cases) {
-        ASSERT_GT(c.bytes.size(), 30u) << c.why;
+        ASSERT_GT(c.bytes.size(), 28u) << c.why;
         WatchedAllocations watch;
         Image image;
         EXPECT_EQ(imagecodec::decodeMemory(c.bytes.data(), c.bytes.size(), image), c.decodes) << c.why;

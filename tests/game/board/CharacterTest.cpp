@@ -3,6 +3,7 @@
 #include "BoardFixture.h"
 #include "SkeletonProbe.h"
 #include "board/BRKProgress.h"
+#include "data/Obj.h"
 #include "widgets/NvLabelImage.h"
 
 namespace boardtest {
@@ -23,8 +24,11 @@ protected:
 };
 
 TEST_F(CharacterTest, ThresholdsComeFromTheConfigurationScaled) {
-    EXPECT_EQ(character(C::Castle)->getUpgradeLow(), 500);
-    EXPECT_EQ(character(C::Castle)->getUpgradeHigh(), 1500);
+    Obj* upgrade = progress()->at("upgrade");
+    for (int t = 0; t < C::kTypes; ++t) {
+        EXPECT_EQ(board->getCharacter(t)->getUpgradeLow(), BRKBackend::scaleScore(upgrade->getInt(2 * t))) << t;
+        EXPECT_EQ(board->getCharacter(t)->getUpgradeHigh(), BRKBackend::scaleScore(upgrade->getInt(2 * t + 1))) << t;
+    }
     EXPECT_EQ(character(C::Human)->getUpgradeLow(), 400);
     C* human = character(C::Human);
     for (auto [number, level] : {std::pair{0, 0}, {399, 0}, {400, 1}, {1199, 1}, {1200, 2}}) {

@@ -367,8 +367,10 @@ TEST_F(MovesTest, ANewGameLaysTheConfiguredStartingTilesAndAPreview) {
     EXPECT_TRUE(gridMatchesTiles());
     const int preview = board->getNext()->getTag();
     EXPECT_EQ(B::getIcon(preview).empty(), false) << "a tile identifier";
-    for (auto [type, number] : {std::pair{0, 300}, {1, 100}, {2, 100}, {3, 100}})
-        EXPECT_EQ(board->getCharacter(type)->getNumber(), number) << "initial numbers, scaled";
+    Obj* initial = progress()->at("config")->at("initNumber");
+    for (int type = 0; type < BRKCharacter::kTypes; ++type)
+        EXPECT_EQ(board->getCharacter(type)->getNumber(), BRKBackend::scaleScore(initial->getInt(type)))
+            << "initial numbers, scaled";
     EXPECT_EQ(board->getLevel(), 1);
     EXPECT_EQ(board->getScore(), 0);
     EXPECT_EQ(board->getStatus(), BRKBackend::Playing);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -175,6 +176,96 @@ TEST_F(DataPackerTest, DamagedPacksFailToUnpack) {
     EXPECT_EQ(name, "p");
     EXPECT_EQ(version, 3);
     EXPECT_EQ(readPacked("b.txt"), "beta");
+}
+
+// Staged files in the pack folder, and what else sits at its top.
+std::vector<std::string> topLevel(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Packs that could overwrite the packer's own files, or are too large to be ours, fail before anything is written.
+TEST_F(DataPackerTest, PacksNamingReservedFilesOrHoldingTooManyFail) {
+    std::vector<PackEntry> many;
+    for (int i = 0; i < 4097; ++i) many.push_back({"f" + std::to_string(i), ""});
+    const std::pair<const char*, std::vector<PackEntry>> cases[] = {
+        {"the pack record", {{"fine.txt", "ok"}, {"packinfos.dat", "forged"}}},
+        {"the download cache", {{"fine.txt", "ok"}, {"downloadcache/core", "forged"}}},
+        {"a staged file", {{"fine.txt", "ok"}, {".staged-1", "forged"}}},
+        {"4,097 files", many},
+    };
+    auto packer = makePacker();
+    packer->saveInfo();
+    std::string record = readPacked("packinfos.dat");
+    for (const auto& c : cases) {
+        std::string bytes, error;
+        ASSERT_TRUE(packer::encodePack("bad", 1, c.second, bytes, error)) << c.first;
+        std::string path = root + "/hostile";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        std::string name;
+        int version = 0;
+        EXPECT_FALSE(packer->extractData(path, name, version)) << c.first;
+        EXPECT_EQ(readPacked("fine.txt"), "<missing>") << c.first;
+        EXPECT_EQ(readPacked("f0"), "<missing>") << c.first;
+        EXPECT_EQ(readPacked("packinfos.dat"), record) << c.first;
+        EXPECT_EQ(topLevel(packFolder), (std::vector<std::string>{"downloadcache", "packinfos.dat"})) << c.first;
+    }
+}
+
+// Links already in the pack folder are replaced or refused, never written through; a failed unpack leaves the
+// folder as it was, staged files and new folders included.
+TEST_F(DataPackerTest, UnpackingNeverFollowsALinkAndAFailureLeavesNothing) {
+    auto packer = makePacker();
+    std::string outside = root + "/outside";
+    fs::create_directories(outside);
+    std::ofstream(outside + "/target.txt") << "keep";
+    fs::create_symlink(outside + "/target.txt", packFolder + "link.txt");
+    fs::create_directory_symlink(outside, packFolder + "linked");
+    std::ofstream(packFolder + "old.txt") << "old";
+
+    struct Case {
+        const char* what;
+        std::vector<PackEntry> files;
+        bool unpacks;
+    } cases[] = {
+        {"a file through a linked folder", {{"new/a.txt", "a"}, {"linked/b.txt", "evil"}}, false},
+        {"a folder where a file was", {{"new/a.txt", "a"}, {"old.txt/c.txt", "c"}}, false},
+        {"a file where a folder is", {{"new/a.txt", "a"}, {"new", "n"}}, false},
+        {"a file in place of a link", {{"link.txt", "replaced"}, {"old.txt", "new"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes, error;
+        ASSERT_TRUE(packer::encodePack("p", 2, c.files, bytes, error));
+        std::string path = root + "/pack";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        std::string name;
+        int version = 0;
+        EXPECT_EQ(packer->extractData(path, name, version), c.unpacks);
+        EXPECT_EQ(readPacked("new/a.txt"), "<missing>");
+        EXPECT_FALSE(fs::exists(packFolder + "new"));
+        EXPECT_FALSE(fs::exists(outside + "/b.txt"));
+        std::ifstream target(outside + "/target.txt");
+        std::string kept((std::istreambuf_iterator<char>(target)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, "keep");
+        for (const std::string& entry : topLevel(packFolder)) EXPECT_NE(entry.rfind(".staged-", 0), 0u) << entry;
+    }
+    EXPECT_FALSE(fs::is_symlink(packFolder + "link.txt"));
+    EXPECT_EQ(readPacked("link.txt"), "replaced");
+    EXPECT_EQ(readPacked("old.txt"), "new");
+}
+
+TEST_F(DataPackerTest, StartingCleansWhatAKillLeftBehind) {
+    fs::create_directories(packFolder + "downloadcache");
+    std::ofstream(packFolder + "downloadcache/.core.pack.AbC123") << "half a download";
+    std::ofstream(packFolder + "downloadcache/core.pack") << "a pack never unpacked";
+    std::ofstream(packFolder + ".staged-77-3") << "half a file";
+    std::ofstream(packFolder + "kept.txt") << "unpacked earlier";
+    auto packer = makePacker();
+    EXPECT_TRUE(fs::is_empty(packFolder + "downloadcache"));
+    EXPECT_EQ(topLevel(packFolder), (std::vector<std::string>{"downloadcache", "kept.txt"}));
 }
 
 TEST_F(DataPackerTest, ATruncatedDownloadFails) {

@@ -233,6 +233,40 @@ TEST_F(NetworkSequenceTest, FramesThatCanNeverCompleteDropTheConnection) {
     }
 }
 
+// Frames that arrive faster than the screen takes them fill the queue up to its bounds; the peer is then lost.
+TEST_F(NetworkSequenceTest, AServerFloodingTheQueueIsLostAtItsBounds) {
+    struct Case {
+        const char* what;
+        size_t frames;
+        size_t payloadBytes;
+    } cases[] = {
+        {"many small frames", SuperManager::kMaxQueuedEvents + 500, 8},
+        {"few large frames", 400, 200 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager->resetKey();
+        openSession();
+        manager->setScreen(nullptr);
+        std::string one = sockettest::frameBytes(60, R"({"f":")" + std::string(c.payloadBytes, 'f') + R"("})");
+        std::string flood;
+        for (size_t i = 0; i < c.frames; ++i) flood += one;
+        game->sendToAll(flood);
+        ASSERT_TRUE(pumpUntil([&] { return game->getConnectionCount() == 0; }));
+        size_t queued = manager->getEventCount();
+        EXPECT_LT(queued, c.frames + 1);
+        EXPECT_LE(queued, SuperManager::kMaxQueuedEvents + 1);
+        EXPECT_LE(manager->getQueuedBytes(), SuperManager::kMaxQueuedBytes + 100);
+        manager->setScreen(&screen);
+        for (size_t i = 0; i < queued; ++i) frame(0.f);
+        std::vector<Seen> seen = takeSeen();
+        ASSERT_EQ(seen.size(), queued);
+        EXPECT_EQ(seen.front().type, 60);
+        EXPECT_EQ(seen.back().type, NetworkHandler::EventLost);
+        EXPECT_EQ(manager->getQueuedBytes(), 0u);
+    }
+}
+
 TEST_F(NetworkSequenceTest, CompressedRepliesInflatePastTheReceiveSizeButNotPastTheCap) {
     openSession();
     // Small on the wire, larger than the receive buffer once inflated: a whole message.

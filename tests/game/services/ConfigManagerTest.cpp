@@ -132,6 +132,40 @@ TEST_F(ConfigManagerTest, DamagedShortOrEditedSavesLoadAsAFreshPlayer) {
     EXPECT_EQ(load()->getGold(), 900) << "a longer file still holds its first 24 bytes";
 }
 
+TEST_F(ConfigManagerTest, ForgedSavesWithAValidCheckWordAreClampedToWhatTheGameProduces) {
+    struct Case {
+        const char* what;
+        Progress saved;
+        Progress loaded;
+    } cases[] = {
+        {"king level past the top", {INT32_MAX, 5, 10, 0, 20}, {50, 5, 10, 0, 20}},
+        {"king level below one", {-3, 5, 10, 0, 20}, {1, 5, 10, 0, 20}},
+        {"king level zero", {0, 5, 10, 0, 20}, {1, 5, 10, 0, 20}},
+        {"negative amounts", {4, -1, INT32_MIN, 1, -70}, {4, 0, 0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSave(saveBytes(c.saved));
+        auto config = load();
+        EXPECT_EQ(config->getKingLevel(), c.loaded.kingLevel);
+        EXPECT_EQ(config->getKingExp(), c.loaded.kingExp);
+        EXPECT_EQ(config->getGold(), c.loaded.gold);
+        EXPECT_EQ(config->getTutorialReward(), c.loaded.reward != 0);
+        EXPECT_EQ(config->getBest(), c.loaded.best);
+        config->addExp(1000);
+        EXPECT_GE(config->getKingExp(), 0);
+        EXPECT_LE(config->getKingLevel(), 50);
+    }
+
+    writeSave(saveBytes({50, INT32_MAX, INT32_MAX, 0, 0}));
+    auto config = load();
+    config->addGold(500);
+    EXPECT_EQ(config->getGold(), INT32_MAX) << "gold stops at the top instead of turning negative";
+    config->addExp(INT32_MAX);
+    EXPECT_GE(config->getKingExp(), 0);
+    EXPECT_EQ(config->getKingLevel(), 50);
+}
+
 // Each system call of the replace fails in turn; the reload must find exactly the old or the new save.
 TEST_F(ConfigManagerTest, AFailureAtAnyStepOfTheSaveKeepsAWholeSave) {
     eng::FileUtils* files = eng::FileUtils::getInstance();

@@ -1,5 +1,7 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,42 @@
 #include "widgets/NvLabel.h"
 #include "widgets/NvLabelHtml.h"
 #include "widgets/NvLabelHtmlVisitor.h"
+
+namespace {
+
+// The text handed to the font library, in bytes: measuring and drawing cost time in proportion to it.
+size_t g_fontBytes = 0;
+
+}  // namespace
+
+// Counting stand-ins for the font library's calls, which pass on to the library itself (declared here with the
+// library's layouts, as the game's tests see no SDL header).
+struct _TTF_Font;
+using TTF_Font = _TTF_Font;
+struct SDL_Surface;
+struct SDL_Color {
+    unsigned char r, g, b, a;
+};
+
+extern "C" int TTF_SizeUTF8(TTF_Font* font, const char* text, int* w, int* h) {
+    static auto real = reinterpret_cast<int (*)(TTF_Font*, const char*, int*, int*)>(dlsym(RTLD_NEXT, "TTF_SizeUTF8"));
+    g_fontBytes += std::strlen(text);
+    return real(font, text, w, h);
+}
+
+extern "C" int TTF_MeasureUTF8(TTF_Font* font, const char* text, int width, int* extent, int* count) {
+    static auto real =
+        reinterpret_cast<int (*)(TTF_Font*, const char*, int, int*, int*)>(dlsym(RTLD_NEXT, "TTF_MeasureUTF8"));
+    g_fontBytes += std::strlen(text);
+    return real(font, text, width, extent, count);
+}
+
+extern "C" SDL_Surface* TTF_RenderUTF8_Blended(TTF_Font* font, const char* text, SDL_Color colour) {
+    static auto real =
+        reinterpret_cast<SDL_Surface* (*)(TTF_Font*, const char*, SDL_Color)>(dlsym(RTLD_NEXT, "TTF_RenderUTF8_Blended"));
+    g_fontBytes += std::strlen(text);
+    return real(font, text, colour);
+}
 
 namespace {
 
@@ -158,6 +196,47 @@ TEST_F(LabelHtmlTest, HostileWrappingAlwaysEnds) {
                 if (c != ' ') kept += c;
             EXPECT_EQ(kept, expected) << text << " wrap " << wrap << ": every character shown once, in order";
         }
+}
+
+// Doubling the words must not much more than double the work: each word is measured once.
+TEST_F(LabelHtmlTest, WrappingCostGrowsInProportionToTheText) {
+    auto wordsOf = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += "word" + std::to_string(i % 10) + " ";
+        return text;
+    };
+    for (int mode : {NvLabelHtml::WrapWord, NvLabelHtml::WrapChar}) {
+        SCOPED_TRACE(mode);
+        size_t bytes[2];
+        for (int k = 0; k < 2; ++k) {
+            g_fontBytes = 0;
+            NvLabelHtml* label = html(wordsOf(200 << k), 500, mode);
+            EXPECT_GT(label->getRows().size(), 10u);
+            bytes[k] = g_fontBytes;
+        }
+        EXPECT_LT(bytes[1], bytes[0] * 5 / 2) << bytes[0] << " then " << bytes[1];
+        EXPECT_LT(bytes[1], size_t{40} * wordsOf(400).size());
+    }
+}
+
+TEST_F(LabelHtmlTest, ALongServerTextWrapsIntoRowsThatEachFitATexture) {
+    std::string text;
+    while (text.size() < 1800) text += "A server message that goes on and on, ";
+    for (int mode : {NvLabelHtml::WrapWord, NvLabelHtml::WrapChar}) {
+        NvLabelHtml* label = html(text, 500, mode);
+        screen->addChild(label);
+        ASSERT_GT(label->getRows().size(), 3u);
+        for (const auto& row : label->getRows())
+            for (const auto& item : row) EXPECT_LE(item->getContentSize().width, 500.f + 1);
+        step();
+    }
+    NvLabelHtml* unwrapped = html(std::string(3000, 'W'), 0);
+    screen->addChild(unwrapped);
+    ASSERT_EQ(unwrapped->getRows().size(), 1u);
+    auto* run = dynamic_cast<NvLabel*>(unwrapped->getRows()[0][0].get());
+    ASSERT_NE(run, nullptr);
+    ASSERT_NE(run->getTextSprite(), nullptr) << "clipped, not left without a picture";
+    step();
 }
 
 TEST_F(LabelHtmlTest, BadMarkupLeavesTheLabelEmpty) {

@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -104,6 +105,38 @@ TEST_F(PackWriterTest, TheGameReadsTheListAndUnpacksThePacks) {
     }
     EXPECT_EQ(readAll(folder + "boom.ogg"), std::string(70000, 's'));
     EXPECT_EQ(readAll(folder + "buttons/play.png"), std::string("\x89PNG\0\1", 6));
+}
+
+// A link inside the input, to a file or a folder elsewhere, fails the build instead of packing what it points at.
+TEST_F(PackWriterTest, LinksInTheInputAreRefusedAndNothingOutsideIsPacked) {
+    writeAll(root / "secret/key.txt", "private");
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a file link", [&] { fs::create_symlink(root / "secret/key.txt", root / "src/ui/key.txt"); }},
+        {"a folder link", [&] { fs::create_directory_symlink(root / "secret", root / "src/ui/up"); }},
+        {"a linked pack", [&] { fs::create_directory_symlink(root / "secret", root / "src/secret"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        fs::remove_all(root / "out");
+        for (const char* link : {"src/ui/key.txt", "src/ui/up", "src/secret"}) fs::remove(root / link);
+        c.second();
+        std::string error;
+        EXPECT_TRUE(packer::buildPacks((root / "src").string(), (root / "out").string(), {}, error).empty());
+        EXPECT_NE(error.find("link"), std::string::npos) << error;
+        fs::create_directories(root / "out");
+        for (const auto& entry : fs::recursive_directory_iterator(root / "out")) {
+            if (entry.is_regular_file()) {
+                EXPECT_EQ(readAll(entry.path().string()).find("private"), std::string::npos);
+            }
+        }
+    }
+    // Through a linked input folder the names stay relative to it.
+    fs::remove(root / "src/secret");
+    fs::create_directory_symlink(root / "src", root / "via");
+    std::vector<packer::PackEntry> files;
+    std::string error;
+    ASSERT_TRUE(packer::readFolder((root / "via/ui").string(), files, error)) << error;
+    for (const auto& file : files) EXPECT_EQ(file.name.find(".."), std::string::npos) << file.name;
 }
 
 TEST_F(PackWriterTest, NamesTooLongForTheFormatAreRefused) {

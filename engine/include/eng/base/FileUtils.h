@@ -48,6 +48,10 @@ public:
     // Replaces the file at `path` (taken as given) crash-safely: a reader sees the old or the new content, never a mix.
     bool writeDataToFile(const void* data, size_t size, const std::string& path);
     bool writeStringToFile(const std::string& text, const std::string& path);
+    // The last steps of every replacement, for content written to `temp` (beside `path`) through `fd`: syncs and
+    // closes fd, renames temp onto path and syncs the folder. On failure temp is removed (once renamed, it is
+    // the file at `path`).
+    bool commitReplacement(int fd, const std::string& temp, const std::string& path);
 
     // Creates the folder and its missing parents.
     bool createDirectory(const std::string& path);

@@ -26,6 +26,7 @@ struct TTFConfig {
 };
 
 class BitmapFont;
+struct TextStyle;
 
 class Label : public Node {
 public:
@@ -101,6 +102,8 @@ public:
     Sprite* getTextSprite() const { return _textSprite.get(); }
     int getStringNumLines() const { return _lineCount; }
     float getLineHeight() const { return _lineHeight; }
+    // The width in points `text` would take as one line in this label's font and style; nothing is laid out.
+    float measureLine(const std::string& text) const;
 
     void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
     void updateDisplayedColor(const Color3B& parentColor) override;
@@ -112,6 +115,9 @@ protected:
 private:
     static float contentScale();
     void updateContent();
+    TextStyle renderStyle() const;
+    // Bitmap-font units to points.
+    float bitmapScale() const;
     void layoutRendered();
     void layoutBitmap();
     void updateColors();

@@ -22,6 +22,8 @@ public:
         virtual bool expired() const = 0;
     };
 
+    // True for PNG or JPEG bytes, known by their signature: the only formats pictures are decoded from.
+    static bool isPictureFormat(const void* data, size_t size);
     // Autoreleased, or null when the file cannot be read or decoded.
     static Texture2D* createWithFile(const std::string& path);
     // `rgba` is width * height * 4 bytes; `premultiplied` tells whether alpha is already multiplied in.

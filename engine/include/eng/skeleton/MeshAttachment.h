@@ -39,10 +39,16 @@ public:
     // The mesh whose deform keys apply to this one.
     const MeshAttachment* getDeformSource() const { return _deformSource ? _deformSource : this; }
 
-    // Skeleton-space positions of every vertex, offset by the slot's deform when it holds one of the right length.
-    void computeWorldVertices(const Skeleton& skeleton, const Slot& slot, Vec2* out) const;
+    // Skeleton-space positions of every vertex (carried on by `to`), offset by the slot's deform when it holds one
+    // of the right length, written `stride` bytes apart.
+    void computeWorldVertices(const Skeleton& skeleton, const Slot& slot, Vec2* out, size_t stride = sizeof(Vec2),
+                              const AffineTransform& to = AffineTransform::IDENTITY) const;
 
 private:
+    template <bool kDeformed>
+    void weightedVertices(const Skeleton& skeleton, const float* deform, Vec2* out, size_t stride,
+                          const AffineTransform& to) const;
+
     std::vector<Vec2> _uvs;
     const MeshAttachment* _deformSource = nullptr;
 };

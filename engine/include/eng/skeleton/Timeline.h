@@ -19,8 +19,20 @@ struct Curve {
     Kind kind = Kind::Linear;
     float cx1 = 0.f, cy1 = 0.f, cx2 = 1.f, cy2 = 1.f;  // bezier control points, 0..1 in time and value
 
+    Curve() = default;
+    explicit Curve(Kind k, float x1 = 0.f, float y1 = 0.f, float x2 = 1.f, float y2 = 1.f)
+        : kind(k), cx1(x1), cy1(y1), cx2(x2), cy2(y2) {}
+
     // Eased fraction 0..1 for a linear fraction 0..1.
     float apply(float t) const;
+    // Samples a bezier once, so that apply interpolates the samples instead of solving the curve.
+    void prepare();
+
+private:
+    static constexpr int kSegments = 32;
+    float solve(float t) const;
+    bool _prepared = false;
+    float _samples[kSegments + 1] = {};
 };
 
 class Timeline {
