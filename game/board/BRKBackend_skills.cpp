@@ -123,6 +123,8 @@ bool BRKBackend::applySkill(int index, int amount) {
 
 bool BRKBackend::thunderOnDragons() {
     if (_tutorialRunning) {
+        // Without the dimming nothing needs raising; a raised label would hide its new glyphs under its badge.
+        downItems();
         lockTutorialScreen();
         _preview->setPreShow(nullptr);
         _preview->setPreHide(nullptr);
