@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "ProgramOptions.h"
@@ -11,6 +12,8 @@
 #include "eng/base/Scheduler.h"
 #include "eng/base/UserDefault.h"
 #include "eng/render/FontAliases.h"
+#include "eng/scene/Label.h"
+#include "data/entry.h"
 #include "board/BRKBackend.h"
 #include "board/BRKBullet.h"
 #include "board/BRKCharacter.h"
@@ -26,19 +29,27 @@ namespace {
 
 constexpr int kDynamicConfigText = 1;
 constexpr const char* kNoticeKey = "ads-off-notice";
-constexpr float kNoticeSeconds = 4.f;
+constexpr const char* kNoticeName = "adsOffNotice";
+constexpr const char* kNoticeFont = "Fredoka One.ttf";
+constexpr float kNoticeFontSize = 22.f;
+constexpr float kNoticeInterval = 0.25f;
+constexpr uint8_t kNoticeOpacity = 200;
 int noticeTarget;
 
-// Shown once, on the first home screen.
+// A quiet line along the bottom of every home screen.
 void scheduleAdsNotice(const std::string& text) {
     eng::Director::getInstance()->getScheduler()->schedule(
         [text](float) {
             auto* home = dynamic_cast<HomeScreen*>(GameManager::getInstance()->getScreen());
-            if (!home) return;
-            home->showHint(text, kNoticeSeconds);
-            eng::Director::getInstance()->getScheduler()->unschedule(kNoticeKey, &noticeTarget);
+            if (!home || home->getChildByName(kNoticeName)) return;
+            eng::Label* label = eng::Label::createWithTTF(text, kNoticeFont, entry::scalef(kNoticeFontSize));
+            if (!label) return;
+            label->setName(kNoticeName);
+            label->setOpacity(kNoticeOpacity);
+            label->setPosition(entry::ScreenSize().width / 2, entry::scalef(kNoticeFontSize));
+            home->addChild(label, GameScreen::kHintZ);
         },
-        &noticeTarget, 0.f, false, kNoticeKey);
+        &noticeTarget, kNoticeInterval, false, kNoticeKey);
 }
 
 }  // namespace

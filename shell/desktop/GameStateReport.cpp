@@ -8,6 +8,7 @@
 
 #include "board/BRKBackend.h"
 #include "board/BRKCharacter.h"
+#include "board/BRKTutorial.h"
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
 #include "ui/NvScreen.h"
@@ -71,8 +72,9 @@ void writeBoard(Writer& out, BRKBackend& board) {
     out.Int(board.getKingLevel());
     out.Key("status");
     out.Int(static_cast<int>(board.getStatus()));
-    out.Key("tutorialRunning");
-    out.Bool(board.isTutorialRunning());
+    out.Key("tutorialStep");
+    BRKTutorial* tutorial = board.getTutorial();
+    out.Int(tutorial ? tutorial->getStep() : BRKTutorial::kIdle);
     out.EndObject();
 }
 

@@ -1,5 +1,6 @@
 // One JSON line describing what a player would see: the current screen's class, the popups shown, and on the
-// board its grid, character numbers, score, best, gold, levels, status and tutorial step. Main thread only.
+// board its grid (col x 4 + row, each null or [kind, movable]), character numbers, score, best, gold shown and
+// stored, levels, status and tutorial step (11 when none runs). Main thread only.
 #pragma once
 
 #include <string>

@@ -97,8 +97,17 @@ void quitOnBack() {
     eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 10);
 }
 
+// Without a display server to name and no driver chosen, SDL would only fall back to drawing nowhere.
+bool mayHaveDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* value = std::getenv(name))
+            if (value[0]) return true;
+    return false;
+}
+
 std::unique_ptr<eng::DesktopWindow> openWindow(const ProgramOptions& options) {
-    auto window = eng::DesktopWindow::open({"Brick Rampart", options.width, options.height, true});
+    std::unique_ptr<eng::DesktopWindow> window;
+    if (mayHaveDisplay()) window = eng::DesktopWindow::open({"Brick Rampart", options.width, options.height, true});
     std::string driver = window ? window->getVideoDriver() : "";
     if (window && !isHeadlessDriver(driver)) return window;
     std::fprintf(stderr, "brick-rampart: no display%s; try --script FILE or --screenshot FILE\n",
