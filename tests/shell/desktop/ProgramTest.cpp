@@ -98,7 +98,10 @@ TEST(Program, AScriptPlaysTheGameAndPrintsItsStateLines) {
     Outcome r = run("--script '" + folder + "/play.txt' --size 360x640 --writable '" + folder + "/w' --shots '" + folder +
                 "/shots'");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("{\"screen\":\"SplashScreen\",\"popups\":[],\"board\":null}"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("{\"screen\":\"SplashScreen\",\"popups\":[],\"music\":true,\"sound\":true,"
+                         "\"tutorialPaid\":false,\"board\":null}"),
+              std::string::npos)
+        << r.out;
     size_t home = r.out.find("{\"screen\":\"HomeScreen\"");
     ASSERT_NE(home, std::string::npos) << r.out;
     EXPECT_NE(r.out.find("{\"screen\":\"HomeScreen\"", home + 1), std::string::npos) << "one back press does not quit";
