@@ -215,6 +215,7 @@ int runGameWindow(const ProgramOptions& options) {
     if (!window) return kNoDisplay;
     chooseAudio(true);
     launchGame(app, nullptr, options);
+    setup::followWindowSize();
     DesktopPlatform platform;
     return window->run();
 }
