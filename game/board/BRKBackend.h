@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,10 @@ private:
     eng::RefPtr<NvFrameCache> _tileGlyphs;   // "brk_%c.png"
     eng::RefPtr<NvFrameCache> _labelGlyphs;  // "brk2_%c.png"
     eng::RefPtr<NvFrameCache> _joinGlyphs;   // "brk3_%c.png"
+    // Join numbers whose flight ended, for the next joins; shared with the flights still going, which may
+    // end after the board is gone.
+    std::shared_ptr<std::vector<eng::RefPtr<NvLabelImage>>> _spareNumbers =
+        std::make_shared<std::vector<eng::RefPtr<NvLabelImage>>>();
     eng::RefPtr<NvFrameCache> _skillGlyphs;  // "brk4_%c.png"
     eng::RefPtr<NvFrameCache> _icons;
     std::vector<eng::RefPtr<eng::Node>> _raised;
