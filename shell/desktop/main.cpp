@@ -170,6 +170,7 @@ void launchGame(GameApplication& app, eng::HeadlessDriver* headless, const Progr
     else
         app.applicationDidFinishLaunching();
     setup::connectServices(options);
+    if (options.seedGiven) srand48(options.seed);
     if (options.board) setup::openBoard(options.tutorial);
     if (options.stats) eng::Director::getInstance()->setDisplayStats(true);
 }

@@ -126,3 +126,22 @@ TEST(Program, AScriptPlaysTheGameAndPrintsItsStateLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Program, TheScriptedMinuteOfTheRunScriptPlaysTutorialAndAGameToGameOverAndReturnsHome) {
+    brktest::TempFolder folder("brk-program");
+    Outcome r = run("--script '" + std::string(BRK_SOURCE_DIR) + "/scripts/minute.script' --size 540x960 --seed 2 "
+                    "--offline --writable '" + folder.path() + "/w' --shots '" + folder.path() + "/shots'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\"tutorialPaid\":true"), std::string::npos) << "the tutorial was played to its end";
+    EXPECT_NE(r.out.find("\"popups\":[\"GameOverPopup\"]"), std::string::npos) << "the normal game was lost";
+    const std::string last = "{\"screen\":\"HomeScreen\"";
+    EXPECT_NE(r.out.rfind(last), std::string::npos);
+    EXPECT_GT(r.out.rfind(last), r.out.find("GameOverPopup")) << "home after the game over";
+    int pictures = 0;
+    for (const auto& entry : fs::directory_iterator(folder.path() + "/shots")) pictures += entry.is_regular_file();
+    EXPECT_EQ(pictures, 11);
+}
+
+}  // namespace
