@@ -124,7 +124,7 @@ bool Client::onEvent(NetworkHandler::EventCode code, int sessionNumber, int sock
         ++_session;
     }
     if (_handler) _handler->NetEvent(_connectionId, code);
-    // Only once the handler knows: waking the socket shows the peer the connection is over.
+    // The peer sees the end only once the handler knows of it.
     wake(ended);
     return true;
 }
