@@ -23,7 +23,7 @@ Sequence* Sequence::createWithActions(const std::vector<FiniteTimeAction*>& acti
 }
 
 Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions) : ActionInterval(0.f) {
-    // One block, taken right after the sequence's own, so the tree stays in one run of memory.
+    // One block for the list, not one per growth step.
     _parts.reserve(actions.size());
     double end = 0.0;
     for (FiniteTimeAction* action : actions) {
