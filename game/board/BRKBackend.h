@@ -187,6 +187,9 @@ protected:
 
 private:
     // Moves
+    // The first cell `wanted` in the spawn order (columns from a random one, rows from a random offset, both
+    // cyclic), or -1.
+    int scanCells(const std::function<bool(BRKBlock*)>& wanted) const;
     void flush(std::vector<BRKBlock*>& run, int line, int& target, int step, bool horizontal, bool& moved);
     int cellOf(bool horizontal, int line, int position) const;
     // Turn

@@ -9,6 +9,7 @@
 #include "board/BRKBackend.h"
 #include "board/BRKCharacter.h"
 #include "board/BRKTutorial.h"
+#include "net/SuperManager.h"
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
 #include "ui/NvScreen.h"
@@ -96,6 +97,13 @@ std::string describeGameState() {
         for (NvPopup* popup : screen->getPopups())
             if (popup->isShowing()) out.String(className(*popup).c_str());
     out.EndArray();
+    SuperManager* hub = SuperManager::getInstance();
+    out.Key("music");
+    out.Bool(hub && hub->isMusic());
+    out.Key("sound");
+    out.Bool(hub && hub->isSound());
+    out.Key("tutorialPaid");
+    out.Bool(ConfigManager::getInstance()->getTutorialReward());
     out.Key("board");
     BRKBackend* board = screen ? findBoard(screen) : nullptr;
     if (board)

@@ -1,9 +1,10 @@
-// One JSON line describing what a player would see: the current screen's class, the popups shown, and on the
-// board its grid (col x 4 + row, each null or [kind, movable]), character numbers, score, best, gold shown and
-// stored, levels, status and tutorial step (11 when none runs). Main thread only.
+// One JSON line describing what a player would see: the current screen's class, the popups shown, the music
+// and sound switches, whether the tutorial reward was paid, and on the board its grid (col x 4 + row, each
+// null or [kind, movable]), character numbers, score, best, gold shown and stored, levels, status and
+// tutorial step (11 when none runs). Main thread only.
 #pragma once
 
 #include <string>
 
-// {"screen": ..., "popups": [...], "board": {...} or null}.
+// {"screen": ..., "popups": [...], "music": ..., "sound": ..., "tutorialPaid": ..., "board": {...} or null}.
 std::string describeGameState();

@@ -91,6 +91,17 @@ std::vector<OptionSpec> makeTable() {
              o.framesGiven = true;
              return true;
          }},
+        {"--seed", "N", "seed the game's random numbers with N (a script then plays the same game every run)",
+         [](ProgramOptions& o, const std::string& v, std::string& error) {
+             int seed = 0;
+             if (!parseWhole(v, 0, INT_MAX, seed)) {
+                 error = "--seed wants a whole number from 0, not '" + v + "'";
+                 return false;
+             }
+             o.seed = seed;
+             o.seedGiven = true;
+             return true;
+         }},
         {"--stats", nullptr, "show the frame statistics",
          [](ProgramOptions& o, const std::string&, std::string&) {
              o.stats = true;

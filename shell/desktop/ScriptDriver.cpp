@@ -34,6 +34,13 @@ bool isPlainName(const std::string& name) {
     return true;
 }
 
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A name that ends in .png or .jpg keeps its kind; any other becomes NAME.png.
+bool hasPictureExtension(const std::string& name) { return endsWith(name, ".png") || endsWith(name, ".jpg"); }
+
 // Reads exactly `count` numbers and nothing else after them but an optional extra one.
 bool readNumbers(std::istringstream& in, std::vector<float>& numbers, size_t count, size_t optional) {
     std::string word;
@@ -126,7 +133,7 @@ void ScriptDriver::back() {
 
 bool ScriptDriver::shot(const std::string& name) {
     if (!isPlainName(name) || !_picture.isValid()) return false;
-    std::string file = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 ? name : name + ".png";
+    std::string file = hasPictureExtension(name) ? name : name + ".png";
     std::error_code failed;
     std::filesystem::create_directories(_shots, failed);
     eng::Director* director = eng::Director::getInstance();
@@ -179,7 +186,7 @@ bool ScriptDriver::runLine(const std::string& line, std::string& error) {
             return false;
         }
         if (!shot(name)) {
-            error = "cannot write " + name + ".png into " + _shots;
+            error = "cannot write " + (hasPictureExtension(name) ? name : name + ".png") + " into " + _shots;
             return false;
         }
     } else if (command == "state") {

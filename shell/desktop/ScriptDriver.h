@@ -32,8 +32,8 @@ public:
     void tap(const eng::Vec2& point);
     void swipe(const eng::Vec2& from, const eng::Vec2& to, float seconds);
     void back();
-    // Draws the current frame into the shots folder as NAME.png; false when NAME is not a plain file name or
-    // the picture cannot be written.
+    // Draws the current frame into the shots folder as NAME.png (or NAME as it stands for a .png or .jpg
+    // name); false when NAME is not a plain file name or the picture cannot be written.
     bool shot(const std::string& name);
     // One JSON line: the screen, the popups shown and the board.
     std::string state() const;

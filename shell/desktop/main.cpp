@@ -170,6 +170,7 @@ void launchGame(GameApplication& app, eng::HeadlessDriver* headless, const Progr
     else
         app.applicationDidFinishLaunching();
     setup::connectServices(options);
+    if (options.seedGiven) srand48(options.seed);
     if (options.board) setup::openBoard(options.tutorial);
     if (options.stats) eng::Director::getInstance()->setDisplayStats(true);
 }
@@ -215,6 +216,7 @@ int runGameWindow(const ProgramOptions& options) {
     if (!window) return kNoDisplay;
     chooseAudio(true);
     launchGame(app, nullptr, options);
+    setup::followWindowSize();
     DesktopPlatform platform;
     return window->run();
 }

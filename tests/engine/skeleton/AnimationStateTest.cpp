@@ -259,3 +259,29 @@ TEST(AnimationStateTest, LoopsTooShortToCountStayCapped) {
     EXPECT_EQ(rig.count("complete walk"), 1000);
     EXPECT_EQ(rig.count("event walk fire 3"), 1000);
 }
+
+// Rotation keys more than half a turn apart turn the short way, as the format's editors expect: a long turn
+// is drawn with keys in between.
+TEST(AnimationStateTest, RotationKeysFarApartTurnTheShortWay) {
+    struct Case {
+        float from, to, halfway;
+    };
+    const Case cases[] = {{0, -200, 80}, {0, 200, -80}, {170, -170, 180}, {0, 90, 45}};
+    for (const Case& c : cases) {
+        const std::string json = R"({"bones":[{"name":"root"}],"animations":{"turn":{"bones":{"root":{"rotate":[)"
+                                 R"({"time":0,"angle":)" +
+                                 std::to_string(c.from) + R"(},{"time":1,"angle":)" + std::to_string(c.to) + "}]}}}}}";
+        RefPtr<Atlas> atlas(skeltest::makeAtlas());
+        atlas->release();
+        SkeletonJson reader(atlas, 1.f);
+        RefPtr<SkeletonData> data(reader.readSkeletonData(json));
+        ASSERT_TRUE(data) << reader.getError();
+        data->release();
+        Skeleton skeleton(data);
+        AnimationState state(data);
+        ASSERT_TRUE(state.setAnimation(0, "turn", false));
+        state.update(0.5f);
+        state.apply(skeleton);
+        EXPECT_NEAR(skeleton.findBone("root")->rotation, c.halfway, 1e-3f) << c.from << " to " << c.to;
+    }
+}

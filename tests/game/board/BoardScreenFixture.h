@@ -138,13 +138,7 @@ protected:
         swipe(centreOf(board->getTileContainer()->getParent()), delta);
     }
 
-    std::vector<std::string> sounds() {
-        std::vector<std::string> names;
-        for (const std::string& path : audio()->getActiveEffectFiles())
-            names.push_back(std::filesystem::path(path).filename().string());
-        audio()->stopAllEffects();
-        return names;
-    }
+    std::vector<std::string> sounds() { return takeSounds(); }
     static bool played(const std::vector<std::string>& names, const std::string& file) {
         return std::find(names.begin(), names.end(), file) != names.end();
     }

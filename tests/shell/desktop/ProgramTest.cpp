@@ -98,7 +98,10 @@ TEST(Program, AScriptPlaysTheGameAndPrintsItsStateLines) {
     Outcome r = run("--script '" + folder + "/play.txt' --size 360x640 --writable '" + folder + "/w' --shots '" + folder +
                 "/shots'");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("{\"screen\":\"SplashScreen\",\"popups\":[],\"board\":null}"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("{\"screen\":\"SplashScreen\",\"popups\":[],\"music\":true,\"sound\":true,"
+                         "\"tutorialPaid\":false,\"board\":null}"),
+              std::string::npos)
+        << r.out;
     size_t home = r.out.find("{\"screen\":\"HomeScreen\"");
     ASSERT_NE(home, std::string::npos) << r.out;
     EXPECT_NE(r.out.find("{\"screen\":\"HomeScreen\"", home + 1), std::string::npos) << "one back press does not quit";
@@ -120,6 +123,25 @@ TEST(Program, AScriptPlaysTheGameAndPrintsItsStateLines) {
     Outcome escape = run("--script '" + folder + "/escape.txt' --writable '" + folder + "/w' --shots '" + folder + "/shots'");
     EXPECT_EQ(escape.status, 2);
     EXPECT_FALSE(fs::exists(folder + "/outside.png"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Program, TheScriptedMinuteOfTheRunScriptPlaysTutorialAndAGameToGameOverAndReturnsHome) {
+    brktest::TempFolder folder("brk-program");
+    Outcome r = run("--script '" + std::string(BRK_SOURCE_DIR) + "/scripts/minute.script' --size 540x960 --seed 2 "
+                    "--offline --writable '" + folder.path() + "/w' --shots '" + folder.path() + "/shots'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\"tutorialPaid\":true"), std::string::npos) << "the tutorial was played to its end";
+    EXPECT_NE(r.out.find("\"popups\":[\"GameOverPopup\"]"), std::string::npos) << "the normal game was lost";
+    const std::string last = "{\"screen\":\"HomeScreen\"";
+    EXPECT_NE(r.out.rfind(last), std::string::npos);
+    EXPECT_GT(r.out.rfind(last), r.out.find("GameOverPopup")) << "home after the game over";
+    int pictures = 0;
+    for (const auto& entry : fs::directory_iterator(folder.path() + "/shots")) pictures += entry.is_regular_file();
+    EXPECT_EQ(pictures, 11);
 }
 
 }  // namespace

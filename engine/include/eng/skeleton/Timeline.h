@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "eng/skeleton/MeshAttachment.h"
-
 #include "eng/base/Types.h"
+#include "eng/skeleton/MeshAttachment.h"
 
 namespace eng {
 
@@ -88,7 +87,8 @@ private:
 class ColorTimeline : public Timeline {
 public:
     enum class Channels : uint8_t { Rgba, Rgb, Alpha };
-    explicit ColorTimeline(int slotIndex, Channels channels = Channels::Rgba) : Timeline(4), _slot(slotIndex), _keyed(channels) {}
+    explicit ColorTimeline(int slotIndex, Channels channels = Channels::Rgba)
+        : Timeline(4), _slot(slotIndex), _keyed(channels) {}
     // `curves` holds one curve for every channel (r, g, b, a) or one for all.
     void addFrame(float time, const Color4F& color, const Curve* curves, int curveCount);
     void apply(Skeleton& skeleton, float time) const override;
