@@ -8,22 +8,22 @@
 #include "ProgramOptions.h"
 #include "app/GameApplication.h"
 #include "app/GameManager.h"
-#include "eng/base/GLView.h"
+#include "board/BRKBackend.h"
+#include "board/BRKBullet.h"
+#include "board/BRKCharacter.h"
+#include "data/entry.h"
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
+#include "eng/base/GLView.h"
 #include "eng/base/Scheduler.h"
 #include "eng/base/UserDefault.h"
 #include "eng/render/FontAliases.h"
 #include "eng/scene/Label.h"
-#include "data/entry.h"
-#include "board/BRKBackend.h"
-#include "board/BRKBullet.h"
-#include "board/BRKCharacter.h"
 #include "screens/BoardScreen.h"
 #include "screens/HomeScreen.h"
 #include "screens/StartScreen.h"
-#include "services/ResourceManager.h"
 #include "services/NvManager.h"
+#include "services/ResourceManager.h"
 
 namespace setup {
 
@@ -66,7 +66,8 @@ void followWindowSize() {
             if (!view || !home) return;
             const eng::Size& window = view->getFrameSize();
             const eng::Size& laidOut = entry::ScreenSize();
-            if (window.width < 1 || window.height < 1 || (window.width == laidOut.width && window.height == laidOut.height))
+            if (window.width < 1 || window.height < 1 ||
+                (window.width == laidOut.width && window.height == laidOut.height))
                 return;
             GameApplication::applyScreenSize(window);
             home->startTransition(HomeScreen::create());

@@ -12,8 +12,8 @@
 #include "net/SuperManager.h"
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
-#include "ui/NvScreen.h"
 #include "services/ConfigManager.h"
+#include "ui/NvScreen.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ void writeBoard(Writer& out, BRKBackend& board) {
 
 }  // namespace
 
-std::string describeGameState() {
+std::string describeGameState(const std::vector<std::string>& opened) {
     rapidjson::StringBuffer text;
     Writer out(text);
     NvScreen* screen = NvScreen::getCurrent();
@@ -104,6 +104,10 @@ std::string describeGameState() {
     out.Bool(hub && hub->isSound());
     out.Key("tutorialPaid");
     out.Bool(ConfigManager::getInstance()->getTutorialReward());
+    out.Key("opened");
+    out.StartArray();
+    for (const std::string& url : opened) out.String(url.c_str(), static_cast<rapidjson::SizeType>(url.size()));
+    out.EndArray();
     out.Key("board");
     BRKBackend* board = screen ? findBoard(screen) : nullptr;
     if (board)

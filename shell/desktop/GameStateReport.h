@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-// {"screen": ..., "popups": [...], "music": ..., "sound": ..., "tutorialPaid": ..., "board": {...} or null}.
-std::string describeGameState();
+// {"screen": ..., "popups": [...], "music": ..., "sound": ..., "tutorialPaid": ..., "opened": [...],
+// "board": {...} or null}; `opened` lists the addresses the game asked the desktop to open.
+std::string describeGameState(const std::vector<std::string>& opened);

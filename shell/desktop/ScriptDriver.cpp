@@ -2,23 +2,25 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "GameStateReport.h"
 #include "app/GameManager.h"
-#include "eng/base/MainThreadQueue.h"
-#include "eng/scene/TextureCache.h"
 #include "eng/base/Director.h"
 #include "eng/base/EventKeyboard.h"
 #include "eng/base/GLView.h"
+#include "eng/base/MainThreadQueue.h"
+#include "eng/net/HttpClient.h"
+#include "eng/platform/OpenURL.h"
 #include "eng/render/RenderBackend.h"
+#include "eng/scene/TextureCache.h"
 
 namespace {
 
@@ -59,18 +61,28 @@ ScriptDriver::ScriptDriver(const eng::Size& frameSize, std::string shots, std::o
     : _frameSize(frameSize),
       _shots(std::move(shots)),
       _out(out),
-      _picture(static_cast<int>(frameSize.width), static_cast<int>(frameSize.height)) {}
+      _picture(static_cast<int>(frameSize.width), static_cast<int>(frameSize.height)) {
+    // A script shows nothing, so it starts no browser either: the addresses are told in the state lines.
+    eng::setURLOpener([this](const std::string& url) {
+        _opened.push_back(url);
+        return true;
+    });
+}
+
+ScriptDriver::~ScriptDriver() { eng::setURLOpener(nullptr); }
 
 bool ScriptDriver::isQuit() const { return eng::Director::getInstance()->isEnded(); }
 
-// The game's worker (sound and skeleton preloading) and the picture decoder run on threads of their own; a
-// frame waits for them, so a script sees the same frames on any machine.
+// The game's worker (sound and skeleton preloading), the picture decoder and the HTTP transfers run on threads
+// of their own; a frame waits for them, so a script sees the same frames on any machine.
 void ScriptDriver::waitForWorkers() const {
     auto* worker = static_cast<MultiThreadTask*>(GameManager::getInstance());
     auto* pictures = eng::TextureCache::getInstance();
+    auto* http = eng::HttpClient::getInstance();
     auto* queue = eng::MainThreadQueue::getInstance();
     auto start = std::chrono::steady_clock::now();
-    while (queue->pending() == 0 && (!worker->isIdle() || pictures->getPendingAsyncCount() > 0)) {
+    while (queue->pending() == 0 &&
+           (!worker->isIdle() || pictures->getPendingAsyncCount() > 0 || http->getPendingCount() > 0)) {
         if (std::chrono::steady_clock::now() - start > std::chrono::seconds(kWorkerWaitSeconds)) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -147,7 +159,7 @@ bool ScriptDriver::shot(const std::string& name) {
     return _picture.saveToFile((std::filesystem::path(_shots) / file).string());
 }
 
-std::string ScriptDriver::state() const { return describeGameState(); }
+std::string ScriptDriver::state() const { return describeGameState(_opened); }
 
 bool ScriptDriver::runLine(const std::string& line, std::string& error) {
     std::istringstream in(line);

@@ -140,8 +140,8 @@ int runDemo(const ProgramOptions& options) {
     auto* director = eng::Director::getInstance();
     if (!options.screenshot.empty()) {
         chooseAudio(false);
-        eng::GLView* view = eng::GLView::createWithFrameSize(
-            {static_cast<float>(options.width), static_cast<float>(options.height)});
+        eng::GLView* view =
+            eng::GLView::createWithFrameSize({static_cast<float>(options.width), static_cast<float>(options.height)});
         view->setDesignResolutionSize(kDemoWidth, kDemoHeight, eng::ResolutionPolicy::SHOW_ALL);
         director->setOpenGLView(view);
         eng::OffscreenRenderBackend backend(options.width, options.height);

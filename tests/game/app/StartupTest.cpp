@@ -9,9 +9,9 @@
 #include "screens/HomeScreen.h"
 #include "screens/SplashScreen.h"
 #include "screens/StartScreen.h"
-#include "widgets/NvTouchGroup.h"
 #include "services/ResourceManager.h"
 #include "services/SoundManager.h"
+#include "widgets/NvTouchGroup.h"
 
 namespace {
 
