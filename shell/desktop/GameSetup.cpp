@@ -6,22 +6,24 @@
 #include <cstdio>
 
 #include "ProgramOptions.h"
+#include "app/GameApplication.h"
 #include "app/GameManager.h"
+#include "board/BRKBackend.h"
+#include "board/BRKBullet.h"
+#include "board/BRKCharacter.h"
+#include "data/entry.h"
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
+#include "eng/base/GLView.h"
 #include "eng/base/Scheduler.h"
 #include "eng/base/UserDefault.h"
 #include "eng/render/FontAliases.h"
 #include "eng/scene/Label.h"
-#include "data/entry.h"
-#include "board/BRKBackend.h"
-#include "board/BRKBullet.h"
-#include "board/BRKCharacter.h"
 #include "screens/BoardScreen.h"
 #include "screens/HomeScreen.h"
 #include "screens/StartScreen.h"
-#include "services/ResourceManager.h"
 #include "services/NvManager.h"
+#include "services/ResourceManager.h"
 
 namespace setup {
 
@@ -35,6 +37,8 @@ constexpr float kNoticeFontSize = 22.f;
 constexpr float kNoticeInterval = 0.25f;
 constexpr uint8_t kNoticeOpacity = 200;
 int noticeTarget;
+constexpr const char* kSizeKey = "window-size";
+int sizeTarget;
 
 // A quiet line along the bottom of every home screen.
 void scheduleAdsNotice(const std::string& text) {
@@ -53,6 +57,23 @@ void scheduleAdsNotice(const std::string& text) {
 }
 
 }  // namespace
+
+void followWindowSize() {
+    eng::Director::getInstance()->getScheduler()->schedule(
+        [](float) {
+            eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
+            auto* home = dynamic_cast<HomeScreen*>(GameManager::getInstance()->getScreen());
+            if (!view || !home) return;
+            const eng::Size& window = view->getFrameSize();
+            const eng::Size& laidOut = entry::ScreenSize();
+            if (window.width < 1 || window.height < 1 ||
+                (window.width == laidOut.width && window.height == laidOut.height))
+                return;
+            GameApplication::applyScreenSize(window);
+            home->startTransition(HomeScreen::create());
+        },
+        &sizeTarget, 0.f, false, kSizeKey);
+}
 
 void openBoard(bool tutorial) {
     auto* splash = dynamic_cast<GameScreen*>(GameManager::getInstance()->getScreen());

@@ -140,8 +140,8 @@ int runDemo(const ProgramOptions& options) {
     auto* director = eng::Director::getInstance();
     if (!options.screenshot.empty()) {
         chooseAudio(false);
-        eng::GLView* view = eng::GLView::createWithFrameSize(
-            {static_cast<float>(options.width), static_cast<float>(options.height)});
+        eng::GLView* view =
+            eng::GLView::createWithFrameSize({static_cast<float>(options.width), static_cast<float>(options.height)});
         view->setDesignResolutionSize(kDemoWidth, kDemoHeight, eng::ResolutionPolicy::SHOW_ALL);
         director->setOpenGLView(view);
         eng::OffscreenRenderBackend backend(options.width, options.height);
@@ -170,6 +170,7 @@ void launchGame(GameApplication& app, eng::HeadlessDriver* headless, const Progr
     else
         app.applicationDidFinishLaunching();
     setup::connectServices(options);
+    if (options.seedGiven) srand48(options.seed);
     if (options.board) setup::openBoard(options.tutorial);
     if (options.stats) eng::Director::getInstance()->setDisplayStats(true);
 }
@@ -215,6 +216,7 @@ int runGameWindow(const ProgramOptions& options) {
     if (!window) return kNoDisplay;
     chooseAudio(true);
     launchGame(app, nullptr, options);
+    setup::followWindowSize();
     DesktopPlatform platform;
     return window->run();
 }

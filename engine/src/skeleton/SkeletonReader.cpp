@@ -240,8 +240,8 @@ bool SkeletonReader::readBones(const Value& bones) {
         bone.scaleY = number(map, "scaleY", 1.f);
         bone.shearX = number(map, "shearX", 0.f);
         bone.shearY = number(map, "shearY", 0.f);
-        if (string(map, "transform", "normal") != "normal" || !boolean(map, "inheritRotation", true) ||
-            !boolean(map, "inheritScale", true))
+        if (string(map, "transform", "normal") != "normal" || string(map, "inherit", "normal") != "normal" ||
+            !boolean(map, "inheritRotation", true) || !boolean(map, "inheritScale", true))
             notDrawn("bones that do not inherit their parent's whole transform");
         if (!_error.empty()) return false;
         _data.bones.push_back(bone);

@@ -16,7 +16,7 @@ float Curve::apply(float t) const {
         case Kind::Bezier:
             break;
     }
-    if (!_prepared) return solve(t);
+    if (_samples.empty()) return solve(t);
     float at = std::clamp(t, 0.f, 1.f) * kSegments;
     int i = std::min(static_cast<int>(at), kSegments - 1);
     return _samples[i] + (_samples[i + 1] - _samples[i]) * (at - static_cast<float>(i));
@@ -24,8 +24,8 @@ float Curve::apply(float t) const {
 
 void Curve::prepare() {
     if (kind != Kind::Bezier) return;
+    _samples.resize(kSegments + 1);
     for (int i = 0; i <= kSegments; ++i) _samples[i] = solve(static_cast<float>(i) / kSegments);
-    _prepared = true;
 }
 
 float Curve::solve(float t) const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TempWritableFolder.h"
 #include "TestSkeleton.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/Log.h"
@@ -181,17 +182,15 @@ TEST(SkeletonFormsTest, WhatIsNotDrawnIsNamedInOneWarningPerFile) {
     ASSERT_TRUE(read(meshJson(), nullptr, &clean));
     EXPECT_TRUE(clean.empty());
 
-    auto dir = std::filesystem::temp_directory_path() / ("brk_forms_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "odd.json") << text;
+    brktest::TempFolder dir("brk-forms");
+    dir.write("odd.json", text);
     std::vector<std::string> warnings;
     log::Sink previous = log::setSink([&](const std::string& m) { warnings.push_back(m); });
     RefPtr<Atlas> atlas(skeltest::makeAtlas());
     atlas->release();
     SkeletonJson json(atlas, 1.f);
-    RefPtr<SkeletonData> data(json.readSkeletonDataFile((dir / "odd.json").string()));
+    RefPtr<SkeletonData> data(json.readSkeletonDataFile(dir.path() + "/odd.json"));
     log::setSink(previous);
-    std::filesystem::remove_all(dir);
     ASSERT_TRUE(data);
     data->release();
     ASSERT_EQ(warnings.size(), 1u);

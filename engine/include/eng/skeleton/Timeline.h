@@ -30,8 +30,7 @@ struct Curve {
 private:
     static constexpr int kSegments = 32;
     float solve(float t) const;
-    bool _prepared = false;
-    float _samples[kSegments + 1] = {};
+    std::vector<float> _samples;  // kSegments + 1 once prepared; empty for the other kinds
 };
 
 class Timeline {
