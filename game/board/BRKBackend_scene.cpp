@@ -201,11 +201,15 @@ void BRKBackend::buildBoard() {
         effect->setVisible(false);
         breaks.emplace_back(effect);
     }
-    // All hide again when the first one completes.
-    if (!breaks.empty())
-        breaks.front()->setCompleteListener([breaks](eng::TrackEntry*) {
-            for (auto& effect : breaks) effect->setVisible(false);
+    // All hide again when the first one completes. Plain pointers: the first holds the listener, and held
+    // references would keep it alive for ever; all are children of the board layer, which outlives the call.
+    if (!breaks.empty()) {
+        std::vector<eng::SkeletonAnimation*> all;
+        for (auto& effect : breaks) all.push_back(effect.get());
+        breaks.front()->setCompleteListener([all](eng::TrackEntry*) {
+            for (eng::SkeletonAnimation* effect : all) effect->setVisible(false);
         });
+    }
     _gameBar->setBreakEffect(breaks);
 
     sprite(_board, "text_next.png", at(275, 180));

@@ -178,6 +178,13 @@ TEST(SkeletonFormsTest, WhatIsNotDrawnIsNamedInOneWarningPerFile) {
     std::vector<std::string> notDrawn;
     ASSERT_TRUE(read(text, nullptr, &notDrawn));
     EXPECT_EQ(notDrawn, (std::vector<std::string>{"transform constraints", "two-colour tint"}));
+    // The oldest form: an additive flag on the slot, flipped bones.
+    std::string oldest = replaced(meshJson(), R"("attachment": "w" })", R"("attachment": "w", "additive": true })");
+    oldest = replaced(oldest, R"("x": 15 })", R"("x": 15, "flipX": true })");
+    RefPtr<SkeletonData> old = read(oldest, nullptr, &notDrawn);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->slots[1].blend, SkeletonBlend::Additive);
+    EXPECT_EQ(notDrawn, std::vector<std::string>{"bone flips"});
     std::vector<std::string> clean;
     ASSERT_TRUE(read(meshJson(), nullptr, &clean));
     EXPECT_TRUE(clean.empty());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <iterator>
 
@@ -149,6 +150,17 @@ TEST_F(PlayTest, BackDuringPlayOpensThePausePopupAndItsCodesAct) {
     }
 }
 
+TEST_F(PlayTest, ATapOutsideThePauseMenuClosesItAndTheGameGoesOn) {
+    pressBack();
+    auto* pause = topPopup<PausePopup>();
+    ASSERT_NE(pause, nullptr);
+    tap(eng::Vec2(40, 40));
+    EXPECT_FALSE(pause->isShowing());
+    EXPECT_EQ(board->getStatus(), BRKBackend::Playing);
+    pressBack();
+    EXPECT_TRUE(pause->isShowing()) << "the same popup opens again";
+}
+
 TEST_F(PlayTest, HomeFromPauseLeavesTheBoardScreen) {
     pressBack();
     ASSERT_NE(topPopup<PausePopup>(), nullptr);
@@ -239,6 +251,22 @@ TEST_F(PlayTest, HelpShowsItsPictureOverAnOpaqueBackdropUntilClosed) {
     EXPECT_GT(help->getBound().size.width, 0.f);
     tap(eng::Vec2(entry::ScreenWidth() - 50, entry::ScreenHeight() - 50));
     EXPECT_EQ(topPopup<NvPopup>(), nullptr);
+}
+
+TEST_F(PlayTest, VideoGoldStopsAtTheLargestAmountAndMalformedAmountsCreditNothing) {
+    for (const char* text : {"12x", "", "99999999999"}) hub()->pushEvent(NvManager::kGoldEvent, text);
+    step(4);
+    EXPECT_EQ(board->getGoldShown(), 777);
+    EXPECT_EQ(player()->getGold(), 777);
+    EXPECT_EQ(topPopup<MessagePopup>(), nullptr);
+    for (int i = 0; i < 2; ++i) {
+        hub()->pushEvent(NvManager::kGoldEvent, "2147483647");
+        step(2);
+        topPopup<MessagePopup>()->hide();
+        stepSeconds(0.2f);
+    }
+    EXPECT_EQ(board->getGoldShown(), INT_MAX);
+    EXPECT_EQ(player()->getGold(), INT_MAX);
 }
 
 class LayoutTest : public BoardScreenTest, public ::testing::WithParamInterface<float> {
