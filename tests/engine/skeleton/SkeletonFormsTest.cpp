@@ -268,6 +268,18 @@ TEST(SkeletonFormsTest, IllFormedMeshesConstraintsAndKeysGiveNoData) {
          replaced(good, R"("s": { "m": {)",
                   R"("s": { "c": { "type": "clipping", "end": "q", "vertices": [0, 0, 1, 0, 1, 1] }, "m": {)")},
     };
+    // A short file whose empty deform keys would each hold a copy of a large mesh.
+    std::string uvs, keys;
+    for (int i = 0; i < 30000; ++i) uvs += i ? ",0,0" : "0,0";
+    for (int i = 0; i < 600; ++i) keys += std::string(i ? "," : "") + "{\"time\":" + std::to_string(i) + "}";
+    std::string huge = R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"m":)"
+                       R"({"type":"mesh","path":"body","triangles":[0,1,2],"uvs":[)" +
+                       uvs + "],\"vertices\":[" + uvs + R"(]}}}},"animations":{"a":{"deform":{"default":{"s":{"m":[)" +
+                       keys + "]}}}}}}";
+    std::string error;
+    EXPECT_FALSE(read(huge, &error));
+    EXPECT_NE(error.find("cap"), std::string::npos) << error;
+
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(read(c.text, &error)) << c.why;
