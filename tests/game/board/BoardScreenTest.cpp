@@ -282,11 +282,18 @@ TEST_P(LayoutTest, BoardAndHudShrinkBelow940DesignUnitsAndTheSkyTouchesTheTop) {
     EXPECT_FLOAT_EQ(board->getBoardLayer()->getPositionY(), height - (260 + 220 * s));
     EXPECT_FLOAT_EQ(board->getHudLayer()->getPositionY(), 0.f);
     eng::Node* sky = nullptr;
-    for (eng::Node* child : board->getWorldLayer()->getChildren())
+    eng::Node* background = nullptr;
+    for (eng::Node* child : board->getWorldLayer()->getChildren()) {
         if (child->getLocalZOrder() == -3) sky = child;
+        if (child->getLocalZOrder() == -4) background = child;
+    }
     ASSERT_NE(sky, nullptr);
-    const eng::Rect box = sky->getBoundingBox();
-    EXPECT_NEAR(board->getWorldLayer()->getPositionY() + box.getMaxY(), height, 0.5f);
+    ASSERT_NE(background, nullptr);
+    EXPECT_NEAR(board->getWorldLayer()->getPositionY() + sky->getBoundingBox().getMaxY(), height, 0.5f);
+    const eng::Rect wall = background->getBoundingBox();
+    EXPECT_NEAR(wall.getMinY(), -board->getWorldLayer()->getPositionY(), 0.5f) << "from the screen's bottom";
+    EXPECT_NEAR(wall.getMaxY(), 5.f, 0.5f) << "to the world's origin + 5";
+    EXPECT_GE(wall.size.width, 640.f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, LayoutTest, ::testing::Values(1136.f, 940.f, 800.f, 640.f));
