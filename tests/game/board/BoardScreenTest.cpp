@@ -206,7 +206,8 @@ std::vector<std::string> sharedTexts() {
     for (int n = 1; std::filesystem::exists(folder / ("share-" + std::to_string(n) + ".txt")); ++n) {
         std::ifstream in(folder / ("share-" + std::to_string(n) + ".txt"));
         texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        EXPECT_TRUE(std::filesystem::exists(folder / ("share-" + std::to_string(n) + ".jpg"))) << "its capture beside it";
+        EXPECT_TRUE(std::filesystem::exists(folder / ("share-" + std::to_string(n) + ".jpg")))
+            << "its capture beside it";
     }
     return texts;
 }
@@ -282,11 +283,27 @@ TEST_P(LayoutTest, BoardAndHudShrinkBelow940DesignUnitsAndTheSkyTouchesTheTop) {
     EXPECT_FLOAT_EQ(board->getBoardLayer()->getPositionY(), height - (260 + 220 * s));
     EXPECT_FLOAT_EQ(board->getHudLayer()->getPositionY(), 0.f);
     eng::Node* sky = nullptr;
-    for (eng::Node* child : board->getWorldLayer()->getChildren())
+    eng::Node* background = nullptr;
+    for (eng::Node* child : board->getWorldLayer()->getChildren()) {
         if (child->getLocalZOrder() == -3) sky = child;
+        if (child->getLocalZOrder() == -4) background = child;
+    }
     ASSERT_NE(sky, nullptr);
-    const eng::Rect box = sky->getBoundingBox();
-    EXPECT_NEAR(board->getWorldLayer()->getPositionY() + box.getMaxY(), height, 0.5f);
+    ASSERT_NE(background, nullptr);
+    EXPECT_NEAR(board->getWorldLayer()->getPositionY() + sky->getBoundingBox().getMaxY(), height, 0.5f);
+    const eng::Rect wall = background->getBoundingBox();
+    EXPECT_NEAR(wall.getMinY(), -board->getWorldLayer()->getPositionY(), 0.5f) << "from the screen's bottom";
+    EXPECT_NEAR(wall.getMaxY(), 5.f, 0.5f) << "to the world's origin + 5";
+    EXPECT_GE(wall.size.width, 640.f);
+}
+
+TEST_P(LayoutTest, TheGameOverContentShrinksBelow960AndRisesAbove920) {
+    const float height = GetParam();
+    screen->showGameOver(1, 2, 3, 4);
+    auto* over = topPopup<GameOverPopup>();
+    ASSERT_NE(over, nullptr);
+    EXPECT_FLOAT_EQ(over->getContent()->getScale(), std::min(1.f, height / 960.f));
+    EXPECT_FLOAT_EQ(over->getContent()->getPositionY(), std::max(0.f, (height - 920.f) / 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, LayoutTest, ::testing::Values(1136.f, 940.f, 800.f, 640.f));
