@@ -256,7 +256,7 @@ int Autoplay::main(int argc, char** argv, const std::string& assets) {
     }
     bar.clear();
     figures.wallSeconds = std::chrono::duration<double>(Clock::now() - began).count();
-    figures.frames = autoplay._player->getFrames();
+    figures.frames = autoplay.getPlayer()->getFrames();
     figures.peakRssKb = peakKb();
     figures.rssKbEnd = residentKb();
     figures.fdsEnd = openDescriptors();

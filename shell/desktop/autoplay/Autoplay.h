@@ -27,6 +27,7 @@ public:
     GameRecord playGame();
 
     RunFigures& getFigures() { return _figures; }
+    BoardPlayer* getPlayer() const { return _player.get(); }
     // The first fault or mismatch met, for the message.
     const std::string& getFirstProblem() const { return _firstProblem; }
 

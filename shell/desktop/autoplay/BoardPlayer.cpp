@@ -1,5 +1,7 @@
 #include "BoardPlayer.h"
 
+#include <chrono>
+
 #include "board/BRKBullet.h"
 #include "board/BRKCharacter.h"
 #include "board/BRKTutorial.h"
@@ -26,7 +28,16 @@ constexpr float kClickPause = 0.3f;
 BoardPlayer::BoardPlayer(BRKBackend* board) : _director(eng::Director::getInstance()), _board(board) {}
 
 void BoardPlayer::step(int frames) {
-    for (int i = 0; i < frames; ++i) _director->mainLoop(kFrame);
+    for (int i = 0; i < frames; ++i) {
+        if (!_observer) {
+            _director->mainLoop(kFrame);
+            continue;
+        }
+        const bool battle = _board->getStatus() == BRKBackend::Resolving || !calm();
+        const auto t0 = std::chrono::steady_clock::now();
+        _director->mainLoop(kFrame);
+        _observer(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count(), battle);
+    }
     _frames += frames;
 }
 

@@ -16,7 +16,11 @@ class BoardPlayer {
 public:
     static constexpr float kFrame = 1.f / 60.f;
 
+    // Told of every frame: how long it took, and whether a turn or its battle was under way.
+    using FrameObserver = std::function<void(double micros, bool battle)>;
+
     explicit BoardPlayer(BRKBackend* board);
+    void setFrameObserver(FrameObserver observer) { _observer = std::move(observer); }
 
     void step(int frames = 1);
     void stepSeconds(float seconds);
@@ -46,4 +50,5 @@ private:
     eng::Director* _director;
     BRKBackend* _board;
     long _frames = 0;
+    FrameObserver _observer;
 };
