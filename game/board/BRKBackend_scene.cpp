@@ -186,7 +186,10 @@ void BRKBackend::buildBoard() {
     _gameBar->setRotation(-90.f);
     _gameGlow = ResourceManager::getInstance()->getSkeleton("bar");
     if (_gameGlow) {
-        place(_board, _gameGlow, at(-270, 120), kCentre, 1);
+        // Along the bar, which hangs down from its anchor.
+        const float length = _gameBar->getContentSize().width;
+        place(_board, _gameGlow, at(-270, 120) - eng::Vec2(0.f, length / 2), kCentre, 1);
+        _gameGlow->setRotation(-90.f);
         _gameGlow->setVisible(false);
     }
     BRKProgress::Effects breaks;
@@ -242,7 +245,9 @@ void BRKBackend::buildHud() {
     _kingGlow = ResourceManager::getInstance()->getSkeleton("bar");
     if (_kingGlow) {
         place(_hud, _kingGlow, at(-215, 78), kCentre, 1);
-        _kingGlow->setScale(1.25f);
+        // The glow spans the game bar at scale 1; the king's bar is shorter, so it is fitted to it.
+        const float game = _gameBar->getContentSize().width;
+        _kingGlow->setScale(game > 0 ? _kingBar->getContentSize().width / game : 1.f);
         _kingGlow->setVisible(false);
     }
     place(_hud, NvScale9Sprite::create("brk_scorebg.png", entry::scalef(200, 37)), at(-140, 190), kMiddleLeft);

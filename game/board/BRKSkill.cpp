@@ -67,7 +67,8 @@ bool BRKSkill::init(SkillType type, Obj* data, NvFrameCache* glyphs) {
     addChild(_lockSprite, 10);
     _countBadge = NvSprite::create("skill_count.png");
     _countBadge->setPosition(eng::Vec2(entry::scalef(90), entry::scalef(7)));
-    addChild(_countBadge, -10);
+    // Over the button rather than under it, so the count stays readable on the full-size pictures.
+    addChild(_countBadge, 10);
     _remainLabel = createBrkFont("brk4_%c.png", glyphs);
     _remainLabel->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     const eng::Size& badge = _countBadge->getContentSize();

@@ -143,8 +143,14 @@ void BRKTutorial::handPoint(const eng::Vec2& p, float angle, eng::Node* node) {
 
 void BRKTutorial::showText(const std::string& text, eng::Node* node, const eng::Vec2& p) {
     _text->setString(text);
-    _text->setPosition(toOverlay(p, node));
+    placeText(toOverlay(p, node));
     showExistText();
+}
+
+void BRKTutorial::placeText(const eng::Vec2& p) {
+    // Half the text and a margin stay on the screen.
+    const float half = _text->getContentSize().width / 2 + entry::scalef(25);
+    _text->setPosition(eng::Vec2(std::max(half, std::min(entry::ScreenWidth() - half, p.x)), p.y));
 }
 
 void BRKTutorial::showText(int id, eng::Node* node, const eng::Vec2& p) { showText(entry::getString(id), node, p); }
@@ -164,13 +170,8 @@ void BRKTutorial::showSuggest(const std::string& text, eng::Node* tile) {
     removeFinishPanel();
     _skipButton->setVisible(false);
     _text->setString(text);
-    const eng::Vec2 above = toOverlay(eng::Vec2(tile->getContentSize().width / 2, tile->getContentSize().height / 2),
-                                      tile) +
-                            eng::Vec2(0.f, entry::scalef(100));
-    // Half the text and a margin stay on the screen.
-    const float half = _text->getContentSize().width / 2 + entry::scalef(25);
-    const float x = std::max(half, std::min(entry::ScreenWidth() - half, above.x));
-    _text->setPosition(eng::Vec2(x, above.y));
+    const eng::Size& size = tile->getContentSize();
+    placeText(toOverlay(eng::Vec2(size.width / 2, size.height / 2), tile) + eng::Vec2(0.f, entry::scalef(100)));
     _text->setVisible(true);
     lockScreen(true, true);
     setVisible(true);

@@ -64,6 +64,8 @@ protected:
 
 private:
     eng::Vec2 toOverlay(const eng::Vec2& p, eng::Node* node) const;
+    // Centred on p, moved sideways as far as the screen's edges need.
+    void placeText(const eng::Vec2& p);
     void removeFinishPanel();
 
     int _step = kIdle;

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr float kDescriptionHeight = 76;
+
 eng::Vec2 at(float x, float y) { return eng::Vec2(entry::scalef(x), entry::scalef(y)); }
 
 }  // namespace
@@ -52,6 +54,12 @@ void SkillPreview::show(int index, const std::string& name, const std::string& d
     std::snprintf(picture, sizeof picture, "skill%d_r.png", index);
     _picture->setImage(picture);
     if (_name) _name->setString(name);
-    if (_description) _description->setString(description);
+    if (_description) {
+        _description->setScale(1.f);
+        _description->setString(description);
+        // A long description shrinks rather than run into the name or the button.
+        const float height = _description->getContentSize().height;
+        if (height > entry::scalef(kDescriptionHeight)) _description->setScale(entry::scalef(kDescriptionHeight) / height);
+    }
     NvPopup::show();
 }

@@ -1,6 +1,6 @@
-// A sprite that server images can be put on: it remembers the resource id it shows or waits for, so a late
-// download never lands on a sprite that was reused for another picture. The toolkit's NvSprite builds on it.
-// Main thread only.
+// What the image downloader puts server pictures on: a sprite that remembers the resource id it shows or
+// waits for, so a late download never lands on a sprite reused for another picture, and that shows a
+// picture file its own way. The toolkit's NvSprite is the one the game uses. Main thread only.
 #pragma once
 
 #include <string>
@@ -9,15 +9,13 @@
 
 class ImageSprite : public eng::Sprite {
 public:
-    static ImageSprite* create();
-
     long long getResourceID() const { return _resourceID; }
-    ImageSprite* setResourceID(long long id) {
+    virtual ImageSprite* setResourceID(long long id) {
         _resourceID = id;
         return this;
     }
-    // Shows the picture at `path` (a file); a missing one leaves the sprite as it was.
-    virtual void setImage(const std::string& path);
+    // Shows the picture at `path`.
+    virtual ImageSprite* setImage(const std::string& path) = 0;
 
 protected:
     ImageSprite() = default;

@@ -1,5 +1,6 @@
 #include "net/SuperManager.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -101,7 +102,17 @@ bool SuperManager::loadLang(const std::string& path, Obj& target) { return entry
 
 void SuperManager::loadConfig(const std::string& name) {
     entry::_screenSize = eng::Director::getInstance()->getVisibleSize();
-    loadLang(name, _clientData);
+    // Taken whole or not at all: a damaged file leaves the built-in defaults (no texts, the default tuning).
+    _texts = _attrs = _clientTexts = nullptr;
+    _languageName.clear();
+    _clientData.clear();
+    Obj loaded;
+    if (loadLang(name, loaded)) {
+        _clientData.setObjType(loaded.getObjType());
+        _clientData.merge(&loaded);
+    } else {
+        std::fprintf(stderr, "configuration \"%s\" is missing or damaged: the built-in defaults stay\n", name.c_str());
+    }
     eng::UserDefault* settings = eng::UserDefault::getInstance();
     _languageIndex = settings->getIntegerForKey("language", _clientData.getInt("version", 0));
     onLanguageDownloaded(nullptr);

@@ -62,8 +62,8 @@ NvSprite* NvSprite::setFit(int fitType, const eng::Size& fitSize) {
     return this;
 }
 
-NvSprite* NvSprite::setResourceID(int64_t id) {
-    _resourceID = id;
+NvSprite* NvSprite::setResourceID(long long id) {
+    ImageSprite::setResourceID(id);
     return this;
 }
 

@@ -1,14 +1,14 @@
 // A sprite with the layout mix-in that loads its picture from a sprite-sheet frame or else a file (empty
-// when neither exists) and can scale itself to fit a size. Main thread only.
+// when neither exists) and can scale itself to fit a size; server pictures land on it through the image
+// downloader, fitted like any other. Main thread only.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "eng/scene/Sprite.h"
+#include "net/ImageSprite.h"
 #include "widgets/NvImpl.h"
 
-class NvSprite : public eng::Sprite, public NvImpl {
+class NvSprite : public ImageSprite, public NvImpl {
 public:
     enum FitType { FitNone = 0, FitWidth = 1, FitHeight = 2, FitInside = 3, FitCover = 4 };
 
@@ -20,13 +20,12 @@ public:
     bool init(eng::SpriteFrame* frame);
 
     // Frame first, then file, else empty; then the fit is applied again.
-    NvSprite* setImage(const std::string& image);
+    NvSprite* setImage(const std::string& image) override;
     NvSprite* setFit(int fitType, const eng::Size& fitSize);
     int getFitType() const { return _fitType; }
     const eng::Size& getFitSize() const { return _fitSize; }
-    // A tag the image downloader matches pictures by.
-    int64_t getResourceID() const { return _resourceID; }
-    NvSprite* setResourceID(int64_t id);
+    // The id the image downloader matches pictures by.
+    NvSprite* setResourceID(long long id) override;
 
     eng::Size layout() override { return getContentSize(); }
 
@@ -38,5 +37,4 @@ private:
 
     int _fitType = FitNone;
     eng::Size _fitSize;
-    int64_t _resourceID = 0;
 };

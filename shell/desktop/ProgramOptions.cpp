@@ -77,7 +77,8 @@ std::vector<OptionSpec> makeTable() {
              o.shots = v;
              return true;
          }},
-        {"--screenshot", "FILE", "run offscreen and write the last frame as a PNG; a bare name goes to build/screenshots/",
+        {"--screenshot", "FILE",
+         "run offscreen and write the last frame as a PNG; a bare name goes to build/screenshots/",
          [](ProgramOptions& o, const std::string& v, std::string&) {
              o.screenshot = v;
              return true;
@@ -89,6 +90,17 @@ std::vector<OptionSpec> makeTable() {
                  return false;
              }
              o.framesGiven = true;
+             return true;
+         }},
+        {"--seed", "N", "seed the game's random numbers with N (a script then plays the same game every run)",
+         [](ProgramOptions& o, const std::string& v, std::string& error) {
+             int seed = 0;
+             if (!parseWhole(v, 0, INT_MAX, seed)) {
+                 error = "--seed wants a whole number from 0, not '" + v + "'";
+                 return false;
+             }
+             o.seed = seed;
+             o.seedGiven = true;
              return true;
          }},
         {"--stats", nullptr, "show the frame statistics",
@@ -116,14 +128,22 @@ std::vector<OptionSpec> makeTable() {
 
 // Options that make no sense together or alone.
 bool checkTogether(const ProgramOptions& o, std::string& error) {
-    if (o.framesGiven && o.screenshot.empty()) error = "--frames goes with --screenshot";
-    else if (!o.shots.empty() && o.script.empty()) error = "--shots goes with --script";
-    else if (!o.script.empty() && !o.screenshot.empty()) error = "--script and --screenshot do not go together";
-    else if (o.demo && o.gallery) error = "--demo and --gallery do not go together";
-    else if (!o.script.empty() && (o.demo || o.gallery)) error = "--script plays the game, not --demo or --gallery";
-    else if (o.tutorial && !o.board) error = "--tutorial goes with --board";
-    else if (o.board && (o.demo || o.gallery)) error = "--board plays the game, not --demo or --gallery";
-    else if (o.offline && !o.server.empty()) error = "--offline and --server do not go together";
+    if (o.framesGiven && o.screenshot.empty())
+        error = "--frames goes with --screenshot";
+    else if (!o.shots.empty() && o.script.empty())
+        error = "--shots goes with --script";
+    else if (!o.script.empty() && !o.screenshot.empty())
+        error = "--script and --screenshot do not go together";
+    else if (o.demo && o.gallery)
+        error = "--demo and --gallery do not go together";
+    else if (!o.script.empty() && (o.demo || o.gallery))
+        error = "--script plays the game, not --demo or --gallery";
+    else if (o.tutorial && !o.board)
+        error = "--tutorial goes with --board";
+    else if (o.board && (o.demo || o.gallery))
+        error = "--board plays the game, not --demo or --gallery";
+    else if (o.offline && !o.server.empty())
+        error = "--offline and --server do not go together";
     return error.empty();
 }
 
@@ -168,12 +188,15 @@ bool parseOptions(int argc, const char* const* argv, ProgramOptions& options, st
 }
 
 std::string usageText() {
-    std::string text = "usage: brick-rampart [options]\n"
-                       "Plays Brick Rampart in a window; Escape or Backspace is the back key.\n\n";
+    std::string text =
+        "usage: brick-rampart [options]\n"
+        "Plays Brick Rampart in a window; Escape or Backspace is the back key.\n\n";
     for (const OptionSpec& spec : optionTable()) {
         std::string left = std::string("  ") + spec.name + (spec.value ? std::string(" ") + spec.value : "");
-        if (left.size() < 22) left.resize(22, ' ');
-        else left += "  ";
+        if (left.size() < 22)
+            left.resize(22, ' ');
+        else
+            left += "  ";
         text += left + spec.help + "\n";
     }
     return text;

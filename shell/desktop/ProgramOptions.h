@@ -18,6 +18,8 @@ struct ProgramOptions {
     int frames = 60;
     bool framesGiven = false;
     std::string script, shots;
+    long seed = 0;
+    bool seedGiven = false;
     bool help = false;
 };
 

@@ -9,6 +9,11 @@ namespace devserver {
 namespace {
 
 constexpr const char* kHost = "127.0.0.1";
+// Each connection holds a worker while it is open: enough workers for every test program's clients at once,
+// and a request sent half-way frees its worker after a second instead of five.
+constexpr size_t kWorkers = 64;
+constexpr time_t kReadTimeoutSeconds = 1;
+constexpr time_t kKeepAliveSeconds = 2;
 
 }  // namespace
 
@@ -20,6 +25,9 @@ HttpDevServer::HttpDevServer(const DevServerOptions& options)
       _files(options.filesFolder),
       _site(options.siteFolder),
       _requestedPort(options.port) {
+    _server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    _server.set_read_timeout(kReadTimeoutSeconds, 0);
+    _server.set_keep_alive_timeout(kKeepAliveSeconds);
     _json.install(_server);
     _ads.install(_server);
     _dynamic.install(_server);

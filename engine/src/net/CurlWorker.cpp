@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <unordered_map>
 
@@ -40,6 +41,10 @@ struct CurlWorker::Transfer {
     size_t received = 0;
     bool overCap = false;
     bool storeFailed = false;
+    // File tasks only: when the transfer began, and the seconds it may take once its size is known.
+    std::chrono::steady_clock::time_point began;
+    double allowedSeconds = 0;
+    bool overTime = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
@@ -69,6 +74,21 @@ struct CurlWorker::Transfer {
             t->progress(t->id, int64_t(t->received), expected > 0 ? int64_t(expected) : 0);
         }
         return length;
+    }
+
+    // The total time of a file task grows with the size the answer announces; without one the cap holds.
+    static int onTransferInfo(void* self, curl_off_t announced, curl_off_t, curl_off_t, curl_off_t) {
+        auto* t = static_cast<Transfer*>(self);
+        const HttpLimits& limits = t->order.limits;
+        double allowed = static_cast<double>(limits.fileTotalTimeoutSeconds);
+        if (announced > 0 && limits.fileMinBytesPerSecond > 0)
+            allowed = static_cast<double>(limits.fileBaseSeconds) +
+                      static_cast<double>(announced) / static_cast<double>(limits.fileMinBytesPerSecond);
+        t->allowedSeconds = allowed;
+        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t->began).count();
+        if (allowed <= 0 || elapsed <= allowed) return 0;
+        t->overTime = true;
+        return 1;
     }
 
     static size_t onHeader(char* data, size_t size, size_t count, void* self) {
@@ -106,8 +126,14 @@ struct CurlWorker::Transfer {
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT,
-                         order.filePath.empty() ? limits.totalTimeoutSeconds : limits.fileTotalTimeoutSeconds);
+        if (order.filePath.empty()) {
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT, limits.totalTimeoutSeconds);
+        } else {
+            began = std::chrono::steady_clock::now();
+            curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onTransferInfo);
+            curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+            curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        }
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(cap()));
@@ -143,6 +169,8 @@ struct CurlWorker::Transfer {
             result.error = "HTTP status " + std::to_string(result.responseCode);
         } else if (overCap || code == CURLE_FILESIZE_EXCEEDED) {
             result.error = "response body larger than " + std::to_string(cap()) + " bytes";
+        } else if (overTime) {
+            result.error = "download took longer than its " + std::to_string(long(allowedSeconds)) + " s";
         } else if (storeFailed) {
             result.error = "cannot write \"" + order.filePath + "\"";
         } else if (!result.succeeded) {

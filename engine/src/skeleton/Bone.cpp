@@ -20,9 +20,14 @@ void Bone::setToSetupPose() {
 
 void Bone::updateWorldTransform(float appliedRotation) {
     float rx = (appliedRotation + shearX) * kDegToRad;
-    float ry = (appliedRotation + 90.f + shearY) * kDegToRad;
-    float la = std::cos(rx) * scaleX, lb = std::cos(ry) * scaleY;
-    float lc = std::sin(rx) * scaleX, ld = std::sin(ry) * scaleY;
+    float cosX = std::cos(rx), sinX = std::sin(rx), cosY = -sinX, sinY = cosX;  // y axis a quarter turn on
+    if (shearY != shearX) {
+        float ry = (appliedRotation + 90.f + shearY) * kDegToRad;
+        cosY = std::cos(ry);
+        sinY = std::sin(ry);
+    }
+    float la = cosX * scaleX, lb = cosY * scaleY;
+    float lc = sinX * scaleX, ld = sinY * scaleY;
     if (!_parent) {
         _a = la;
         _b = lb;

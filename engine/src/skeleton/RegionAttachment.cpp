@@ -41,8 +41,10 @@ void RegionAttachment::setRegion(const AtlasRegion* region) {
     }
 }
 
-void RegionAttachment::computeWorldVertices(const Bone& bone, Vec2 out[4]) const {
-    for (int i = 0; i < 4; ++i) out[i] = bone.localToWorld(_offsets[i]);
+void RegionAttachment::computeWorldVertices(const Bone& bone, Vec2* out, size_t stride,
+                                            const AffineTransform& to) const {
+    for (int i = 0; i < 4; ++i)
+        *reinterpret_cast<Vec2*>(reinterpret_cast<char*>(out) + i * stride) = to.apply(bone.localToWorld(_offsets[i]));
 }
 
 }  // namespace eng

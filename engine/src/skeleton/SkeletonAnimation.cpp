@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "eng/render/Renderer.h"
+#include "eng/skeleton/ClippingAttachment.h"
 #include "eng/skeleton/MeshAttachment.h"
 #include "eng/skeleton/RegionAttachment.h"
 #include "eng/skeleton/SkeletonJson.h"
@@ -32,23 +33,25 @@ const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 3, 0};
 
 }  // namespace
 
-// Fills `out` with the slot's skeleton-space vertices; false when the slot shows nothing textured.
-bool SkeletonAnimation::slotGeometry(const Slot& slot, std::vector<Vec2>& out, Geometry& geometry) const {
+bool SkeletonAnimation::slotGeometry(const Slot& slot, Geometry& geometry) const {
     const Attachment* attachment = slot.attachment;
     if (!attachment || !attachment->getRegion()) return false;
     if (attachment->getType() == Attachment::Type::Region) {
-        const auto& region = *static_cast<const RegionAttachment*>(attachment);
-        out.resize(4);
-        region.computeWorldVertices(*slot.bone, out.data());
-        geometry = {region.getUVs(), kQuadIndices, 6};
+        geometry = {static_cast<const RegionAttachment*>(attachment)->getUVs(), kQuadIndices, 6, 4};
         return true;
     }
     const auto& mesh = *static_cast<const MeshAttachment*>(attachment);
     if (mesh.triangles.empty()) return false;
-    out.resize(mesh.getVertexCount());
-    mesh.computeWorldVertices(*_skeleton, slot, out.data());
-    geometry = {mesh.getUVs().data(), mesh.triangles.data(), static_cast<uint32_t>(mesh.triangles.size())};
+    geometry = {mesh.getUVs().data(), mesh.triangles.data(), static_cast<uint32_t>(mesh.triangles.size()),
+                static_cast<uint32_t>(mesh.getVertexCount())};
     return true;
+}
+
+void SkeletonAnimation::slotVertices(const Slot& slot, Vec2* out, size_t stride, const AffineTransform& to) const {
+    if (slot.attachment->getType() == Attachment::Type::Region)
+        static_cast<const RegionAttachment*>(slot.attachment)->computeWorldVertices(*slot.bone, out, stride, to);
+    else
+        static_cast<const MeshAttachment*>(slot.attachment)->computeWorldVertices(*_skeleton, slot, out, stride, to);
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithData(SkeletonData* data) {
@@ -141,7 +144,9 @@ Rect SkeletonAnimation::getSkeletonBounds() const {
     std::vector<Vec2> points;
     Geometry geometry;
     for (const Slot* slot : _skeleton->getDrawOrder()) {
-        if (!slotGeometry(*slot, points, geometry)) continue;
+        if (!slotGeometry(*slot, geometry)) continue;
+        points.resize(geometry.vertexCount);
+        slotVertices(*slot, points.data(), sizeof(Vec2), AffineTransform::IDENTITY);
         for (const Vec2& p : points) {
             if (!any) {
                 minX = maxX = p.x;
@@ -170,41 +175,80 @@ void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& transfor
     Texture2D* batchTexture = nullptr;
     BlendFunc batchBlend;
     auto flush = [&]() {
-        if (!_indices.empty())
+        if (_indexCount > 0)
             renderer->addTriangles(getGlobalZOrder(), batchTexture, batchBlend, _vertices.data(),
-                                   static_cast<uint32_t>(_vertices.size()), _indices.data(),
-                                   static_cast<uint32_t>(_indices.size()));
-        _vertices.clear();
-        _indices.clear();
+                                   static_cast<uint32_t>(_vertexCount), _indices.data(),
+                                   static_cast<uint32_t>(_indexCount));
+        _vertexCount = _indexCount = 0;
     };
 
     Geometry geometry;
-    for (const Slot* slot : _skeleton->getDrawOrder()) {
+    auto drawSlot = [&](const Slot* slot) {
         const Attachment* attachment = slot->attachment;
-        if (!attachment || !attachment->getRegion()) continue;
+        if (!attachment || !attachment->getRegion()) return;
         Texture2D* texture = Atlas::getTexture(*attachment->getRegion()->page);
-        if (!texture) continue;  // a missing page leaves its parts out
+        if (!texture) return;  // a missing page leaves its parts out
         const Color4F& c = slot->color;
         const Color4F& ac = attachment->color;
         float a = skin.a * c.a * ac.a * opacity;
-        if (a <= 0.f) continue;
+        if (a <= 0.f) return;
         // Premultiplied vertex colour.
         Color4B color(toByte(skin.r * c.r * ac.r * tint.r / 255.f * a),
                       toByte(skin.g * c.g * ac.g * tint.g / 255.f * a),
                       toByte(skin.b * c.b * ac.b * tint.b / 255.f * a), toByte(a));
-        if (!slotGeometry(*slot, _points, geometry)) continue;
+        if (!slotGeometry(*slot, geometry)) return;
         BlendFunc blend = blendFor(slot->data->blend);
-        if (texture != batchTexture || blend != batchBlend || _vertices.size() + _points.size() > 0xFFFF) {
+        if (texture != batchTexture || blend != batchBlend || _vertexCount + geometry.vertexCount > 0xFFFF) {
             flush();
             batchTexture = texture;
             batchBlend = blend;
         }
-        auto first = static_cast<uint16_t>(_vertices.size());
-        for (size_t i = 0; i < _points.size(); ++i)
-            _vertices.push_back({transform.apply(_points[i]), color, geometry.uvs[i]});
-        for (uint32_t i = 0; i < geometry.indexCount; ++i)
-            _indices.push_back(static_cast<uint16_t>(first + geometry.indices[i]));
+        const size_t first = _vertexCount;
+        _vertexCount += geometry.vertexCount;
+        if (_vertices.size() < _vertexCount) _vertices.resize(_vertexCount);
+        Vertex* out = _vertices.data() + first;
+        slotVertices(*slot, &out->position, sizeof(Vertex), transform);
+        for (uint32_t i = 0; i < geometry.vertexCount; ++i) {
+            out[i].color = color;
+            out[i].texCoord = geometry.uvs[i];
+        }
+        const uint16_t* indices = geometry.indices;
+        uint32_t indexCount = geometry.indexCount;
+        size_t base = first;
+        if (_clipper.isActive()) {
+            // What is left inside the mask replaces the slot's vertices.
+            _clipper.clip(out, geometry.indices, geometry.indexCount);
+            const std::vector<Vertex>& kept = _clipper.getVertices();
+            _vertexCount = first;
+            if (_vertexCount + kept.size() > 0xFFFF) flush();
+            base = _vertexCount;
+            _vertexCount += kept.size();
+            if (_vertices.size() < _vertexCount) _vertices.resize(_vertexCount);
+            std::copy(kept.begin(), kept.end(), _vertices.begin() + static_cast<long>(base));
+            indices = _clipper.getIndices().data();
+            indexCount = static_cast<uint32_t>(_clipper.getIndices().size());
+        }
+        const size_t at = _indexCount;
+        _indexCount += indexCount;
+        if (_indices.size() < _indexCount) _indices.resize(_indexCount);
+        for (uint32_t i = 0; i < indexCount; ++i) _indices[at + i] = static_cast<uint16_t>(base + indices[i]);
+    };
+
+    int clipEnd = -1;
+    for (const Slot* slot : _skeleton->getDrawOrder()) {
+        const Attachment* attachment = slot->attachment;
+        if (attachment && attachment->getType() == Attachment::Type::Clipping) {
+            const auto& clip = *static_cast<const ClippingAttachment*>(attachment);
+            _clipPolygon.resize(clip.getVertexCount());
+            clip.computeWorldVertices(*_skeleton, *slot, _clipPolygon.data(), sizeof(Vec2), transform);
+            _clipper.begin(_clipPolygon.data(), _clipPolygon.size());
+            clipEnd = clip.endSlot;
+            continue;
+        }
+        drawSlot(slot);
+        if (_clipper.isActive() && slot->data->index == clipEnd) _clipper.end();
     }
+    _clipper.end();
     flush();
 }
 

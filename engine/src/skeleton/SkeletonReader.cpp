@@ -107,8 +107,8 @@ bool SkeletonReader::numbers(const Value& list, float scale, std::vector<float>&
 // Absent or "linear", "stepped", or a bezier: older files give [cx1, cy1, cx2, cy2] (or cx1 with "c2", "c3",
 // "c4") as fractions of the step, shared by all values; newer ones give four numbers per value in seconds and
 // value units.
-void SkeletonReader::curves(const Value& keys, rapidjson::SizeType index, int count, const float* from,
-                            const float* to, Curve* out) {
+void SkeletonReader::curves(const Value& keys, rapidjson::SizeType index, int count, const float* from, const float* to,
+                            Curve* out) {
     for (int i = 0; i < count; ++i) out[i] = Curve();
     const Value& key = keys[index];
     auto it = key.FindMember("curve");
@@ -131,7 +131,8 @@ void SkeletonReader::curves(const Value& keys, rapidjson::SizeType index, int co
         if (index + 1 >= keys.Size() || !keys[index + 1].IsObject()) return;  // the last key curves to nothing
         float t0 = number(key, "time", 0.f), t1 = number(keys[index + 1], "time", 0.f);
         for (int i = 0; i < count; ++i) {
-            rapidjson::SizeType at = std::min<rapidjson::SizeType>(static_cast<rapidjson::SizeType>(i) * 4, v.Size() - 4);
+            rapidjson::SizeType at =
+                std::min<rapidjson::SizeType>(static_cast<rapidjson::SizeType>(i) * 4, v.Size() - 4);
             for (rapidjson::SizeType k = 0; k < 4; ++k)
                 if (!finite(v[at + k])) {
                     fail("bad curve");
@@ -139,7 +140,9 @@ void SkeletonReader::curves(const Value& keys, rapidjson::SizeType index, int co
                 }
             if (t1 <= t0) continue;
             float dv = to[i] - from[i];
-            auto x = [&](rapidjson::SizeType k) { return static_cast<float>((v[at + k].GetDouble() - t0) / (t1 - t0)); };
+            auto x = [&](rapidjson::SizeType k) {
+                return static_cast<float>((v[at + k].GetDouble() - t0) / (t1 - t0));
+            };
             auto y = [&](rapidjson::SizeType k, float flat) {
                 return dv == 0.f ? flat : static_cast<float>((v[at + k].GetDouble() - from[i]) / dv);
             };
@@ -237,8 +240,8 @@ bool SkeletonReader::readBones(const Value& bones) {
         bone.scaleY = number(map, "scaleY", 1.f);
         bone.shearX = number(map, "shearX", 0.f);
         bone.shearY = number(map, "shearY", 0.f);
-        if (string(map, "transform", "normal") != "normal" || !boolean(map, "inheritRotation", true) ||
-            !boolean(map, "inheritScale", true))
+        if (string(map, "transform", "normal") != "normal" || string(map, "inherit", "normal") != "normal" ||
+            !boolean(map, "inheritRotation", true) || !boolean(map, "inheritScale", true))
             notDrawn("bones that do not inherit their parent's whole transform");
         if (!_error.empty()) return false;
         _data.bones.push_back(bone);
@@ -286,7 +289,8 @@ bool SkeletonReader::readIk(const Value& constraints) {
         if (_data.findIkConstraintIndex(ik.name) >= 0) return fail("duplicate IK constraint " + ik.name);
         ik.order = integer(map, "order", 0);
         const Value* bones = array(map, "bones");
-        if (!bones || bones->Empty() || bones->Size() > 2) return fail("IK constraint " + ik.name + " needs one or two bones");
+        if (!bones || bones->Empty() || bones->Size() > 2)
+            return fail("IK constraint " + ik.name + " needs one or two bones");
         for (const Value& bone : bones->GetArray()) {
             int index = bone.IsString() ? _data.findBoneIndex(bone.GetString()) : -1;
             if (index < 0) return fail("IK bone not found in " + ik.name);

@@ -66,6 +66,9 @@ private:
     bool readRegion(Skin& skin, int slot, const std::string& name, const Value& map);
     bool readMesh(Skin& skin, int slot, const std::string& name, const Value& map, bool linked);
     bool readMeshShape(MeshAttachment& mesh, const Value& map);
+    bool readClipping(Skin& skin, int slot, const std::string& name, const Value& map);
+    // Plain or weighted vertices (see VertexAttachment) of `count` vertices.
+    bool readVertices(VertexAttachment& target, const Value& list, size_t count);
     bool linkMeshes();
 
     // Animations (SkeletonReader_animations.cpp).

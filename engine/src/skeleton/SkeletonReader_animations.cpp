@@ -57,10 +57,11 @@ bool SkeletonReader::readBoneTimelines(Timelines& timelines, const Value& bones,
         Axis axis;
     };
     static const Kind kinds[] = {
-        {"rotate", P::Rotate, Axis::Both},     {"translate", P::Translate, Axis::Both}, {"translatex", P::Translate, Axis::X},
-        {"translatey", P::Translate, Axis::Y}, {"scale", P::Scale, Axis::Both},         {"scalex", P::Scale, Axis::X},
-        {"scaley", P::Scale, Axis::Y},         {"shear", P::Shear, Axis::Both},         {"shearx", P::Shear, Axis::X},
-        {"sheary", P::Shear, Axis::Y},
+        {"rotate", P::Rotate, Axis::Both},     {"translate", P::Translate, Axis::Both},
+        {"translatex", P::Translate, Axis::X}, {"translatey", P::Translate, Axis::Y},
+        {"scale", P::Scale, Axis::Both},       {"scalex", P::Scale, Axis::X},
+        {"scaley", P::Scale, Axis::Y},         {"shear", P::Shear, Axis::Both},
+        {"shearx", P::Shear, Axis::X},         {"sheary", P::Shear, Axis::Y},
     };
     for (auto bone = bones.MemberBegin(); bone != bones.MemberEnd(); ++bone) {
         int boneIndex = _data.findBoneIndex(bone->name.GetString());

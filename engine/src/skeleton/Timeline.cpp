@@ -16,6 +16,19 @@ float Curve::apply(float t) const {
         case Kind::Bezier:
             break;
     }
+    if (_samples.empty()) return solve(t);
+    float at = std::clamp(t, 0.f, 1.f) * kSegments;
+    int i = std::min(static_cast<int>(at), kSegments - 1);
+    return _samples[i] + (_samples[i + 1] - _samples[i]) * (at - static_cast<float>(i));
+}
+
+void Curve::prepare() {
+    if (kind != Kind::Bezier) return;
+    _samples.resize(kSegments + 1);
+    for (int i = 0; i <= kSegments; ++i) _samples[i] = solve(static_cast<float>(i) / kSegments);
+}
+
+float Curve::solve(float t) const {
     // x(s) rises monotonically for control x in [0, 1]: bisect for the s where x(s) = t, then return y(s).
     auto bezier = [](float s, float p1, float p2) {
         float r = 1.f - s;
@@ -46,7 +59,10 @@ float Timeline::fractionAt(int frame, float time, int channel) const {
 
 void Timeline::addKey(float time, const Curve* curves, int count) {
     _times.push_back(time);
-    for (int c = 0; c < _channels; ++c) _curves.push_back(curves[std::min(c, count - 1)]);
+    for (int c = 0; c < _channels; ++c) {
+        _curves.push_back(curves[std::min(c, count - 1)]);
+        _curves.back().prepare();
+    }
 }
 
 void BoneTimeline::addFrame(float time, float x, float y, const Curve& curve, const Curve* curveY) {

@@ -3,17 +3,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "TempWritableFolder.h"
 #include "TestSkeleton.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/Log.h"
 #include "eng/skeleton/AnimationState.h"
 #include "eng/skeleton/MeshAttachment.h"
 #include "eng/skeleton/Skeleton.h"
+#include "eng/skeleton/SkeletonClipper.h"
 
 using namespace eng;
 
@@ -93,6 +96,15 @@ TEST(SkeletonFormsTest, ReadsPlainWeightedAndLinkedMeshes) {
     EXPECT_EQ(linked->getDeformSource(), plain);
     EXPECT_FLOAT_EQ(linked->getUVs()[0].x, 40.f / 64.f);  // its own picture
 
+    // A link to a link, read before the mesh it links to.
+    std::string chained =
+        replaced(meshJson(), R"("l": {)", R"("l2": { "type": "linkedmesh", "path": "body", "parent": "l" }, "l": {)");
+    RefPtr<SkeletonData> chain = read(chained, &error);
+    ASSERT_TRUE(chain) << error;
+    ASSERT_NE(mesh(*chain, 0, "l2"), nullptr);
+    EXPECT_EQ(mesh(*chain, 0, "l2")->triangles, plain->triangles);
+    EXPECT_EQ(mesh(*chain, 0, "l2")->getDeformSource(), mesh(*chain, 0, "m"));
+
     Skeleton skeleton(data);
     skeleton.getIkConstraints()[0].mix = 0.f;
     skeleton.updateWorldTransform();
@@ -161,31 +173,60 @@ TEST(SkeletonFormsTest, NewerCurvesArePerValueInTimeAndValueUnits) {
 
 TEST(SkeletonFormsTest, WhatIsNotDrawnIsNamedInOneWarningPerFile) {
     std::string text = replaced(meshJson(), R"("ik": [)", R"("transform": [ { "name": "x" } ], "ik": [)");
-    text = replaced(text, R"("s": { "m": {)", R"("s": { "c": { "type": "clipping", "vertices": [0, 0, 1, 0, 1, 1] },
-                                                 "c2": { "type": "clipping", "vertices": [0, 0, 1, 0, 1, 1] }, "m": {)");
+    text = replaced(text, R"("attachment": "w" })", R"("attachment": "w", "dark": "000000" })");
+    text = replaced(text, R"("s": { "m": {)", R"("s": { "p": { "type": "path" }, "m": {)");  // never drawn anyway
     std::vector<std::string> notDrawn;
     ASSERT_TRUE(read(text, nullptr, &notDrawn));
-    EXPECT_EQ(notDrawn, (std::vector<std::string>{"clipping attachments", "transform constraints"}));
+    EXPECT_EQ(notDrawn, (std::vector<std::string>{"transform constraints", "two-colour tint"}));
     std::vector<std::string> clean;
     ASSERT_TRUE(read(meshJson(), nullptr, &clean));
     EXPECT_TRUE(clean.empty());
 
-    auto dir = std::filesystem::temp_directory_path() / ("brk_forms_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "odd.json") << text;
+    brktest::TempFolder dir("brk-forms");
+    dir.write("odd.json", text);
     std::vector<std::string> warnings;
     log::Sink previous = log::setSink([&](const std::string& m) { warnings.push_back(m); });
     RefPtr<Atlas> atlas(skeltest::makeAtlas());
     atlas->release();
     SkeletonJson json(atlas, 1.f);
-    RefPtr<SkeletonData> data(json.readSkeletonDataFile((dir / "odd.json").string()));
+    RefPtr<SkeletonData> data(json.readSkeletonDataFile(dir.path() + "/odd.json"));
     log::setSink(previous);
-    std::filesystem::remove_all(dir);
     ASSERT_TRUE(data);
     data->release();
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("odd.json"), std::string::npos);
-    EXPECT_NE(warnings[0].find("clipping attachments, transform constraints"), std::string::npos);
+    EXPECT_NE(warnings[0].find("transform constraints, two-colour tint"), std::string::npos);
+}
+
+// A triangle clipped by a square keeps what lies inside, texture coordinates following the positions.
+TEST(SkeletonFormsTest, ClipperKeepsTheInsideWithItsTextureCoordinates) {
+    SkeletonClipper clipper;
+    const Vec2 square[] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};  // clockwise: turned round
+    clipper.begin(square, 4);
+    const Color4B white(255, 255, 255, 255);
+    const Vertex triangle[] = {{{-10, -10}, white, {-1, -1}}, {{30, -10}, white, {3, -1}}, {{-10, 30}, white, {-1, 3}}};
+    const uint16_t indices[] = {0, 1, 2};
+    clipper.clip(triangle, indices, 3);
+    ASSERT_FALSE(clipper.getIndices().empty());
+    float area = 0.f;
+    for (size_t t = 0; t < clipper.getIndices().size(); t += 3) {
+        const Vec2 &a = clipper.getVertices()[clipper.getIndices()[t]].position,
+                   &b = clipper.getVertices()[clipper.getIndices()[t + 1]].position,
+                   &c = clipper.getVertices()[clipper.getIndices()[t + 2]].position;
+        area += std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2.f;
+    }
+    EXPECT_NEAR(area, 100.f, 1e-3f);  // the square lies wholly inside the triangle
+    for (const Vertex& v : clipper.getVertices()) {
+        EXPECT_GE(v.position.x, -1e-4f);
+        EXPECT_LE(v.position.x, 10.f + 1e-4f);
+        EXPECT_NEAR(v.texCoord.x, v.position.x / 10.f, 1e-4f);
+        EXPECT_NEAR(v.texCoord.y, v.position.y / 10.f, 1e-4f);
+    }
+    // A polygon without area keeps nothing.
+    const Vec2 line[] = {{0, 0}, {5, 5}, {10, 10}};
+    clipper.begin(line, 3);
+    clipper.clip(triangle, indices, 3);
+    EXPECT_TRUE(clipper.getIndices().empty());
 }
 
 TEST(SkeletonFormsTest, IllFormedMeshesConstraintsAndKeysGiveNoData) {
@@ -204,6 +245,7 @@ TEST(SkeletonFormsTest, IllFormedMeshesConstraintsAndKeysGiveNoData) {
         {"weighted list cut short", replaced(good, "1, 1, 0, 0, 1 ] }", "1, 1, 0, 0 ] }")},
         {"weighted count of zero", replaced(good, "[ 1, 1, 0, 1, 1,", "[ 0, 1, 0, 1, 1,")},
         {"linked mesh without its parent", replaced(good, R"("parent": "m")", R"("parent": "q")")},
+        {"linked mesh linking to itself", replaced(good, R"("parent": "m")", R"("parent": "l")")},
         {"IK with three bones", replaced(good, R"([ "a", "b" ])", R"([ "root", "a", "b" ])")},
         {"IK bones not parent and child", replaced(good, R"([ "a", "b" ])", R"([ "a", "t" ])")},
         {"IK target unknown", replaced(good, R"("target": "t")", R"("target": "z")")},
@@ -213,6 +255,11 @@ TEST(SkeletonFormsTest, IllFormedMeshesConstraintsAndKeysGiveNoData) {
         {"deform of a region", replaced(good, R"({ "s": { "m": [)", R"({ "s": { "x": [)")},
         {"draw order past the end", replaced(good, R"("offset": 1 })", R"("offset": 2 })")},
         {"draw order slot unknown", replaced(good, R"({ "slot": "s")", R"({ "slot": "q")")},
+        {"clipping with two vertices",
+         replaced(good, R"("s": { "m": {)", R"("s": { "c": { "type": "clipping", "vertices": [0, 0, 1, 1] }, "m": {)")},
+        {"clipping ending at no slot",
+         replaced(good, R"("s": { "m": {)",
+                  R"("s": { "c": { "type": "clipping", "end": "q", "vertices": [0, 0, 1, 0, 1, 1] }, "m": {)")},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -12,6 +12,7 @@
 #include "board/BRKTutorial.h"
 #include "eng/base/EventDispatcher.h"
 #include "eng/base/EventKeyboard.h"
+#include "eng/render/FontAliases.h"
 #include "eng/scene/Label.h"
 #include "screens/BoardScreen.h"
 #include "ui/Hint.h"
@@ -57,6 +58,7 @@ protected:
         hub()->setSound(true);
         hub()->setMusic(true);
         loadSkeletons(director);
+        eng::FontAliases::getInstance()->loadFile(std::string(BRK_ASSETS_DIR) + "/fonts.json");
         // After the configuration, which reads the view's size.
         entry::_screenSize = eng::Size(640.f, screenHeight());
         eng::UserDefault::getInstance()->setIntegerForKey("existed", 0);
@@ -136,13 +138,7 @@ protected:
         swipe(centreOf(board->getTileContainer()->getParent()), delta);
     }
 
-    std::vector<std::string> sounds() {
-        std::vector<std::string> names;
-        for (const std::string& path : audio()->getActiveEffectFiles())
-            names.push_back(std::filesystem::path(path).filename().string());
-        audio()->stopAllEffects();
-        return names;
-    }
+    std::vector<std::string> sounds() { return takeSounds(); }
     static bool played(const std::vector<std::string>& names, const std::string& file) {
         return std::find(names.begin(), names.end(), file) != names.end();
     }

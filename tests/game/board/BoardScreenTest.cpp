@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "BoardScreenFixture.h"
 #include "board/BRKProgress.h"
+#include "eng/plugins/FolderShare.h"
 #include "eng/skeleton/SkeletonAnimation.h"
 #include "screens/GameOverPopup.h"
 #include "screens/PausePopup.h"
@@ -180,6 +184,61 @@ TEST_F(PlayTest, VideoGoldIsCreditedOnceOnTheBoardAndOnTheGameOverPopup) {
         message->hide();
         stepSeconds(0.2f);
     }
+}
+
+// The shares written so far by the desktop share service, text files only, oldest first.
+std::vector<std::string> sharedTexts() {
+    std::vector<std::string> texts;
+    const std::filesystem::path folder = std::filesystem::path(writableFolder()) / eng::FolderShare::kFolderName;
+    if (!std::filesystem::exists(folder)) return texts;
+    for (int n = 1; std::filesystem::exists(folder / ("share-" + std::to_string(n) + ".txt")); ++n) {
+        std::ifstream in(folder / ("share-" + std::to_string(n) + ".txt"));
+        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(std::filesystem::exists(folder / ("share-" + std::to_string(n) + ".jpg"))) << "its capture beside it";
+    }
+    return texts;
+}
+
+TEST_F(PlayTest, ShareButtonsCaptureTheScreenAndHandItToTheShareService) {
+    const size_t before = sharedTexts().size();
+    tap(board->getFacebookButton());
+    step(2);
+    loseAGame();
+    auto* over = topPopup<GameOverPopup>();
+    ASSERT_NE(over, nullptr);
+    tap(over->getContent()->getChildren()[GameOverPopup::Twitter]);
+    step(2);
+    const std::vector<std::string> texts = sharedTexts();
+    ASSERT_EQ(texts.size(), before + 2);
+    EXPECT_EQ(texts[before].rfind("platform: facebook\ntitle: Brick Rampart\ntext: \n", 0), 0u) << texts[before];
+    EXPECT_EQ(texts[before + 1].rfind("platform: twitter\n", 0), 0u) << texts[before + 1];
+}
+
+TEST_F(PlayTest, ANewItemsHintWaitsOverTheBoardForATapAnywhere) {
+    layOut({{B::Human, 0, 0}, {B::Human, 1, 0}});
+    board->getNext()->setTag(static_cast<int>(B::Knight));
+    swipeBoard(BRKBackend::Left);
+    stepSeconds(1.f);
+    BRKTutorial* overlay = board->getTutorial();
+    ASSERT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->getText()->getString(), entry::getString(7));
+    const int tiles = static_cast<int>(board->getTileContainer()->getChildrenCount());
+    swipeBoard(BRKBackend::Right);
+    EXPECT_EQ(static_cast<int>(board->getTileContainer()->getChildrenCount()), tiles) << "the swipe is swallowed";
+    EXPECT_TRUE(board->back()) << "so is the back key";
+    tap(eng::Vec2(100, 900));
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_FALSE(board->back());
+}
+
+TEST_F(PlayTest, HelpShowsItsPictureOverAnOpaqueBackdropUntilClosed) {
+    tap(board->getHelpButton());
+    NvPopup* help = topPopup<NvPopup>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->getCloudOpacity(), 255);
+    EXPECT_GT(help->getBound().size.width, 0.f);
+    tap(eng::Vec2(entry::ScreenWidth() - 50, entry::ScreenHeight() - 50));
+    EXPECT_EQ(topPopup<NvPopup>(), nullptr);
 }
 
 class LayoutTest : public BoardScreenTest, public ::testing::WithParamInterface<float> {

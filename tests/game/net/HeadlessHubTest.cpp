@@ -6,7 +6,7 @@
 #include "data/entry.h"
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
-#include "net/ImageSprite.h"
+#include "widgets/NvSprite.h"
 
 namespace hubtest {
 namespace {
@@ -57,8 +57,8 @@ TEST_F(HeadlessHub, RealConfigurationJsonRequestAndImageDownload) {
     manager->createStorage("images");
     manager->setImageUrl(server.getBaseUrl() + "images/");
     const long long id = 123456789;
-    ImageSprite* first = ImageSprite::create();
-    ImageSprite* second = ImageSprite::create();
+    NvSprite* first = NvSprite::create("");
+    NvSprite* second = NvSprite::create("");
     scene->addChild(first);
     scene->addChild(second);
     manager->requestImage(first, id, 1, "");

@@ -11,7 +11,7 @@
 #include "eng/base/FileUtils.h"
 #include "eng/net/HttpClient.h"
 #include "eng/scene/TextureCache.h"
-#include "net/ImageSprite.h"
+#include "widgets/NvSprite.h"
 
 namespace hubtest {
 namespace {
@@ -68,8 +68,8 @@ protected:
         HubTest::TearDown();
     }
     // A sprite on the running scene, as a screen's would be.
-    ImageSprite* sprite() {
-        ImageSprite* s = ImageSprite::create();
+    NvSprite* sprite() {
+        NvSprite* s = NvSprite::create("");
         scene->addChild(s);
         return s;
     }
@@ -83,7 +83,7 @@ protected:
         eng::TextureCache::getInstance()->removeTextureForKey(path);
         return pixels;
     }
-    static std::vector<uint8_t> pixelsOf(ImageSprite* s) {
+    static std::vector<uint8_t> pixelsOf(NvSprite* s) {
         return s->getTexture() ? s->getTexture()->getPixels() : std::vector<uint8_t>();
     }
     bool settled(long long id) {
@@ -112,8 +112,8 @@ TEST(ImageUrl, FollowsTheServersFolderScheme) {
 }
 
 TEST_F(ImageDownloads, TwoSpritesShareOneDownloadAndBothReceiveTheImage) {
-    ImageSprite* a = sprite();
-    ImageSprite* b = sprite();
+    NvSprite* a = sprite();
+    NvSprite* b = sprite();
     manager->requestImage(a, 77, 1, "");
     manager->requestImage(b, 77, 1, "");
     ASSERT_TRUE(settled(77));
@@ -125,9 +125,20 @@ TEST_F(ImageDownloads, TwoSpritesShareOneDownloadAndBothReceiveTheImage) {
     EXPECT_EQ(manager->Storage::getVersion(77), 1);
 }
 
+TEST_F(ImageDownloads, TheDownloadIsFittedLikeAnyPictureOfTheSprite) {
+    NvSprite* s = sprite();
+    s->setFit(NvSprite::FitInside, eng::Size(16, 8));
+    manager->requestImage(s, 88, 1, "");
+    EXPECT_EQ(s->getResourceID(), 88);
+    ASSERT_TRUE(settled(88));
+    EXPECT_EQ(s->getContentSize(), eng::Size(32, 32)) << "the server's picture";
+    EXPECT_FLOAT_EQ(s->getScaleX(), 0.25f);
+    EXPECT_FLOAT_EQ(s->getScaleY(), 0.25f);
+}
+
 TEST_F(ImageDownloads, AnUnansweredRequestExpiresAfterTenSecondsAndStartsAgain) {
     images.answer(std::string(300, 'x'));
-    ImageSprite* a = sprite();
+    NvSprite* a = sprite();
     manager->requestImage(a, 5, 1, "");
     ASSERT_TRUE(answered(1));
     // A 300-byte body is not a picture: nothing changes and the request stays pending.
@@ -152,12 +163,12 @@ TEST_F(ImageDownloads, AnOutdatedCachedImageIsShownAtOnceAndReplacedByTheDownloa
     manager->saveFile(9, reinterpret_cast<const unsigned char*>(v1.data()), static_cast<int>(v1.size()), 1);
     images.answer(v2);
 
-    ImageSprite* current = sprite();
+    NvSprite* current = sprite();
     manager->requestImage(current, 9, 1, "");
     EXPECT_EQ(pixelsOf(current), pixelsOf(v1));
     EXPECT_FALSE(manager->isPending(9)) << "the cached version is the one asked for";
 
-    ImageSprite* s = sprite();
+    NvSprite* s = sprite();
     manager->requestImage(s, 9, 2, "");
     EXPECT_EQ(pixelsOf(s), pixelsOf(v1));
     ASSERT_TRUE(manager->isPending(9));
@@ -173,7 +184,7 @@ TEST_F(ImageDownloads, FailedAndSmallRepliesKeepTheFallback) {
     for (int status : {200, 404}) {
         long long id = 300 + status;
         images.answer(status == 200 ? std::string(512, 'x') : picture(3), status);
-        ImageSprite* s = sprite();
+        NvSprite* s = sprite();
         manager->requestImage(s, id, 1, fallback);
         EXPECT_EQ(pixelsOf(s), pixelsOf(picture(99))) << status;
         ASSERT_TRUE(answered(1)) << status;
@@ -195,7 +206,7 @@ TEST_F(ImageDownloads, OnlyPngOrJpegBytesAreCachedAndADamagedPictureIsDropped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         images.answer(c.body);
-        ImageSprite* s = sprite();
+        NvSprite* s = sprite();
         manager->requestImage(s, ++id, 1, "");
         ASSERT_TRUE(answered(1));
         ASSERT_TRUE(pumpUntil([&] { return !manager->hasFile(id); }));
@@ -207,7 +218,7 @@ TEST_F(ImageDownloads, OnlyPngOrJpegBytesAreCachedAndADamagedPictureIsDropped) {
 
 TEST_F(ImageDownloads, ADownloadedPictureIsDecodedOffTheMainThread) {
     images.answer(std::string(300, 'x'));
-    ImageSprite* s = sprite();
+    NvSprite* s = sprite();
     manager->requestImage(s, 600, 1, "");
     ASSERT_TRUE(answered(1));
     std::string png = picture(6);
@@ -221,7 +232,7 @@ TEST_F(ImageDownloads, ADownloadedPictureIsDecodedOffTheMainThread) {
 TEST_F(ImageDownloads, IdZeroShowsTheFallbackWithoutDownloading) {
     std::string fallback = writableFolder() + "fallback98.png";
     eng::FileUtils::getInstance()->writeStringToFile(picture(98), fallback);
-    ImageSprite* s = sprite();
+    NvSprite* s = sprite();
     manager->requestImage(s, nullptr, fallback);
     EXPECT_EQ(pixelsOf(s), pixelsOf(picture(98)));
     EXPECT_EQ(eng::HttpClient::getInstance()->getPendingCount(), 0u);
@@ -229,13 +240,13 @@ TEST_F(ImageDownloads, IdZeroShowsTheFallbackWithoutDownloading) {
 }
 
 TEST_F(ImageDownloads, ASpriteReusedOrDroppedMeanwhileIsLeftAlone) {
-    ImageSprite* reused = sprite();
-    ImageSprite* dropped = sprite();
-    ImageSprite* kept = sprite();
+    NvSprite* reused = sprite();
+    NvSprite* dropped = sprite();
+    NvSprite* kept = sprite();
     Obj info;
     info.add("id", 40LL);
     info.add("version", 3LL);
-    for (ImageSprite* s : {reused, dropped, kept}) manager->requestImage(s, &info, "");
+    for (NvSprite* s : {reused, dropped, kept}) manager->requestImage(s, &info, "");
     reused->setResourceID(41);
     scene->removeChild(dropped);
     ASSERT_TRUE(settled(40));

@@ -67,6 +67,38 @@ TEST_F(Texts, StoredLanguageIsReducedModuloTheOrderAndNextLanguageCycles) {
     EXPECT_EQ(manager->getClientString(1), "Bye %s");
 }
 
+// A configuration cut short or damaged is taken not at all: texts and tuning fall back to the built-in defaults.
+TEST_F(Texts, ADamagedConfigurationLeavesTheDefaultsAndNothingHalfLoaded) {
+    load(0);
+    ASSERT_EQ(manager->getClientString(0), "Hello");
+    std::string good = eng::FileUtils::getInstance()->getStringFromFile(writeConfig("WHOLE", kConfig));
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"cut at three quarters", good.substr(0, good.size() * 3 / 4)},
+        {"cut before the end", good.substr(0, good.size() - 1)},
+        {"trailing bytes", good + "xx"},
+        {"missing", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = writableFolder() + "DAMAGED";
+        eng::FileUtils::getInstance()->removeFile(path);
+        if (!c.bytes.empty()) {
+            ASSERT_TRUE(eng::FileUtils::getInstance()->writeStringToFile(c.bytes, path));
+        }
+        manager->loadConfig(path);
+        EXPECT_EQ(manager->getClientString(0), "");
+        EXPECT_EQ(manager->getText(0), "");
+        EXPECT_EQ(manager->getAttr(0), "");
+        EXPECT_EQ(manager->getLanguageName(), "");
+        EXPECT_EQ(manager->getClientData("order"), nullptr);
+    }
+    load(0);
+    EXPECT_EQ(manager->getClientString(0), "Hello") << "a good file loads again";
+}
+
 TEST_F(Texts, TwoLanguageOrderWithStoredThreeIsTheSecondThenCyclesToTheFirst) {
     eng::UserDefault::getInstance()->setIntegerForKey("language", 3);
     manager->loadConfig(writeConfig("CONFIG2", R"({"order":["en","vi"],"en":["E"],"vi":["V"]})"));
@@ -113,7 +145,7 @@ TEST_F(Texts, MissingOrMisshapenConfigurationsGiveEmptyTexts) {
     }
 }
 
-TEST_F(Texts, ACutConfigurationKeepsWhatWasReadBeforeTheCut) {
+TEST_F(Texts, ACutConfigurationReadsSafelyAtEveryLength) {
     std::vector<unsigned char> bytes = eng::FileUtils::getInstance()->getDataFromFile(writeConfig("WHOLE", kConfig));
     for (size_t keep : {size_t(1), size_t(3), bytes.size() / 3, bytes.size() / 2, bytes.size() - 1}) {
         std::string cut = writableFolder() + "CUT";

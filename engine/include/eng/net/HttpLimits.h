@@ -9,8 +9,12 @@ namespace eng {
 struct HttpLimits {
     long connectTimeoutSeconds = 10;
     long totalTimeoutSeconds = 30;
-    // File tasks carry large packs: 0 sets no total limit, and the low-speed abort still ends a stalled one.
-    long fileTotalTimeoutSeconds = 0;
+    // File tasks carry large packs: their total time is fileBaseSeconds plus the size the answer announces at
+    // fileMinBytesPerSecond, or fileTotalTimeoutSeconds when it announces none (0: no limit then). The
+    // low-speed abort still ends a stalled one sooner.
+    long fileBaseSeconds = 30;
+    long fileMinBytesPerSecond = 8192;
+    long fileTotalTimeoutSeconds = 600;
     // A transfer slower than lowSpeedBytesPerSecond for lowSpeedSeconds in a row is aborted.
     long lowSpeedBytesPerSecond = 1024;
     long lowSpeedSeconds = 15;

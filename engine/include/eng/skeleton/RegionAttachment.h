@@ -17,8 +17,10 @@ public:
     // Binds the region and computes the corners; call after the placement fields are set.
     void setRegion(const AtlasRegion* region);
 
-    // Corners in skeleton space, in the order bottom-left, bottom-right, top-right, top-left.
-    void computeWorldVertices(const Bone& bone, Vec2 out[4]) const;
+    // Corners in skeleton space (carried on by `to`), in the order bottom-left, bottom-right, top-right, top-left,
+    // `stride` bytes apart.
+    void computeWorldVertices(const Bone& bone, Vec2* out, size_t stride = sizeof(Vec2),
+                              const AffineTransform& to = AffineTransform::IDENTITY) const;
     // Texture coordinates of the same corners.
     const Vec2* getUVs() const { return _uvs; }
     const Vec2* getOffsets() const { return _offsets; }

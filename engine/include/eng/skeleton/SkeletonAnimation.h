@@ -11,6 +11,7 @@
 #include "eng/scene/Node.h"
 #include "eng/skeleton/AnimationState.h"
 #include "eng/skeleton/Skeleton.h"
+#include "eng/skeleton/SkeletonClipper.h"
 
 namespace eng {
 
@@ -66,15 +67,22 @@ private:
         const Vec2* uvs = nullptr;
         const uint16_t* indices = nullptr;
         uint32_t indexCount = 0;
+        uint32_t vertexCount = 0;
     };
-    bool slotGeometry(const Slot& slot, std::vector<Vec2>& out, Geometry& geometry) const;
+    // What the slot draws; false when it shows nothing textured.
+    bool slotGeometry(const Slot& slot, Geometry& geometry) const;
+    // The vertices of a slot that draws, from skeleton space through `to`, `stride` bytes apart.
+    void slotVertices(const Slot& slot, Vec2* out, size_t stride, const AffineTransform& to) const;
 
     std::unique_ptr<Skeleton> _skeleton;
     std::unique_ptr<AnimationState> _state;
     bool _poseStale = false;  // tracks changed since the pose was last applied
-    std::vector<Vec2> _points;  // scratch of draw: one attachment's skeleton-space vertices
+    // The batch being built by draw; grown, never shrunk, filled up to the counts.
     std::vector<Vertex> _vertices;
     std::vector<uint16_t> _indices;
+    size_t _vertexCount = 0, _indexCount = 0;
+    SkeletonClipper _clipper;
+    std::vector<Vec2> _clipPolygon;
 };
 
 }  // namespace eng

@@ -40,8 +40,8 @@ struct IkConstraintData {
     int order = 0;
     std::vector<int> bones;  // one bone, or a parent and its direct child
     int target = 0;
-    float mix = 1.f;         // 0 keeps the animated pose, 1 reaches fully
-    int bendDirection = 1;   // +1: the child turns counter-clockwise from the parent, -1 clockwise
+    float mix = 1.f;        // 0 keeps the animated pose, 1 reaches fully
+    int bendDirection = 1;  // +1: the child turns counter-clockwise from the parent, -1 clockwise
 };
 
 struct EventData {

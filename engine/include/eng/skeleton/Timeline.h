@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "eng/skeleton/MeshAttachment.h"
-
 #include "eng/base/Types.h"
+#include "eng/skeleton/MeshAttachment.h"
 
 namespace eng {
 
@@ -19,8 +18,19 @@ struct Curve {
     Kind kind = Kind::Linear;
     float cx1 = 0.f, cy1 = 0.f, cx2 = 1.f, cy2 = 1.f;  // bezier control points, 0..1 in time and value
 
+    Curve() = default;
+    explicit Curve(Kind k, float x1 = 0.f, float y1 = 0.f, float x2 = 1.f, float y2 = 1.f)
+        : kind(k), cx1(x1), cy1(y1), cx2(x2), cy2(y2) {}
+
     // Eased fraction 0..1 for a linear fraction 0..1.
     float apply(float t) const;
+    // Samples a bezier once, so that apply interpolates the samples instead of solving the curve.
+    void prepare();
+
+private:
+    static constexpr int kSegments = 32;
+    float solve(float t) const;
+    std::vector<float> _samples;  // kSegments + 1 once prepared; empty for the other kinds
 };
 
 class Timeline {
@@ -76,7 +86,8 @@ private:
 class ColorTimeline : public Timeline {
 public:
     enum class Channels : uint8_t { Rgba, Rgb, Alpha };
-    explicit ColorTimeline(int slotIndex, Channels channels = Channels::Rgba) : Timeline(4), _slot(slotIndex), _keyed(channels) {}
+    explicit ColorTimeline(int slotIndex, Channels channels = Channels::Rgba)
+        : Timeline(4), _slot(slotIndex), _keyed(channels) {}
     // `curves` holds one curve for every channel (r, g, b, a) or one for all.
     void addFrame(float time, const Color4F& color, const Curve* curves, int curveCount);
     void apply(Skeleton& skeleton, float time) const override;
