@@ -4,10 +4,14 @@
 
 #include "board/BRKBullet.h"
 #include "board/BRKCharacter.h"
+#include "board/BRKSkill.h"
+#include "board/BRKTutorial.h"
+#include "board/SkillPreview.h"
 #include "board/BRKTutorial.h"
 #include "eng/base/Director.h"
 #include "eng/base/GLView.h"
 #include "eng/skeleton/SkeletonAnimation.h"
+#include "screens/GameOverPopup.h"
 #include "ui/ConfirmPopup.h"
 #include "widgets/NvButton.h"
 #include "ui/MessagePopup.h"
@@ -150,6 +154,24 @@ bool BoardPlayer::dismissPrompt() {
             tap(message->getButton());
             return true;
         }
+    }
+    return false;
+}
+
+bool BoardPlayer::useSkill(int index) {
+    tap(_board->getSkill(index));
+    SkillPreview* preview = _board->getPreview();
+    if (!preview || !preview->isShowing()) return false;
+    tap(preview->getUseButton());
+    return true;
+}
+
+bool BoardPlayer::retry(GameOverPopup* popup) {
+    for (eng::Node* child : popup->getContent()->getChildren()) {
+        auto* button = dynamic_cast<NvButton*>(child);
+        if (!button || button->getCode() != GameOverPopup::Retry) continue;
+        tap(button);
+        return true;
     }
     return false;
 }

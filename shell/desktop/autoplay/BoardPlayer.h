@@ -12,6 +12,8 @@ class Director;
 class Node;
 }  // namespace eng
 
+class GameOverPopup;
+
 class BoardPlayer {
 public:
     static constexpr float kFrame = 1.f / 60.f;
@@ -39,6 +41,10 @@ public:
     // Answers an open question or message the way a player who only wants to play does ("Later", "No, thanks",
     // "OK") and taps a new item's hint away; true when it tapped one.
     bool dismissPrompt();
+    // Taps skill `index`'s button and then its preview's "USE" button; false when no preview came up.
+    bool useSkill(int index);
+    // Taps "retry" on the game-over popup; false when the popup has no such button.
+    bool retry(GameOverPopup* popup);
     // No projectile in flight, no attack queued, every character's figures back in their idle loop.
     bool calm() const;
 
