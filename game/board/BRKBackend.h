@@ -131,7 +131,6 @@ public:
         _tutorialStraight = straight;
     }
     bool isTutorialRunning() const { return _tutorialRunning; }
-    int getTutorialStraight() const { return _tutorialStraight; }
     void startTutorial();
     virtual void nextTutorial();
     void finishTutorial();

@@ -13,6 +13,7 @@
 #include "data/Obj.h"
 #include "data/entry.h"
 #include "eng/base/UserDefault.h"
+#include "eng/scene/ParticleSystem.h"
 #include "eng/scene/SpriteFrameCache.h"
 #include "eng/skeleton/SkeletonAnimation.h"
 #include "services/ConfigManager.h"
@@ -120,9 +121,21 @@ void BRKBackend::buildWorld() {
     _world->setPositionY(worldY);
     sprite(_world, "brk_land.png", at(0, 0), kMiddleBottom, 1);
     NvSprite* background = sprite(_world, "bg.jpg", eng::Vec2(0.f, -worldY), kMiddleBottom, -4);
-    const eng::Size& size = background->getContentSize();
-    if (size.width > 0 && size.height > 0)
-        background->setScale(std::max(entry::ScreenWidth() / size.width, entry::ScreenHeight() / size.height));
+    const eng::Size size = background->getContentSize();
+    if (size.width > 0 && size.height > 0) {
+        const float scale = std::max(entry::ScreenWidth() / size.width, entry::ScreenHeight() / size.height);
+        background->setScale(scale);
+        // Only the part below the land shows: the picture's bottom, up to the world's origin + 5.
+        const float shown = std::min(size.height, (worldY + entry::scalef(5)) / scale);
+        const eng::Rect rect = background->getTextureRect();
+        background->setTextureRect(eng::Rect(rect.origin.x, rect.origin.y + rect.size.height - shown, rect.size.width, shown));
+        if (eng::ParticleSystem* sparkles = eng::ParticleSystem::create("particle1.plist")) {
+            // The effect is laid out on the 640 x 960 design screen.
+            const eng::Vec2 at = sparkles->getPosition();
+            sparkles->setPosition(eng::Vec2(size.width / 2, (at.y / 960.f) * shown));
+            background->addChild(sparkles);
+        }
+    }
     _background = background;
     createCharacters();
     _pauseButton = place(_world, entry::addButton(nullptr, "btn_pause.png", eng::Vec2::ZERO, kCentre),
@@ -201,11 +214,15 @@ void BRKBackend::buildBoard() {
         effect->setVisible(false);
         breaks.emplace_back(effect);
     }
-    // All hide again when the first one completes.
-    if (!breaks.empty())
-        breaks.front()->setCompleteListener([breaks](eng::TrackEntry*) {
-            for (auto& effect : breaks) effect->setVisible(false);
+    // All hide again when the first one completes. Plain pointers: the first holds the listener, and held
+    // references would keep it alive for ever; all are children of the board layer, which outlives the call.
+    if (!breaks.empty()) {
+        std::vector<eng::SkeletonAnimation*> all;
+        for (auto& effect : breaks) all.push_back(effect.get());
+        breaks.front()->setCompleteListener([all](eng::TrackEntry*) {
+            for (eng::SkeletonAnimation* effect : all) effect->setVisible(false);
         });
+    }
     _gameBar->setBreakEffect(breaks);
 
     sprite(_board, "text_next.png", at(275, 180));

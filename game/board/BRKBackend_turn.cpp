@@ -1,6 +1,8 @@
 // Turn resolution: join values and item effects, line clears, gold, the battle cycle, spawn, loss checks,
 // score and level, gold, and the effects that show them.
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -317,7 +319,8 @@ void BRKBackend::modifyScore(int delta) {
 void BRKBackend::modifyGold(int delta, bool always) {
     if (!_tutorialRunning || always) ConfigManager::getInstance()->addGold(delta);
     if (_tutorialRunning) addTutorialEffect(_goldLabel, delta);
-    _goldShown += delta;
+    // Stops at the int range as the stored gold does, whatever a video server credits.
+    _goldShown = static_cast<int>(std::clamp<long long>(static_cast<long long>(_goldShown) + delta, INT_MIN, INT_MAX));
     _goldLabel->setString(entry::formatMoney(_goldShown, 12));
     refreshSkill(false);
     if (delta != 0) playNumber(_goldNumber, _goldLabel);

@@ -17,7 +17,6 @@ class Obj;
 class BRKSkill : public NvCheckbox {
 public:
     using SkillType = int;
-    static constexpr int kSkills = 4;
     static constexpr int kUnlockZ = 10;
 
     // `data` is the skill's configuration object {"name", "description", "data": [d0..d4, d5, d6]}.

@@ -27,6 +27,22 @@ bool isHttpAddress(const std::string& url) {
     return false;
 }
 
+// A switch that turns `field` on.
+OptionSpec::Apply on(bool ProgramOptions::*field) {
+    return [field](ProgramOptions& o, const std::string&, std::string&) {
+        o.*field = true;
+        return true;
+    };
+}
+
+// A value taken as it stands.
+OptionSpec::Apply text(std::string ProgramOptions::*field) {
+    return [field](ProgramOptions& o, const std::string& v, std::string&) {
+        o.*field = v;
+        return true;
+    };
+}
+
 std::vector<OptionSpec> makeTable() {
     return {
         {"--size", "WxH", "window (or offscreen picture) size in pixels; default 540x960",
@@ -39,10 +55,7 @@ std::vector<OptionSpec> makeTable() {
              return true;
          }},
         {"--writable", "DIR", "folder for progress and settings; default ~/.local/share/brick-rampart",
-         [](ProgramOptions& o, const std::string& v, std::string&) {
-             o.writable = v;
-             return true;
-         }},
+         text(&ProgramOptions::writable)},
         {"--server", "URL", "development server: JSON requests, dynamic configuration, ad server, images",
          [](ProgramOptions& o, const std::string& v, std::string& error) {
              if (!isHttpAddress(v)) {
@@ -52,37 +65,16 @@ std::vector<OptionSpec> makeTable() {
              o.server = v.back() == '/' ? v : v + "/";
              return true;
          }},
-        {"--offline", nullptr, "no network at all: no requests, no ads",
-         [](ProgramOptions& o, const std::string&, std::string&) {
-             o.offline = true;
-             return true;
-         }},
-        {"--board", nullptr, "start on the board screen instead of the splash",
-         [](ProgramOptions& o, const std::string&, std::string&) {
-             o.board = true;
-             return true;
-         }},
-        {"--tutorial", nullptr, "with --board: the tutorial game",
-         [](ProgramOptions& o, const std::string&, std::string&) {
-             o.tutorial = true;
-             return true;
-         }},
+        {"--offline", nullptr, "no network at all: no requests, no ads", on(&ProgramOptions::offline)},
+        {"--board", nullptr, "start on the board screen instead of the splash", on(&ProgramOptions::board)},
+        {"--tutorial", nullptr, "with --board: the tutorial game", on(&ProgramOptions::tutorial)},
         {"--script", "FILE", "play FILE's commands offscreen with fixed 1/60 s frames (see README)",
-         [](ProgramOptions& o, const std::string& v, std::string&) {
-             o.script = v;
-             return true;
-         }},
+         text(&ProgramOptions::script)},
         {"--shots", "DIR", "with --script: folder for the 'shot' pictures; default build/script-shots",
-         [](ProgramOptions& o, const std::string& v, std::string&) {
-             o.shots = v;
-             return true;
-         }},
+         text(&ProgramOptions::shots)},
         {"--screenshot", "FILE",
          "run offscreen and write the last frame as a PNG; a bare name goes to build/screenshots/",
-         [](ProgramOptions& o, const std::string& v, std::string&) {
-             o.screenshot = v;
-             return true;
-         }},
+         text(&ProgramOptions::screenshot)},
         {"--frames", "N", "with --screenshot: frames of 1/60 s to run first; default 60",
          [](ProgramOptions& o, const std::string& v, std::string& error) {
              if (!parseWhole(v, 1, kMaxFrames, o.frames)) {
@@ -103,26 +95,10 @@ std::vector<OptionSpec> makeTable() {
              o.seedGiven = true;
              return true;
          }},
-        {"--stats", nullptr, "show the frame statistics",
-         [](ProgramOptions& o, const std::string&, std::string&) {
-             o.stats = true;
-             return true;
-         }},
-        {"--demo", nullptr, "the engine demo scene instead of the game",
-         [](ProgramOptions& o, const std::string&, std::string&) {
-             o.demo = true;
-             return true;
-         }},
-        {"--gallery", nullptr, "the widget gallery instead of the game",
-         [](ProgramOptions& o, const std::string&, std::string&) {
-             o.gallery = true;
-             return true;
-         }},
-        {"--help", nullptr, "this text",
-         [](ProgramOptions& o, const std::string&, std::string&) {
-             o.help = true;
-             return true;
-         }},
+        {"--stats", nullptr, "show the frame statistics", on(&ProgramOptions::stats)},
+        {"--demo", nullptr, "the engine demo scene instead of the game", on(&ProgramOptions::demo)},
+        {"--gallery", nullptr, "the widget gallery instead of the game", on(&ProgramOptions::gallery)},
+        {"--help", nullptr, "this text", on(&ProgramOptions::help)},
     };
 }
 

@@ -24,11 +24,12 @@ struct ProgramOptions {
 };
 
 struct OptionSpec {
+    using Apply = std::function<bool(ProgramOptions&, const std::string& value, std::string& error)>;
     const char* name;
     const char* value;  // the value's placeholder; null for a switch
     const char* help;
     // Applies the value (empty for a switch); false with `error` set when it is malformed.
-    std::function<bool(ProgramOptions&, const std::string& value, std::string& error)> apply;
+    Apply apply;
 };
 
 // Every option, in the order the help lists them.

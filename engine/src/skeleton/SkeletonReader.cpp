@@ -243,6 +243,7 @@ bool SkeletonReader::readBones(const Value& bones) {
         if (string(map, "transform", "normal") != "normal" || string(map, "inherit", "normal") != "normal" ||
             !boolean(map, "inheritRotation", true) || !boolean(map, "inheritScale", true))
             notDrawn("bones that do not inherit their parent's whole transform");
+        if (boolean(map, "flipX", false) || boolean(map, "flipY", false)) notDrawn("bone flips");
         if (!_error.empty()) return false;
         _data.bones.push_back(bone);
     }
@@ -262,7 +263,8 @@ bool SkeletonReader::readSlots(const Value& slots) {
         if (slot.bone < 0) return fail("slot bone not found: " + bone);
         slot.color = color(map, "color");
         slot.attachmentName = string(map, "attachment");
-        std::string blend = string(map, "blend", "normal");
+        // The oldest files mark additive slots with a flag.
+        std::string blend = string(map, "blend", boolean(map, "additive", false) ? "additive" : "normal");
         if (blend == "normal")
             slot.blend = SkeletonBlend::Normal;
         else if (blend == "additive")

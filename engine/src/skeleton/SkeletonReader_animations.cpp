@@ -242,6 +242,7 @@ bool SkeletonReader::readDeformKeys(Timelines& timelines, int slot, const MeshAt
     for (SizeType i = 0; i < keys.Size(); ++i) {
         float time;
         if (!keyTime(keys[i], last, time)) return false;
+        if (!spend(length)) return false;
         std::vector<float> offsets(length, 0.f);
         if (const Value* vertices = array(keys[i], "vertices")) {
             int start = integer(keys[i], "offset", 0);
@@ -275,6 +276,7 @@ bool SkeletonReader::readDrawOrder(Timelines& timelines, const Value& keys, floa
             timeline->addFrame(time, {});
             continue;
         }
+        if (!spend(static_cast<size_t>(count))) return false;
         std::vector<int> order(count, -1), unchanged;
         int next = 0;
         for (const Value& entry : offsets->GetArray()) {

@@ -178,6 +178,13 @@ TEST(SkeletonFormsTest, WhatIsNotDrawnIsNamedInOneWarningPerFile) {
     std::vector<std::string> notDrawn;
     ASSERT_TRUE(read(text, nullptr, &notDrawn));
     EXPECT_EQ(notDrawn, (std::vector<std::string>{"transform constraints", "two-colour tint"}));
+    // The oldest form: an additive flag on the slot, flipped bones.
+    std::string oldest = replaced(meshJson(), R"("attachment": "w" })", R"("attachment": "w", "additive": true })");
+    oldest = replaced(oldest, R"("x": 15 })", R"("x": 15, "flipX": true })");
+    RefPtr<SkeletonData> old = read(oldest, nullptr, &notDrawn);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->slots[1].blend, SkeletonBlend::Additive);
+    EXPECT_EQ(notDrawn, std::vector<std::string>{"bone flips"});
     std::vector<std::string> clean;
     ASSERT_TRUE(read(meshJson(), nullptr, &clean));
     EXPECT_TRUE(clean.empty());
@@ -261,6 +268,18 @@ TEST(SkeletonFormsTest, IllFormedMeshesConstraintsAndKeysGiveNoData) {
          replaced(good, R"("s": { "m": {)",
                   R"("s": { "c": { "type": "clipping", "end": "q", "vertices": [0, 0, 1, 0, 1, 1] }, "m": {)")},
     };
+    // A short file whose empty deform keys would each hold a copy of a large mesh.
+    std::string uvs, keys;
+    for (int i = 0; i < 30000; ++i) uvs += i ? ",0,0" : "0,0";
+    for (int i = 0; i < 600; ++i) keys += std::string(i ? "," : "") + "{\"time\":" + std::to_string(i) + "}";
+    std::string huge = R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"m":)"
+                       R"({"type":"mesh","path":"body","triangles":[0,1,2],"uvs":[)" +
+                       uvs + "],\"vertices\":[" + uvs + R"(]}}}},"animations":{"a":{"deform":{"default":{"s":{"m":[)" +
+                       keys + "]}}}}}}";
+    std::string error;
+    EXPECT_FALSE(read(huge, &error));
+    EXPECT_NE(error.find("cap"), std::string::npos) << error;
+
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(read(c.text, &error)) << c.why;

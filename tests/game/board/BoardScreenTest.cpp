@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <iterator>
 
@@ -149,6 +150,17 @@ TEST_F(PlayTest, BackDuringPlayOpensThePausePopupAndItsCodesAct) {
     }
 }
 
+TEST_F(PlayTest, ATapOutsideThePauseMenuClosesItAndTheGameGoesOn) {
+    pressBack();
+    auto* pause = topPopup<PausePopup>();
+    ASSERT_NE(pause, nullptr);
+    tap(eng::Vec2(40, 40));
+    EXPECT_FALSE(pause->isShowing());
+    EXPECT_EQ(board->getStatus(), BRKBackend::Playing);
+    pressBack();
+    EXPECT_TRUE(pause->isShowing()) << "the same popup opens again";
+}
+
 TEST_F(PlayTest, HomeFromPauseLeavesTheBoardScreen) {
     pressBack();
     ASSERT_NE(topPopup<PausePopup>(), nullptr);
@@ -241,6 +253,22 @@ TEST_F(PlayTest, HelpShowsItsPictureOverAnOpaqueBackdropUntilClosed) {
     EXPECT_EQ(topPopup<NvPopup>(), nullptr);
 }
 
+TEST_F(PlayTest, VideoGoldStopsAtTheLargestAmountAndMalformedAmountsCreditNothing) {
+    for (const char* text : {"12x", "", "99999999999"}) hub()->pushEvent(NvManager::kGoldEvent, text);
+    step(4);
+    EXPECT_EQ(board->getGoldShown(), 777);
+    EXPECT_EQ(player()->getGold(), 777);
+    EXPECT_EQ(topPopup<MessagePopup>(), nullptr);
+    for (int i = 0; i < 2; ++i) {
+        hub()->pushEvent(NvManager::kGoldEvent, "2147483647");
+        step(2);
+        topPopup<MessagePopup>()->hide();
+        stepSeconds(0.2f);
+    }
+    EXPECT_EQ(board->getGoldShown(), INT_MAX);
+    EXPECT_EQ(player()->getGold(), INT_MAX);
+}
+
 class LayoutTest : public BoardScreenTest, public ::testing::WithParamInterface<float> {
 protected:
     float screenHeight() const override { return GetParam(); }
@@ -254,11 +282,18 @@ TEST_P(LayoutTest, BoardAndHudShrinkBelow940DesignUnitsAndTheSkyTouchesTheTop) {
     EXPECT_FLOAT_EQ(board->getBoardLayer()->getPositionY(), height - (260 + 220 * s));
     EXPECT_FLOAT_EQ(board->getHudLayer()->getPositionY(), 0.f);
     eng::Node* sky = nullptr;
-    for (eng::Node* child : board->getWorldLayer()->getChildren())
+    eng::Node* background = nullptr;
+    for (eng::Node* child : board->getWorldLayer()->getChildren()) {
         if (child->getLocalZOrder() == -3) sky = child;
+        if (child->getLocalZOrder() == -4) background = child;
+    }
     ASSERT_NE(sky, nullptr);
-    const eng::Rect box = sky->getBoundingBox();
-    EXPECT_NEAR(board->getWorldLayer()->getPositionY() + box.getMaxY(), height, 0.5f);
+    ASSERT_NE(background, nullptr);
+    EXPECT_NEAR(board->getWorldLayer()->getPositionY() + sky->getBoundingBox().getMaxY(), height, 0.5f);
+    const eng::Rect wall = background->getBoundingBox();
+    EXPECT_NEAR(wall.getMinY(), -board->getWorldLayer()->getPositionY(), 0.5f) << "from the screen's bottom";
+    EXPECT_NEAR(wall.getMaxY(), 5.f, 0.5f) << "to the world's origin + 5";
+    EXPECT_GE(wall.size.width, 640.f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, LayoutTest, ::testing::Values(1136.f, 940.f, 800.f, 640.f));

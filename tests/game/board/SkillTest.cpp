@@ -99,7 +99,7 @@ TEST_F(LevelledSkillTest, LevellingUpMidGameAddsUsesOrUnlocksWithTheEffect) {
 
     // The skill that unlocks last starts fresh when the king reaches its first level.
     int locked = 0;
-    for (int i = 0; i < BRKSkill::kSkills; ++i)
+    for (int i = 0; i < BRKBackend::kSkills; ++i)
         if (thres(i, kLevel1) > thres(locked, kLevel1)) locked = i;
     reopenAt(thres(locked, kLevel1) - 1);
     ASSERT_EQ(skill(locked)->getLevel(), 0);
@@ -113,7 +113,7 @@ TEST_F(LevelledSkillTest, LevellingUpMidGameAddsUsesOrUnlocksWithTheEffect) {
 
 TEST_F(LevelledSkillTest, RefusalsShowWhyAndSpendNothing) {
     int top = 0;
-    for (int i = 0; i < BRKSkill::kSkills; ++i) top = std::max(top, thres(i, kLevel1));
+    for (int i = 0; i < BRKBackend::kSkills; ++i) top = std::max(top, thres(i, kLevel1));
     struct Case {
         const char* what;
         int skill;
@@ -184,7 +184,7 @@ TEST_F(LevelledSkillTest, OutOfUsesAfterTheLastOne) {
 
 TEST_F(LevelledSkillTest, EachSkillActsOnTheBoardOrTheBattle) {
     int top = 0;
-    for (int i = 0; i < BRKSkill::kSkills; ++i) top = std::max(top, thres(i, kLevel1));
+    for (int i = 0; i < BRKBackend::kSkills; ++i) top = std::max(top, thres(i, kLevel1));
     reopenAt(top);
 
     const int castle = board->getCharacter(C::Castle)->getNumber();
