@@ -270,10 +270,10 @@ private:
     std::vector<eng::RefPtr<eng::Node>> _raised;
     std::vector<BRKBlock*> _run;  // scratch of doMove
 
-    BRKSkill* _skills[kSkills] = {};       // children of the HUD layer
-    SkillPreview* _preview = nullptr;      // retained, made on the first skill click
-    BRKTutorial* _tutorial = nullptr;      // child
-    NvButton* _pauseButton = nullptr;      // children of their layers from here on
+    BRKSkill* _skills[kSkills] = {};   // children of the HUD layer
+    SkillPreview* _preview = nullptr;  // retained, made on the first skill click
+    BRKTutorial* _tutorial = nullptr;  // child
+    NvButton* _pauseButton = nullptr;  // children of their layers from here on
     NvButton* _helpButton = nullptr;
     NvButton* _facebookButton = nullptr;
     NvButton* _twitterButton = nullptr;

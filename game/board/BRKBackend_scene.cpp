@@ -128,7 +128,8 @@ void BRKBackend::buildWorld() {
         // Only the part below the land shows: the picture's bottom, up to the world's origin + 5.
         const float shown = std::min(size.height, (worldY + entry::scalef(5)) / scale);
         const eng::Rect rect = background->getTextureRect();
-        background->setTextureRect(eng::Rect(rect.origin.x, rect.origin.y + rect.size.height - shown, rect.size.width, shown));
+        background->setTextureRect(
+            eng::Rect(rect.origin.x, rect.origin.y + rect.size.height - shown, rect.size.width, shown));
         if (eng::ParticleSystem* sparkles = eng::ParticleSystem::create("particle1.plist")) {
             // The effect is laid out on the 640 x 960 design screen.
             const eng::Vec2 at = sparkles->getPosition();
@@ -141,8 +142,8 @@ void BRKBackend::buildWorld() {
     _pauseButton = place(_world, entry::addButton(nullptr, "btn_pause.png", eng::Vec2::ZERO, kCentre),
                          eng::Vec2(-entry::ScreenWidth() / 2, entry::scalef(260)), eng::Vec2(0.f, 1.f), 10);
     _pauseButton->setOnClick([this] { pauseGame(); });
-    _helpButton = place(_world, entry::addButton(nullptr, "btn_ask.png", eng::Vec2::ZERO, kCentre), at(285, 220),
-                        kCentre);
+    _helpButton =
+        place(_world, entry::addButton(nullptr, "btn_ask.png", eng::Vec2::ZERO, kCentre), at(285, 220), kCentre);
     _helpButton->setOnClick([this] {
         if (_onHelp) _onHelp();
     });
@@ -239,13 +240,13 @@ void BRKBackend::buildBoard() {
     sprite(_board, "text_best.png", at(15, -212), kMiddleLeft);
     _bestLabel = place(_board, createBrkFont("brk2_%c.png", _labelGlyphs.get()), at(225, -212), kMiddleRight, 1);
     _bestLabel->setColor(entry::color(0xFF00CC));
-    _facebookButton = place(_board, entry::addButton(nullptr, "facebook.png", eng::Vec2::ZERO, kCentre),
-                            at(275, -105), kCentre);
+    _facebookButton =
+        place(_board, entry::addButton(nullptr, "facebook.png", eng::Vec2::ZERO, kCentre), at(275, -105), kCentre);
     _facebookButton->setOnClick([this] {
         if (_onShare) _onShare(true);
     });
-    _twitterButton = place(_board, entry::addButton(nullptr, "twitter.png", eng::Vec2::ZERO, kCentre),
-                           at(275, -186), kCentre);
+    _twitterButton =
+        place(_board, entry::addButton(nullptr, "twitter.png", eng::Vec2::ZERO, kCentre), at(275, -186), kCentre);
     _twitterButton->setOnClick([this] {
         if (_onShare) _onShare(false);
     });
@@ -271,8 +272,8 @@ void BRKBackend::buildHud() {
     sprite(_hud, "icon_gold.png", at(-130, 190));
     _goldLabel = place(_hud, createBrkFont("brk2_%c.png", _labelGlyphs.get()), at(50, 190), kMiddleRight, 1);
     _goldLabel->setColor(entry::color(0xFFB60E));
-    _freeGoldButton = place(_hud, entry::addButton(nullptr, "free_gold.png", eng::Vec2::ZERO, kCentre), at(70, 190),
-                            kMiddleLeft);
+    _freeGoldButton =
+        place(_hud, entry::addButton(nullptr, "free_gold.png", eng::Vec2::ZERO, kCentre), at(70, 190), kMiddleLeft);
     _freeGoldButton->setOnClick([] { NvManager::getInstance()->showVideoAds(); });
     _goldNumber = hiddenSkeleton(_hud, "number", _goldLabel->getPosition(), 2);
     if (_goldNumber) {

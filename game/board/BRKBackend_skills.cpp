@@ -9,10 +9,10 @@
 #include "data/entry.h"
 #include "eng/actions/Actions.h"
 #include "eng/skeleton/SkeletonAnimation.h"
-#include "ui/ConfirmPopup.h"
 #include "services/NvManager.h"
 #include "services/ResourceManager.h"
 #include "services/SoundManager.h"
+#include "ui/ConfirmPopup.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ void BRKBackend::skillClicked(int index) {
     }
     if (_goldShown < skill->getCost()) {
         ConfirmPopup::create()->show(
-            "You need more Gold to use this skill, watch video now?",
-            [] { NvManager::getInstance()->showVideoAds(); }, "Watch Now!", nullptr, "No, thanks");
+            "You need more Gold to use this skill, watch video now?", [] { NvManager::getInstance()->showVideoAds(); },
+            "Watch Now!", nullptr, "No, thanks");
         return;
     }
     const int amount = scaleScore(static_cast<int>(_level * skill->getRatio()));

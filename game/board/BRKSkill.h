@@ -57,11 +57,11 @@ private:
     void playUnlock();
 
     SkillType _skillType = 0;
-    NvSprite* _lockSprite = nullptr;        // child
-    NvSprite* _countBadge = nullptr;        // child
-    NvLabelImage* _remainLabel = nullptr;   // child of the badge
-    int _thres[7] = {};                     // d0, d1, d2, d5, d6, d3, d4
-    NvLabelImage* _costLabel = nullptr;     // child; its tag is the cost shown
+    NvSprite* _lockSprite = nullptr;       // child
+    NvSprite* _countBadge = nullptr;       // child
+    NvLabelImage* _remainLabel = nullptr;  // child of the badge
+    int _thres[7] = {};                    // d0, d1, d2, d5, d6, d3, d4
+    NvLabelImage* _costLabel = nullptr;    // child; its tag is the cost shown
     int _count = 0;
     int _baseCost = 0;
     int _level = -1;

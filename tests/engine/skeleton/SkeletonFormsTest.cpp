@@ -34,7 +34,9 @@ std::string meshJson() {
     "s": { "m": { "type": "mesh", "path": "body", "uvs": [ 0, 1, 1, 1, 0, 0 ], "triangles": [ 0, 1, 2 ],
                   "vertices": [ 0, 0, 16, 0, 0, 32 ], "hull": 3 },
            "l": { "type": "linkedmesh", "path": "red/body", "parent": "m" } },
-    "w": { "w": { "type": "mesh", "path": "body", "uvs": [ 0, 0, 1, 0, 1, 1, 0, 1 ], "triangles": [ 0, 1, 2, 2, 3, 0 ],
+    "w": { "t": { "type": "mesh", "path": "arm", "uvs": [ 0.1, 1, 0.9, 1, 0.9, 0, 0.1, 0 ], "triangles": [ 0, 1, 2 ],
+                  "vertices": [ 0, 0, 1, 0, 1, 1, 0, 1 ] },
+           "w": { "type": "mesh", "path": "body", "uvs": [ 0, 0, 1, 0, 1, 1, 0, 1 ], "triangles": [ 0, 1, 2, 2, 3, 0 ],
                   "vertices": [ 1, 1, 0, 1, 1, 2, 1, 10, 1, 0.5, 2, 0, 1, 0.5, 1, 2, 10, 0, 1,
                                 1, 1, 0, 0, 1 ] } }
   } },
@@ -83,6 +85,17 @@ TEST(SkeletonFormsTest, ReadsPlainWeightedAndLinkedMeshes) {
     // Body is the page's first 16 x 32 pixels: region v 1 is the page's bottom.
     EXPECT_FLOAT_EQ(plain->getUVs()[1].x, 16.f / 64.f);
     EXPECT_FLOAT_EQ(plain->getUVs()[2].y, 0.f);
+
+    // Over a picture stored turned and trimmed: the trimmed rectangle's corners land on the packed rectangle's,
+    // turned the way a region's are (bottom-left at u2, v2).
+    const MeshAttachment* turned = mesh(*data, 1, "t");
+    ASSERT_NE(turned, nullptr);
+    const AtlasRegion& arm = *turned->getRegion();
+    const Vec2 corners[4] = {{arm.u2, arm.v2}, {arm.u2, arm.v}, {arm.u, arm.v}, {arm.u, arm.v2}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(turned->getUVs()[i].x, corners[i].x, 1e-6f) << i;
+        EXPECT_NEAR(turned->getUVs()[i].y, corners[i].y, 1e-6f) << i;
+    }
 
     const MeshAttachment* weighted = mesh(*data, 1, "w");
     ASSERT_NE(weighted, nullptr);

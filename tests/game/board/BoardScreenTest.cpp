@@ -206,7 +206,8 @@ std::vector<std::string> sharedTexts() {
     for (int n = 1; std::filesystem::exists(folder / ("share-" + std::to_string(n) + ".txt")); ++n) {
         std::ifstream in(folder / ("share-" + std::to_string(n) + ".txt"));
         texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        EXPECT_TRUE(std::filesystem::exists(folder / ("share-" + std::to_string(n) + ".jpg"))) << "its capture beside it";
+        EXPECT_TRUE(std::filesystem::exists(folder / ("share-" + std::to_string(n) + ".jpg")))
+            << "its capture beside it";
     }
     return texts;
 }

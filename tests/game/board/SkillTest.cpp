@@ -154,13 +154,15 @@ TEST_F(LevelledSkillTest, RefusalsShowWhyAndSpendNothing) {
     for (const Case& c : cases) {
         c.arrange();
         const int shown = board->getGoldShown(), stored = player()->getGold();
-        const int remain = skill(c.skill)->getRemain(), tiles = static_cast<int>(board->getTileContainer()->getChildrenCount());
+        const int remain = skill(c.skill)->getRemain(),
+                  tiles = static_cast<int>(board->getTileContainer()->getChildrenCount());
         const bool previewed = use(c.skill);
         EXPECT_EQ(previewed, c.skill != kBoost) << c.what;
         if (c.hint.empty()) {
             auto* confirm = topPopup<ConfirmPopup>();
             ASSERT_NE(confirm, nullptr) << c.what;
-            EXPECT_EQ(confirm->getMessageLabel()->getString(), "You need more Gold to use this skill, watch video now?");
+            EXPECT_EQ(confirm->getMessageLabel()->getString(),
+                      "You need more Gold to use this skill, watch video now?");
             EXPECT_EQ(confirm->getAcceptLabel()->getString(), "Watch Now!");
             EXPECT_EQ(confirm->getCancelLabel()->getString(), "No, thanks");
         } else {
