@@ -224,7 +224,8 @@ async function main() {
   const browser = await chromium.launch({
     executablePath: process.env.BRK_CHROMIUM || '/usr/bin/chromium',
     // Headless Chromium draws WebGL on its software fallback.
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'],
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+           '--autoplay-policy=no-user-gesture-required'],
   });
   try {
     const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
@@ -285,7 +286,8 @@ async function main() {
               difference.error || `mean difference ${difference.mean.toFixed(2)}/255, ` +
               `${(difference.farShare * 100).toFixed(2)}% of pixels far off`);
         if (step.fps) {
-          console.log(`figure: ${(await framesPerSecond(page, 2)).toFixed(1)} frames per second on the board mid-battle`);
+          const fps = await framesPerSecond(page, 2);
+          console.log(`figure: ${fps.toFixed(1)} frames per second on the board mid-battle`);
           waited = 2;
         }
       }
