@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/entry.h"
+#include "eng/base/AutoreleasePool.h"
 #include "eng/scene/Texture2D.h"
 #include "eng/scene/TextureCache.h"
 
@@ -24,5 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
     }
     cache->removeTextureForKey(path);
+    eng::AutoreleasePool::getInstance()->clear();
     return 0;
 }
