@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -33,6 +34,18 @@ void listenOnce() {
     socklen_t length = sizeof(address);
     getsockname(g_listener, reinterpret_cast<sockaddr*>(&address), &length);
     g_port = ntohs(address.sin_port);
+}
+
+// Threads of this process, from /proc.
+int threadCount() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    int threads = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "Threads: %d", &threads) == 1) break;
+    std::fclose(status);
+    return threads;
 }
 
 // Waits up to `ms` for `fd` to be readable.
@@ -60,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return made;
     }();
     static std::shared_ptr<Client> pingClient = Client::create();
+    const int threadsBefore = threadCount();
     const int route = data[0] % 3;
     const size_t piece = 1 + (data[0] >> 2) * 97;
     Client* client = Client::getInstance();
@@ -74,7 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         client->setAddress("127.0.0.1", std::to_string(g_port), id);
         client->startClient(hub, receive, 0);
     }
-    if (!readable(g_listener, 10000)) std::abort();
+    if (!readable(g_listener, 10000)) {
+        std::fprintf(stderr, "no connection: route %d, connecting %d, connected %d\n", route, client->isConnecting(),
+                     client->isConnected());
+        std::abort();
+    }
     int peer = accept4(g_listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (peer < 0) std::abort();
     for (size_t at = 1; at < size; at += piece) {
@@ -91,5 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     close(peer);
     client->stopClient();
     hub->clearEvents();
+    // The worker is detached: let it finish exiting, so that what it frees at its end is not taken for a leak.
+    for (int i = 0; i < 2000 && threadCount() > threadsBefore; ++i) usleep(1000);
     return 0;
 }
