@@ -22,6 +22,6 @@ endfunction()
 set(lib ${BRK_WEB_DEPS}/lib)
 brk_web_library(ZLIB::ZLIB "${lib}/libz.a" "")
 brk_web_library(PkgConfig::TINYXML2 "${lib}/libtinyxml2.a" "")
-brk_web_library(PkgConfig::SDL2
-  "${lib}/libSDL2_mixer.a;${lib}/libSDL2_ttf.a;${lib}/libSDL2_image.a;${lib}/libSDL2.a;${lib}/libfreetype.a;${lib}/libz.a"
-  "${BRK_WEB_DEPS}/include/SDL2")
+set(sdl_family libSDL2_mixer.a libSDL2_ttf.a libSDL2_image.a libSDL2.a libfreetype.a libz.a)
+list(TRANSFORM sdl_family PREPEND "${lib}/")
+brk_web_library(PkgConfig::SDL2 "${sdl_family}" "${BRK_WEB_DEPS}/include/SDL2")

@@ -66,16 +66,13 @@ void ObjToString(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(value->toString().size());
 }
 
-int byteFormSize() {
-    NvBuffer buffer(1 << 20);
-    buffer.writeObj(documentObj());
-    return buffer.getPosition();
-}
+int byteFormSize() { return static_cast<int>(NvBuffer::byteSize(documentObj())); }
 
 void ByteFormRoundTrip(benchmark::State& state) {
     Obj* value = documentObj();
     for (auto _ : state) {
-        NvBuffer buffer(1 << 20);
+        // Small, as a caller that does not know the size makes it: writeObj sizes it for the tree.
+        NvBuffer buffer(256);
         buffer.writeObj(value);
         buffer.setPosition(0);
         Obj back;

@@ -1,5 +1,5 @@
 // Packet framing and the socket receive loop, reported as ratios of one run:
-// Packet write + read of a 4 KB JSON payload (plain, scrambled, scrambled + compressed) against the same JSON
+// Packet write + read of a 4 KB JSON payload (plain, scrambled, compressed, both) against the same JSON
 // work on an Obj without a frame (targets at most 1.2x plain, 1.6x compressed; a bare RapidJSON parse is shown
 // beside it), and frames delivered to the handler over loopback
 // against a bare receive loop of the same bytes (target at least 100 MB/s).
@@ -164,7 +164,7 @@ void BareReceiveLoop(benchmark::State& state) {
 
 BENCHMARK(RapidJsonParse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ObjJsonRoundTrip)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PacketRoundTrip)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PacketRoundTrip)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareReceiveLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ClientReceiveLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -188,7 +188,8 @@ int main(int argc, char** argv) {
             const char* name;
             double target;
         };
-        for (const Case& c : {Case{"/0", "plain", 1.2}, Case{"/1", "scrambled", 1.2}, Case{"/3", "compressed", 1.6}}) {
+        for (const Case& c : {Case{"/0", "plain", 1.2}, Case{"/1", "scrambled", 1.2}, Case{"/2", "compressed", 1.6},
+                              Case{"/3", "both", 1.6}}) {
             std::string name = std::string("PacketRoundTrip") + c.arg;
             if (!t.count(name)) continue;
             double ratio = t[name] / t["ObjJsonRoundTrip"];

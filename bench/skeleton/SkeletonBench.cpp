@@ -39,7 +39,8 @@ std::string skeletonJson() {
         bones += std::string(b ? "," : "") + "{\"name\":\"" + name + "\"" +
                  (b ? ",\"parent\":\"b" + std::to_string(parentOf(b)) + "\",\"x\":12" : "") +
                  ",\"rotation\":" + std::to_string(setupRotation(b)) + ",\"length\":12}";
-        slots += std::string(b ? "," : "") + "{\"name\":\"" + name + "\",\"bone\":\"" + name + "\",\"attachment\":\"m\"}";
+        slots +=
+            std::string(b ? "," : "") + "{\"name\":\"" + name + "\",\"bone\":\"" + name + "\",\"attachment\":\"m\"}";
         std::string uvs, vertices, triangles;
         int other = b ? parentOf(b) : 0;
         for (int row = 0; row < 2; ++row)
@@ -48,8 +49,8 @@ std::string skeletonJson() {
                 uvs += std::string(uvs.empty() ? "" : ",") + std::to_string(u) + "," + std::to_string(row);
                 vertices += std::string(vertices.empty() ? "" : ",") + "2," + std::to_string(b) + "," +
                             std::to_string(u * 12) + "," + std::to_string(y) + "," + std::to_string(1 - u) + "," +
-                            std::to_string(other) + "," + std::to_string(u * 12 + 12) + "," + std::to_string(y) +
-                            "," + std::to_string(u);
+                            std::to_string(other) + "," + std::to_string(u * 12 + 12) + "," + std::to_string(y) + "," +
+                            std::to_string(u);
             }
         for (int col = 0; col < kColumns; ++col) {
             int a = col, c = col + kColumns + 1;
@@ -114,8 +115,8 @@ struct FlatLoop {
             const auto& mesh = static_cast<const MeshAttachment&>(*data.defaultSkin->getAttachment(b, "m"));
             for (size_t i = 0, v = 0, k = 0; i < mesh.getVertexCount(); ++i, ++k) {
                 for (int n = 0; n < 2; ++n, v += 3)
-                    influences.push_back({mesh.bones[k + 1 + n], mesh.vertices[v], mesh.vertices[v + 1],
-                                          mesh.vertices[v + 2]});
+                    influences.push_back(
+                        {mesh.bones[k + 1 + n], mesh.vertices[v], mesh.vertices[v + 1], mesh.vertices[v + 2]});
                 k += 2;
                 uvs.push_back(mesh.getUVs()[i]);
             }

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/GameManager.h"
+#include "data/entry.h"
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/GLView.h"
@@ -26,12 +27,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     if (!director->getOpenGLView()) director->setOpenGLView(eng::GLView::create("Norvo"));
     eng::GLView* view = director->getOpenGLView();
 
-    // One design pixel is one screen pixel; layout converts the 640-wide design through the scale.
-    eng::Size screen = view->getVisibleSize();
-    float scale = kDesignWidth / screen.width;
-    manager->setScale(scale);
-    director->setContentScaleFactor(scale);
-    view->setDesignResolutionSize(screen.width, screen.height, eng::ResolutionPolicy::SHOW_ALL);
+    applyScreenSize(view->getVisibleSize());
     eng::FileUtils::getInstance()->setSearchPaths({});
 
     manager->loadConfig(kConfigFile);
@@ -41,6 +37,17 @@ bool GameApplication::applicationDidFinishLaunching() {
     director->setNextDeltaTimeZero(true);
     SplashScreen::createScene();
     return true;
+}
+
+void GameApplication::applyScreenSize(const eng::Size& screen) {
+    // One design pixel is one screen pixel; layout converts the 640-wide design through the scale.
+    float scale = kDesignWidth / screen.width;
+    eng::Director* director = eng::Director::getInstance();
+    GameManager::getInstance()->setScale(scale);
+    director->setContentScaleFactor(scale);
+    if (eng::GLView* view = director->getOpenGLView())
+        view->setDesignResolutionSize(screen.width, screen.height, eng::ResolutionPolicy::SHOW_ALL);
+    entry::ScreenSize() = screen;
 }
 
 void GameApplication::applicationDidEnterBackground() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "eng/base/Application.h"
+#include "eng/base/Types.h"
 
 class GameApplication : public eng::Application {
 public:
@@ -17,4 +18,8 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+
+    // Lays the design out on a screen of that size in pixels: the scale, the content scale, the design
+    // resolution and the screen size every layout reads. Screens built before keep their layout.
+    static void applyScreenSize(const eng::Size& screen);
 };

@@ -123,21 +123,26 @@ void BRKBackend::createNext() {
     _next->setTag(static_cast<int>(id));
 }
 
-BRKBlock* BRKBackend::spawnTile() {
-    if (_tiles->getChildrenCount() >= kCells) return nullptr;
+int BRKBackend::scanCells(const std::function<bool(BRKBlock*)>& wanted) const {
     const long r1 = lrand48();
     const long r2 = lrand48();
     for (int i = 0; i < kCols; ++i) {
         const int col = static_cast<int>((i + r1) % kCols);
         for (int j = 0; j < kRows; ++j) {
             const int row = static_cast<int>((j + r2) % kRows);
-            if (_grid[col * kRows + row]) continue;
-            BRKBlock* tile = addItem(static_cast<BRKBlock::ID>(_next->getTag()), col, row);
-            createNext();
-            return tile;
+            if (wanted(_grid[col * kRows + row])) return col * kRows + row;
         }
     }
-    return nullptr;
+    return -1;
+}
+
+BRKBlock* BRKBackend::spawnTile() {
+    if (_tiles->getChildrenCount() >= kCells) return nullptr;
+    const int cell = scanCells([](BRKBlock* tile) { return tile == nullptr; });
+    if (cell < 0) return nullptr;
+    BRKBlock* tile = addItem(static_cast<BRKBlock::ID>(_next->getTag()), cell / kRows, cell % kRows);
+    createNext();
+    return tile;
 }
 
 void BRKBackend::placeStartingTiles() {

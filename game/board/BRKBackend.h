@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,7 +131,6 @@ public:
         _tutorialStraight = straight;
     }
     bool isTutorialRunning() const { return _tutorialRunning; }
-    int getTutorialStraight() const { return _tutorialStraight; }
     void startTutorial();
     virtual void nextTutorial();
     void finishTutorial();
@@ -186,6 +186,9 @@ protected:
 
 private:
     // Moves
+    // The first cell `wanted` in the spawn order (columns from a random one, rows from a random offset, both
+    // cyclic), or -1.
+    int scanCells(const std::function<bool(BRKBlock*)>& wanted) const;
     void flush(std::vector<BRKBlock*>& run, int line, int& target, int step, bool horizontal, bool& moved);
     int cellOf(bool horizontal, int line, int position) const;
     // Turn
@@ -258,15 +261,19 @@ private:
     eng::RefPtr<NvFrameCache> _tileGlyphs;   // "brk_%c.png"
     eng::RefPtr<NvFrameCache> _labelGlyphs;  // "brk2_%c.png"
     eng::RefPtr<NvFrameCache> _joinGlyphs;   // "brk3_%c.png"
+    // Join numbers whose flight ended, for the next joins; shared with the flights still going, which may
+    // end after the board is gone.
+    std::shared_ptr<std::vector<eng::RefPtr<NvLabelImage>>> _spareNumbers =
+        std::make_shared<std::vector<eng::RefPtr<NvLabelImage>>>();
     eng::RefPtr<NvFrameCache> _skillGlyphs;  // "brk4_%c.png"
     eng::RefPtr<NvFrameCache> _icons;
     std::vector<eng::RefPtr<eng::Node>> _raised;
     std::vector<BRKBlock*> _run;  // scratch of doMove
 
-    BRKSkill* _skills[kSkills] = {};       // children of the HUD layer
-    SkillPreview* _preview = nullptr;      // retained, made on the first skill click
-    BRKTutorial* _tutorial = nullptr;      // child
-    NvButton* _pauseButton = nullptr;      // children of their layers from here on
+    BRKSkill* _skills[kSkills] = {};   // children of the HUD layer
+    SkillPreview* _preview = nullptr;  // retained, made on the first skill click
+    BRKTutorial* _tutorial = nullptr;  // child
+    NvButton* _pauseButton = nullptr;  // children of their layers from here on
     NvButton* _helpButton = nullptr;
     NvButton* _facebookButton = nullptr;
     NvButton* _twitterButton = nullptr;

@@ -13,6 +13,7 @@
 #include "data/Obj.h"
 #include "data/entry.h"
 #include "eng/base/UserDefault.h"
+#include "eng/scene/ParticleSystem.h"
 #include "eng/scene/SpriteFrameCache.h"
 #include "eng/skeleton/SkeletonAnimation.h"
 #include "services/ConfigManager.h"
@@ -120,16 +121,29 @@ void BRKBackend::buildWorld() {
     _world->setPositionY(worldY);
     sprite(_world, "brk_land.png", at(0, 0), kMiddleBottom, 1);
     NvSprite* background = sprite(_world, "bg.jpg", eng::Vec2(0.f, -worldY), kMiddleBottom, -4);
-    const eng::Size& size = background->getContentSize();
-    if (size.width > 0 && size.height > 0)
-        background->setScale(std::max(entry::ScreenWidth() / size.width, entry::ScreenHeight() / size.height));
+    const eng::Size size = background->getContentSize();
+    if (size.width > 0 && size.height > 0) {
+        const float scale = std::max(entry::ScreenWidth() / size.width, entry::ScreenHeight() / size.height);
+        background->setScale(scale);
+        // Only the part below the land shows: the picture's bottom, up to the world's origin + 5.
+        const float shown = std::min(size.height, (worldY + entry::scalef(5)) / scale);
+        const eng::Rect rect = background->getTextureRect();
+        background->setTextureRect(
+            eng::Rect(rect.origin.x, rect.origin.y + rect.size.height - shown, rect.size.width, shown));
+        if (eng::ParticleSystem* sparkles = eng::ParticleSystem::create("particle1.plist")) {
+            // The effect is laid out on the 640 x 960 design screen.
+            const eng::Vec2 at = sparkles->getPosition();
+            sparkles->setPosition(eng::Vec2(size.width / 2, (at.y / 960.f) * shown));
+            background->addChild(sparkles);
+        }
+    }
     _background = background;
     createCharacters();
     _pauseButton = place(_world, entry::addButton(nullptr, "btn_pause.png", eng::Vec2::ZERO, kCentre),
                          eng::Vec2(-entry::ScreenWidth() / 2, entry::scalef(260)), eng::Vec2(0.f, 1.f), 10);
     _pauseButton->setOnClick([this] { pauseGame(); });
-    _helpButton = place(_world, entry::addButton(nullptr, "btn_ask.png", eng::Vec2::ZERO, kCentre), at(285, 220),
-                        kCentre);
+    _helpButton =
+        place(_world, entry::addButton(nullptr, "btn_ask.png", eng::Vec2::ZERO, kCentre), at(285, 220), kCentre);
     _helpButton->setOnClick([this] {
         if (_onHelp) _onHelp();
     });
@@ -201,11 +215,15 @@ void BRKBackend::buildBoard() {
         effect->setVisible(false);
         breaks.emplace_back(effect);
     }
-    // All hide again when the first one completes.
-    if (!breaks.empty())
-        breaks.front()->setCompleteListener([breaks](eng::TrackEntry*) {
-            for (auto& effect : breaks) effect->setVisible(false);
+    // All hide again when the first one completes. Plain pointers: the first holds the listener, and held
+    // references would keep it alive for ever; all are children of the board layer, which outlives the call.
+    if (!breaks.empty()) {
+        std::vector<eng::SkeletonAnimation*> all;
+        for (auto& effect : breaks) all.push_back(effect.get());
+        breaks.front()->setCompleteListener([all](eng::TrackEntry*) {
+            for (eng::SkeletonAnimation* effect : all) effect->setVisible(false);
         });
+    }
     _gameBar->setBreakEffect(breaks);
 
     sprite(_board, "text_next.png", at(275, 180));
@@ -222,13 +240,13 @@ void BRKBackend::buildBoard() {
     sprite(_board, "text_best.png", at(15, -212), kMiddleLeft);
     _bestLabel = place(_board, createBrkFont("brk2_%c.png", _labelGlyphs.get()), at(225, -212), kMiddleRight, 1);
     _bestLabel->setColor(entry::color(0xFF00CC));
-    _facebookButton = place(_board, entry::addButton(nullptr, "facebook.png", eng::Vec2::ZERO, kCentre),
-                            at(275, -105), kCentre);
+    _facebookButton =
+        place(_board, entry::addButton(nullptr, "facebook.png", eng::Vec2::ZERO, kCentre), at(275, -105), kCentre);
     _facebookButton->setOnClick([this] {
         if (_onShare) _onShare(true);
     });
-    _twitterButton = place(_board, entry::addButton(nullptr, "twitter.png", eng::Vec2::ZERO, kCentre),
-                           at(275, -186), kCentre);
+    _twitterButton =
+        place(_board, entry::addButton(nullptr, "twitter.png", eng::Vec2::ZERO, kCentre), at(275, -186), kCentre);
     _twitterButton->setOnClick([this] {
         if (_onShare) _onShare(false);
     });
@@ -254,8 +272,8 @@ void BRKBackend::buildHud() {
     sprite(_hud, "icon_gold.png", at(-130, 190));
     _goldLabel = place(_hud, createBrkFont("brk2_%c.png", _labelGlyphs.get()), at(50, 190), kMiddleRight, 1);
     _goldLabel->setColor(entry::color(0xFFB60E));
-    _freeGoldButton = place(_hud, entry::addButton(nullptr, "free_gold.png", eng::Vec2::ZERO, kCentre), at(70, 190),
-                            kMiddleLeft);
+    _freeGoldButton =
+        place(_hud, entry::addButton(nullptr, "free_gold.png", eng::Vec2::ZERO, kCentre), at(70, 190), kMiddleLeft);
     _freeGoldButton->setOnClick([] { NvManager::getInstance()->showVideoAds(); });
     _goldNumber = hiddenSkeleton(_hud, "number", _goldLabel->getPosition(), 2);
     if (_goldNumber) {

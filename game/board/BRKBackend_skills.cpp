@@ -9,10 +9,10 @@
 #include "data/entry.h"
 #include "eng/actions/Actions.h"
 #include "eng/skeleton/SkeletonAnimation.h"
-#include "ui/ConfirmPopup.h"
 #include "services/NvManager.h"
 #include "services/ResourceManager.h"
 #include "services/SoundManager.h"
+#include "ui/ConfirmPopup.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ void BRKBackend::skillClicked(int index) {
     }
     if (_goldShown < skill->getCost()) {
         ConfirmPopup::create()->show(
-            "You need more Gold to use this skill, watch video now?",
-            [] { NvManager::getInstance()->showVideoAds(); }, "Watch Now!", nullptr, "No, thanks");
+            "You need more Gold to use this skill, watch video now?", [] { NvManager::getInstance()->showVideoAds(); },
+            "Watch Now!", nullptr, "No, thanks");
         return;
     }
     const int amount = scaleScore(static_cast<int>(_level * skill->getRatio()));
@@ -123,6 +123,8 @@ bool BRKBackend::applySkill(int index, int amount) {
 
 bool BRKBackend::thunderOnDragons() {
     if (_tutorialRunning) {
+        // Without the dimming nothing needs raising; a raised label would hide its new glyphs under its badge.
+        downItems();
         lockTutorialScreen();
         _preview->setPreShow(nullptr);
         _preview->setPreHide(nullptr);
@@ -159,23 +161,16 @@ bool BRKBackend::thunderOnDragons() {
 }
 
 bool BRKBackend::thunderOnCatapult() {
-    // The spawn scan: columns from a random one, rows from a random offset, both cyclic.
-    const long r1 = lrand48();
-    const long r2 = lrand48();
-    for (int i = 0; i < kCols; ++i) {
-        const int col = static_cast<int>((i + r1) % kCols);
-        for (int j = 0; j < kRows; ++j) {
-            const int row = static_cast<int>((j + r2) % kRows);
-            BRKBlock*& cell = _grid[col * kRows + row];
-            if (!cell || cell->getBRKID() != BRKBlock::Catapult) continue;
-            addEffectJoin(col, row, 1, cell->getBRKID());
-            removeItem(cell);
-            cell = nullptr;
-            _characters[BRKCharacter::Castle]->setState(BRKCharacter::KingAttackThunder);
-            playSound("skill3and4.ogg");
-            return true;
-        }
+    const int found = scanCells([](BRKBlock* tile) { return tile && tile->getBRKID() == BRKBlock::Catapult; });
+    if (found < 0) {
+        hint(entry::getString(kNoCatapultText));
+        return false;
     }
-    hint(entry::getString(kNoCatapultText));
-    return false;
+    BRKBlock*& cell = _grid[found];
+    addEffectJoin(cell->getCol(), cell->getRow(), 1, cell->getBRKID());
+    removeItem(cell);
+    cell = nullptr;
+    _characters[BRKCharacter::Castle]->setState(BRKCharacter::KingAttackThunder);
+    playSound("skill3and4.ogg");
+    return true;
 }

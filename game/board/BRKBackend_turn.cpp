@@ -1,6 +1,8 @@
 // Turn resolution: join values and item effects, line clears, gold, the battle cycle, spawn, loss checks,
 // score and level, gold, and the effects that show them.
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "services/ConfigManager.h"
 #include "services/NvManager.h"
 #include "services/ResourceManager.h"
+#include "services/SkeletonGroup.h"
 #include "services/SoundManager.h"
 #include "widgets/NvLabelImage.h"
 #include "widgets/NvSprite.h"
@@ -316,7 +319,8 @@ void BRKBackend::modifyScore(int delta) {
 void BRKBackend::modifyGold(int delta, bool always) {
     if (!_tutorialRunning || always) ConfigManager::getInstance()->addGold(delta);
     if (_tutorialRunning) addTutorialEffect(_goldLabel, delta);
-    _goldShown += delta;
+    // Stops at the int range as the stored gold does, whatever a video server credits.
+    _goldShown = static_cast<int>(std::clamp<long long>(static_cast<long long>(_goldShown) + delta, INT_MIN, INT_MAX));
     _goldLabel->setString(entry::formatMoney(_goldShown, 12));
     refreshSkill(false);
     if (delta != 0) playNumber(_goldNumber, _goldLabel);
@@ -344,19 +348,41 @@ void BRKBackend::addEffectJoin(int col, int row, int size, int id) {
     effect->setOpacity(180);
     effect->setColor(BRKBlock::getColor(static_cast<int>(static_cast<uint32_t>(id) >> 24)));
     effect->setAnimation(0, size < 3 ? "2block" : "3block", false);
-    // Removed through an action: the listener runs inside the effect's own update.
-    effect->setCompleteListener([effect](eng::TrackEntry*) { effect->runAction(eng::RemoveSelf::create()); });
+    // Back to the skeleton cache for the next join, through an action: the listener runs inside the effect's
+    // own update.
+    effect->setCompleteListener([effect](eng::TrackEntry*) {
+        effect->runAction(eng::CallFunc::create([effect] {
+            if (SkeletonGroup* group = ResourceManager::getInstance()->getSkeletonGroup("tiles"))
+                group->addCache(effect);
+            else
+                effect->removeFromParent();
+        }));
+    });
     _board->addChild(effect, size <= 2 ? 1 : 10);
 }
 
 void BRKBackend::addEffectNumber(int col, int row, int id, int value) {
-    NvLabelImage* label = createBrkFont("brk3_%c.png", _joinGlyphs.get());
+    NvLabelImage* label = nullptr;
+    if (_spareNumbers->empty()) {
+        label = createBrkFont("brk3_%c.png", _joinGlyphs.get());
+    } else {
+        // Handed on like a new label: owned by the frame's pool until the board takes it.
+        label = _spareNumbers->back().get();
+        label->retain();
+        label->autorelease();
+        _spareNumbers->pop_back();
+        label->setOpacity(255);
+    }
     label->setString(decimal("+%d", value));
     label->setPosition(getLocation(static_cast<float>(col), static_cast<float>(row)));
     label->setColor(_scoreLabel->getColor());
     label->setScale(1.25f);
-    label->runAction(
-        eng::Sequence::create(eng::EaseSineIn::create(eng::FadeOut::create(1.f)), eng::RemoveSelf::create()));
+    std::shared_ptr<std::vector<eng::RefPtr<NvLabelImage>>> spare = _spareNumbers;
+    label->runAction(eng::Sequence::create(eng::EaseSineIn::create(eng::FadeOut::create(1.f)),
+                                           eng::CallFunc::create([spare, label] {
+                                               spare->emplace_back(label);
+                                               label->removeFromParent();
+                                           })));
     label->runAction(eng::EaseSineOut::create(eng::MoveBy::create(1.f, eng::Vec2(0.f, entry::scalef(100)))));
     _board->addChild(label, 10);
 }

@@ -17,7 +17,6 @@ class Obj;
 class BRKSkill : public NvCheckbox {
 public:
     using SkillType = int;
-    static constexpr int kSkills = 4;
     static constexpr int kUnlockZ = 10;
 
     // `data` is the skill's configuration object {"name", "description", "data": [d0..d4, d5, d6]}.
@@ -58,11 +57,11 @@ private:
     void playUnlock();
 
     SkillType _skillType = 0;
-    NvSprite* _lockSprite = nullptr;        // child
-    NvSprite* _countBadge = nullptr;        // child
-    NvLabelImage* _remainLabel = nullptr;   // child of the badge
-    int _thres[7] = {};                     // d0, d1, d2, d5, d6, d3, d4
-    NvLabelImage* _costLabel = nullptr;     // child; its tag is the cost shown
+    NvSprite* _lockSprite = nullptr;       // child
+    NvSprite* _countBadge = nullptr;       // child
+    NvLabelImage* _remainLabel = nullptr;  // child of the badge
+    int _thres[7] = {};                    // d0, d1, d2, d5, d6, d3, d4
+    NvLabelImage* _costLabel = nullptr;    // child; its tag is the cost shown
     int _count = 0;
     int _baseCost = 0;
     int _level = -1;

@@ -4,9 +4,9 @@
 
 #include "data/entry.h"
 #include "eng/actions/Actions.h"
+#include "eng/scene/Label.h"
 #include "eng/scene/SpriteFrameCache.h"
 #include "widgets/NvButton.h"
-#include "eng/scene/Label.h"
 #include "widgets/NvScale9Sprite.h"
 #include "widgets/NvSprite.h"
 

@@ -69,7 +69,7 @@ private:
     void removeFinishPanel();
 
     int _step = kIdle;
-    eng::Node* _dim = nullptr;             // children from here on
+    eng::Node* _dim = nullptr;  // children from here on
     NvSprite* _hand = nullptr;
     eng::Label* _text = nullptr;
     NvButton* _clickCatcher = nullptr;

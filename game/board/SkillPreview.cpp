@@ -59,7 +59,8 @@ void SkillPreview::show(int index, const std::string& name, const std::string& d
         _description->setString(description);
         // A long description shrinks rather than run into the name or the button.
         const float height = _description->getContentSize().height;
-        if (height > entry::scalef(kDescriptionHeight)) _description->setScale(entry::scalef(kDescriptionHeight) / height);
+        if (height > entry::scalef(kDescriptionHeight))
+            _description->setScale(entry::scalef(kDescriptionHeight) / height);
     }
     NvPopup::show();
 }

@@ -119,10 +119,45 @@ std::string NvBuffer::getString() {
 
 void NvBuffer::writeObj(Obj* value) {
     if (!value) return;
+    long long size = byteSize(value);
+    if (_position + size > _capacity) grow(_position + size);
     if (value->is(Obj::Map))
         writeMap(value);
     else
         writeArray(value);
+}
+
+// As writeObj writes it: anything but a map or a list goes as an empty list, a tag and a count.
+long long NvBuffer::byteSize(Obj* value) {
+    if (!value) return 0;
+    if (!value->is(Obj::Map) && !value->is(Obj::Array)) return 3;
+    return childSize(value);
+}
+
+// As writeChild writes it.
+long long NvBuffer::childSize(Obj* child) {
+    switch (child->getObjType()) {
+        case Obj::Map: {
+            long long size = 3;
+            for (auto& entry : child->getMap())
+                size += 2 + static_cast<long long>(entry.first.size()) + childSize(entry.second);
+            return size;
+        }
+        case Obj::Array: {
+            long long size = 3;
+            for (Obj* item : child->getArray()) size += childSize(item);
+            return size;
+        }
+        case Obj::String:
+            return 3 + static_cast<long long>(child->getStringRef().size());
+        case Obj::Double:
+        case Obj::Int64:
+            return 9;
+        case Obj::Int:
+            return 5;
+        default:
+            return 1;
+    }
 }
 
 void NvBuffer::writeArray(Obj* value) {

@@ -54,8 +54,11 @@ public:
     void putString(const std::string& text);
     std::string getString();
 
-    // Tag, count and children; a Map with writeMap, anything else with writeArray.
+    // Tag, count and children; a Map with writeMap, anything else with writeArray. The buffer is sized for the
+    // whole form first instead of growing on the way.
     void writeObj(Obj* value);
+    // The bytes writeObj writes for `value`.
+    static long long byteSize(Obj* value);
     void writeMap(Obj* value);
     void writeArray(Obj* value);
     // One tag, then readMap for 2 and readArray for anything else; what was read before a fault stays.
@@ -65,6 +68,7 @@ public:
 
 private:
     void writeChild(Obj* child);
+    static long long childSize(Obj* child);
     void readChildren(Obj* target, bool map, int depth);
     // True when `n` more bytes are there to read; otherwise marks the overrun and skips to the end.
     bool canRead(int n) {

@@ -45,7 +45,8 @@ struct Chunk {
     std::atomic<size_t> live;
 };
 static_assert(sizeof(Chunk) <= kBlock, "the header fits the first block");
-constexpr size_t kOpen = size_t(1) << 40;
+// The top bit: far above any count of live blocks, on 32-bit targets (the browser's) too.
+constexpr size_t kOpen = size_t(1) << (sizeof(size_t) * 8 - 1);
 
 std::atomic<size_t> g_arenaChunks{0};
 

@@ -114,15 +114,18 @@ void Client::openAddr(const std::string& host, const std::string& port, int& soc
 bool Client::onEvent(NetworkHandler::EventCode code, int sessionNumber, int socket) {
     std::lock_guard<std::recursive_mutex> guard(_lock);
     if (sessionNumber != _session || !_started) return false;
+    int ended = -1;
     if (code == NetworkHandler::EventConnected) {
         _state = Connected;
         _socket = socket;
     } else {
         _state = Idle;
-        wake(_socket.exchange(-1));
+        ended = _socket.exchange(-1);
         ++_session;
     }
     if (_handler) _handler->NetEvent(_connectionId, code);
+    // The peer sees the end only once the handler knows of it.
+    wake(ended);
     return true;
 }
 

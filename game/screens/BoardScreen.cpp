@@ -3,8 +3,8 @@
 #include "board/BRKBackend.h"
 #include "data/entry.h"
 #include "eng/platform/Capture.h"
-#include "screens/GameOverPopup.h"
 #include "net/NvEvent.h"
+#include "screens/GameOverPopup.h"
 #include "screens/PausePopup.h"
 #include "services/NvManager.h"
 #include "services/SoundManager.h"
@@ -159,7 +159,8 @@ void BoardScreen::showHelp() {
     picture->setFit(NvSprite::FitInside, eng::Size(screen.width - room.width, screen.height - room.height));
     help->addChild(picture);
     help->setBound(picture->getBoundingBox());
-    help->addCloseButton("close.png", eng::Vec2(screen.width / 2 - entry::scalef(50), screen.height / 2 - entry::scalef(50)));
+    help->addCloseButton("close.png",
+                         eng::Vec2(screen.width / 2 - entry::scalef(50), screen.height / 2 - entry::scalef(50)));
     help->show();
 }
 

@@ -180,7 +180,8 @@ void GameScreen::gotoHomeScreen() { startTransition(HomeScreen::create()); }
 void GameScreen::showLoading() {
     if (_loading) return;
     const eng::Size& screen = entry::ScreenSize();
-    eng::LayerColor* veil = eng::LayerColor::create(eng::Color4B(0, 0, 0, kLoadingOpacity), screen.width, screen.height);
+    eng::LayerColor* veil =
+        eng::LayerColor::create(eng::Color4B(0, 0, 0, kLoadingOpacity), screen.width, screen.height);
     eng::Label* label = eng::Label::createWithTTF("Loading", kLoadingFont, entry::scalef(kLoadingFontSize));
     if (label) {
         label->setPosition(eng::Vec2(screen.width / 2, screen.height / 2));

@@ -15,16 +15,16 @@
 #include "eng/scene/SpriteFrameCache.h"
 #include "eng/skeleton/SkeletonAnimation.h"
 #include "net/SuperManager.h"
-#include "ui/ConfirmPopup.h"
 #include "screens/BoardScreen.h"
-#include "ui/MessagePopup.h"
-#include "widgets/NvTouchGroup.h"
 #include "services/ConfigManager.h"
 #include "services/NvManager.h"
 #include "services/ResourceManager.h"
 #include "services/SoundManager.h"
+#include "ui/ConfirmPopup.h"
+#include "ui/MessagePopup.h"
 #include "widgets/NvButton.h"
 #include "widgets/NvCheckbox.h"
+#include "widgets/NvTouchGroup.h"
 #include "widgets/entry_builders.h"
 
 namespace {
@@ -45,8 +45,8 @@ const char* const kButtonImages[] = {"btn_tutorial.png", "btn_play.png", "btn_ra
                                      "btn_more.png"};
 constexpr int kMenuButtons = sizeof kButtonImages / sizeof kButtonImages[0];
 
-const char* const kBoardSounds[] = {"catapultfire.ogg", "dragonfire.ogg", "gameover.ogg",   "golddrop.ogg",
-                                    "levelup.ogg",      "match.ogg",      "skill1.ogg",     "skill2.ogg",
+const char* const kBoardSounds[] = {"catapultfire.ogg", "dragonfire.ogg", "gameover.ogg",    "golddrop.ogg",
+                                    "levelup.ogg",      "match.ogg",      "skill1.ogg",      "skill2.ogg",
                                     "skill3and4.ogg",   "slide.ogg",      "troopattack.ogg", "cannonshoot.ogg"};
 constexpr const char* kMusic = "battletheme.mp3";
 
@@ -81,16 +81,15 @@ bool HomeScreen::init() {
         particles->setPosition(entry::scalef(stored.x), entry::scalef(stored.y));
     }
     eng::Size screen = entry::ScreenSize();
-    _logo = addSkeletonAnimation("logo", eng::Vec2(screen.width / 2, screen.height / 2 + entry::scalef(kLogoAboveCentre)),
-                                 true);
+    _logo = addSkeletonAnimation(
+        "logo", eng::Vec2(screen.width / 2, screen.height / 2 + entry::scalef(kLogoAboveCentre)), true);
     buildMenu();
     SoundManager::getInstance()->playMusic(kMusic, 1);
     _menu->setPosition(screen.width / 2, screen.height / 2 - entry::scalef(kMenuBelowCentre));
     _menuState = 0;
     if (SuperManager* hub = SuperManager::getInstance())
         NvManager::getInstance()->refreshConfig(hub->getText(kDynamicConfigText));
-    for (int i = 0; i < kMenuButtons; ++i)
-        _buttons[i]->setPosition(((i % 3) - 1) * _unit, (0.5f - (i / 3)) * _unit);
+    for (int i = 0; i < kMenuButtons; ++i) _buttons[i]->setPosition(((i % 3) - 1) * _unit, (0.5f - (i / 3)) * _unit);
     return true;
 }
 
@@ -101,12 +100,12 @@ void HomeScreen::buildMenu() {
     for (int code = 0; code < kMenuButtons; ++code)
         _buttons[code] = entry::addButton(_menu, kButtonImages[code], eng::Vec2::ZERO, eng::Vec2::ANCHOR_MIDDLE);
     const eng::Vec2 hidden(kHiddenX * _unit, kBottomRow * _unit);
-    _buttons[Music] = entry::addNode(_menu, NvCheckbox::create("btn_musicyes.png", "btn_musicno.png", nullptr,
-                                                               eng::Vec2::ZERO, kLabelAnchor),
-                                     hidden, eng::Vec2::ANCHOR_MIDDLE);
-    _buttons[Sound] = entry::addNode(_menu, NvCheckbox::create("btn_soundyes.png", "btn_soundno.png", nullptr,
-                                                               eng::Vec2::ZERO, kLabelAnchor),
-                                     hidden, eng::Vec2::ANCHOR_MIDDLE);
+    _buttons[Music] = entry::addNode(
+        _menu, NvCheckbox::create("btn_musicyes.png", "btn_musicno.png", nullptr, eng::Vec2::ZERO, kLabelAnchor),
+        hidden, eng::Vec2::ANCHOR_MIDDLE);
+    _buttons[Sound] = entry::addNode(
+        _menu, NvCheckbox::create("btn_soundyes.png", "btn_soundno.png", nullptr, eng::Vec2::ZERO, kLabelAnchor),
+        hidden, eng::Vec2::ANCHOR_MIDDLE);
     for (int code = 0; code < kButtonCount; ++code)
         if (_buttons[code]) _buttons[code]->setOnClick(this, code);
     SuperManager* hub = SuperManager::getInstance();

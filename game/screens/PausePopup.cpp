@@ -31,12 +31,12 @@ bool PausePopup::init() {
     _widgets[Resume] = addButton("btn_play.png", centre, eng::Vec2::ANCHOR_MIDDLE);
     _widgets[Retry] = addButton("btn_retry.png", centre, eng::Vec2::ANCHOR_MIDDLE);
     _widgets[Home] = addButton("btn_home.png", centre, eng::Vec2::ANCHOR_MIDDLE);
-    _widgets[Music] = addNode(NvCheckbox::create("btn_musicyes.png", "btn_musicno.png", nullptr, eng::Vec2::ZERO,
-                                                 eng::Vec2::ZERO),
-                              centre, eng::Vec2::ANCHOR_MIDDLE);
-    _widgets[Sound] = addNode(NvCheckbox::create("btn_soundyes.png", "btn_soundno.png", nullptr, eng::Vec2::ZERO,
-                                                 eng::Vec2::ZERO),
-                              centre, eng::Vec2::ANCHOR_MIDDLE);
+    _widgets[Music] =
+        addNode(NvCheckbox::create("btn_musicyes.png", "btn_musicno.png", nullptr, eng::Vec2::ZERO, eng::Vec2::ZERO),
+                centre, eng::Vec2::ANCHOR_MIDDLE);
+    _widgets[Sound] =
+        addNode(NvCheckbox::create("btn_soundyes.png", "btn_soundno.png", nullptr, eng::Vec2::ZERO, eng::Vec2::ZERO),
+                centre, eng::Vec2::ANCHOR_MIDDLE);
     _widgets[Help] = addButton("btn_help.png", centre, eng::Vec2::ANCHOR_MIDDLE);
     for (int code = 0; code < kWidgets; ++code) _widgets[code]->setOnClick(this, code);
     setCloudOpacity(200);

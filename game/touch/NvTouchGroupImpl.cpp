@@ -3,12 +3,7 @@
 #include <utility>
 
 #include "eng/scene/Node.h"
-
-namespace {
-
-eng::Node* nodeOf(NvTouch* touch) { return dynamic_cast<eng::Node*>(touch); }
-
-}  // namespace
+#include "touch/NodeKind.h"
 
 bool NvTouchGroupImpl::onTouchBegan(eng::Touch* touch) {
     if (NvTouch* previous = _touchRef) {
@@ -19,8 +14,7 @@ bool NvTouchGroupImpl::onTouchBegan(eng::Touch* touch) {
     for (int i = static_cast<int>(_touchArray.size()) - 1; i >= 0; --i) {
         if (i >= static_cast<int>(_touchArray.size())) continue;
         NvTouch* child = _touchArray[i];
-        eng::Node* node = nodeOf(child);
-        if ((node && !node->isVisible()) || !child->isEnable()) continue;
+        if (!_touchNodes[i]->isVisible() || !child->isEnable()) continue;
         if (!child->onTouchBegan(touch)) continue;
         child->setTouch(touch);
         _touchRef = child;
@@ -49,48 +43,53 @@ void NvTouchGroupImpl::onTouchCancelled(eng::Touch* touch) {
 
 void NvTouchGroupImpl::addTouch(eng::Node* child, int) {
     removeTouch(child);
-    auto* touch = dynamic_cast<NvTouch*>(child);
+    auto* touch = entry::kindOf<NvTouch>(child);
     if (!touch) return;
     _touchArray.push_back(touch);
+    _touchNodes.push_back(child);
     updateTouchOrder(child, static_cast<int>(_touchArray.size()) - 1);
 }
 
 void NvTouchGroupImpl::removeTouch(eng::Node* child) {
-    auto* touch = dynamic_cast<NvTouch*>(child);
-    if (!touch) return;
-    if (touch == _touchRef) onTouchCancelled(nullptr);
-    int index = indexOf(touch);
-    if (index >= 0) _touchArray.erase(_touchArray.begin() + index);
+    int index = indexOf(child);
+    if (index < 0) return;
+    if (_touchArray[index] == _touchRef) onTouchCancelled(nullptr);
+    // Cancelling may have changed the list.
+    index = indexOf(child);
+    if (index < 0) return;
+    _touchArray.erase(_touchArray.begin() + index);
+    _touchNodes.erase(_touchNodes.begin() + index);
 }
 
 void NvTouchGroupImpl::clearAllTouch() {
     if (_touchRef) onTouchCancelled(nullptr);
     _touchArray.clear();
+    _touchNodes.clear();
 }
 
 void NvTouchGroupImpl::updateTouchOrder(eng::Node* child, int index) {
-    auto* touch = dynamic_cast<NvTouch*>(child);
-    if (!touch) return;
     int count = static_cast<int>(_touchArray.size());
-    if (index < 0 || index >= count || _touchArray[index] != touch) index = indexOf(touch);
+    if (index < 0 || index >= count || _touchNodes[index] != child) index = indexOf(child);
     if (index < 0) return;
     int z = zOf(index);
     int prev = index > 0 ? index - 1 : index;
     int next = index < count - 1 ? index + 1 : index;
     if (zOf(prev) > z) {
-        for (; index > 0 && zOf(index - 1) > z; --index) std::swap(_touchArray[index], _touchArray[index - 1]);
+        for (; index > 0 && zOf(index - 1) > z; --index) swapEntries(index, index - 1);
     } else if (zOf(next) < z) {
-        for (; index < count - 1 && zOf(index + 1) < z; ++index) std::swap(_touchArray[index], _touchArray[index + 1]);
+        for (; index < count - 1 && zOf(index + 1) < z; ++index) swapEntries(index, index + 1);
     }
 }
 
-int NvTouchGroupImpl::indexOf(NvTouch* touch) const {
-    for (int i = static_cast<int>(_touchArray.size()) - 1; i >= 0; --i)
-        if (_touchArray[i] == touch) return i;
+int NvTouchGroupImpl::indexOf(const eng::Node* child) const {
+    for (int i = static_cast<int>(_touchNodes.size()) - 1; i >= 0; --i)
+        if (_touchNodes[i] == child) return i;
     return -1;
 }
 
-int NvTouchGroupImpl::zOf(int index) const {
-    eng::Node* node = nodeOf(_touchArray[index]);
-    return node ? node->getLocalZOrder() : 0;
+int NvTouchGroupImpl::zOf(int index) const { return _touchNodes[index]->getLocalZOrder(); }
+
+void NvTouchGroupImpl::swapEntries(int a, int b) {
+    std::swap(_touchArray[a], _touchArray[b]);
+    std::swap(_touchNodes[a], _touchNodes[b]);
 }

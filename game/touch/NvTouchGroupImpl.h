@@ -42,8 +42,11 @@ protected:
     bool _swallowTouch = false;
 
 private:
-    int indexOf(NvTouch* touch) const;
+    int indexOf(const eng::Node* child) const;
     int zOf(int index) const;
+    void swapEntries(int a, int b);
 
     std::vector<NvTouch*> _touchArray;
+    // The node of each entry of _touchArray, kept beside it so routing never casts.
+    std::vector<eng::Node*> _touchNodes;
 };

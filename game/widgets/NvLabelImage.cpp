@@ -59,7 +59,7 @@ std::string NvLabelImage::imageName(char c) const {
     return name;
 }
 
-NvSprite* NvLabelImage::makeImage(char c) {
+NvSprite* NvLabelImage::makeImage(char c, int z) {
     NvSprite* sprite = nullptr;
     if (c == ' ') {
         sprite = NvSprite::create("");
@@ -68,7 +68,7 @@ NvSprite* NvLabelImage::makeImage(char c) {
         eng::SpriteFrame* frame = _frameCache ? _frameCache->getFrame(name) : nullptr;
         sprite = frame ? NvSprite::createWithFrame(frame) : NvSprite::create(name);
     }
-    addChild(sprite);
+    addChild(sprite, z);
     return sprite;
 }
 
@@ -87,9 +87,10 @@ void NvLabelImage::setString(const std::string& text) {
             reusable->second.pop_back();
             if (reusable->second.empty()) pool.erase(reusable);
         } else {
-            image = makeImage(c);
+            image = makeImage(c, static_cast<int>(i));
         }
-        reorderChild(image, static_cast<int>(i));
+        // A character that keeps its place keeps its order: no reorder, no re-sort.
+        if (image->getLocalZOrder() != static_cast<int>(i)) reorderChild(image, static_cast<int>(i));
         _characters[c].push_back(image);
 
         bool last = i + 1 == text.size();

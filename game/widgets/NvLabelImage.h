@@ -35,7 +35,7 @@ protected:
     NvLabelImage(const std::string& pattern, float spacing, float spaceAdvance);
 
 private:
-    NvSprite* makeImage(char c);
+    NvSprite* makeImage(char c, int z);
     // The pattern with its %c conversion replaced by `c` (and %% by %).
     std::string imageName(char c) const;
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "touch/NodeKind.h"
+
 namespace {
 
 constexpr int kBackgroundZ = -10;
@@ -52,7 +54,7 @@ NvLinear* NvLinear::setBackground(eng::Node* background) {
 }
 
 NvImpl* NvLinear::stacked(eng::Node* child) const {
-    return child != _background && child->isVisible() ? dynamic_cast<NvImpl*>(child) : nullptr;
+    return child != _background && child->isVisible() ? entry::kindOf<NvImpl>(child) : nullptr;
 }
 
 eng::Size NvLinear::layout() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "touch/NodeKind.h"
+
 NvRelative* NvRelative::create() {
     auto* relative = new NvRelative();
     relative->init();
@@ -43,7 +45,7 @@ eng::Size NvRelative::layout() {
     if (!isDirty()) return getContentSize();
     setDirty(false);
     for (eng::Node* child : getChildren())
-        if (auto* impl = dynamic_cast<NvImpl*>(child)) impl->layout();
+        if (auto* impl = entry::kindOf<NvImpl>(child)) impl->layout();
     if (auto* size = getParam<SizeParam>(Param::kSize, false))
         applyOwnSize(eng::Size(static_cast<float>(size->width), static_cast<float>(size->height)));
     placeAsRoot();
@@ -56,7 +58,7 @@ void NvRelative::onLayout() {
     double padL = padding ? padding->left : 0, padT = padding ? padding->top : 0;
     double padR = padding ? padding->right : 0, padB = padding ? padding->bottom : 0;
     for (eng::Node* child : getChildren()) {
-        auto* impl = dynamic_cast<NvImpl*>(child);
+        auto* impl = entry::kindOf<NvImpl>(child);
         if (!impl) continue;
         auto* margin = impl->getParam<MarginParam>(Param::kMargin, false);
         double mL = margin ? margin->left : 0, mT = margin ? margin->top : 0;

@@ -2,23 +2,28 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "ProgramOptions.h"
+#include "app/GameApplication.h"
 #include "app/GameManager.h"
-#include "eng/base/Director.h"
-#include "eng/base/FileUtils.h"
-#include "eng/base/Scheduler.h"
-#include "eng/base/UserDefault.h"
-#include "eng/render/FontAliases.h"
 #include "board/BRKBackend.h"
 #include "board/BRKBullet.h"
 #include "board/BRKCharacter.h"
+#include "data/entry.h"
+#include "eng/base/Director.h"
+#include "eng/base/FileUtils.h"
+#include "eng/base/GLView.h"
+#include "eng/base/Scheduler.h"
+#include "eng/base/UserDefault.h"
+#include "eng/render/FontAliases.h"
+#include "eng/scene/Label.h"
 #include "screens/BoardScreen.h"
 #include "screens/HomeScreen.h"
 #include "screens/StartScreen.h"
-#include "services/ResourceManager.h"
 #include "services/NvManager.h"
+#include "services/ResourceManager.h"
 
 namespace setup {
 
@@ -26,22 +31,49 @@ namespace {
 
 constexpr int kDynamicConfigText = 1;
 constexpr const char* kNoticeKey = "ads-off-notice";
-constexpr float kNoticeSeconds = 4.f;
+constexpr const char* kNoticeName = "adsOffNotice";
+constexpr const char* kNoticeFont = "Fredoka One.ttf";
+constexpr float kNoticeFontSize = 22.f;
+constexpr float kNoticeInterval = 0.25f;
+constexpr uint8_t kNoticeOpacity = 200;
 int noticeTarget;
+constexpr const char* kSizeKey = "window-size";
+int sizeTarget;
 
-// Shown once, on the first home screen.
+// A quiet line along the bottom of every home screen.
 void scheduleAdsNotice(const std::string& text) {
     eng::Director::getInstance()->getScheduler()->schedule(
         [text](float) {
             auto* home = dynamic_cast<HomeScreen*>(GameManager::getInstance()->getScreen());
-            if (!home) return;
-            home->showHint(text, kNoticeSeconds);
-            eng::Director::getInstance()->getScheduler()->unschedule(kNoticeKey, &noticeTarget);
+            if (!home || home->getChildByName(kNoticeName)) return;
+            eng::Label* label = eng::Label::createWithTTF(text, kNoticeFont, entry::scalef(kNoticeFontSize));
+            if (!label) return;
+            label->setName(kNoticeName);
+            label->setOpacity(kNoticeOpacity);
+            label->setPosition(entry::ScreenSize().width / 2, entry::scalef(kNoticeFontSize));
+            home->addChild(label, GameScreen::kHintZ);
         },
-        &noticeTarget, 0.f, false, kNoticeKey);
+        &noticeTarget, kNoticeInterval, false, kNoticeKey);
 }
 
 }  // namespace
+
+void followWindowSize() {
+    eng::Director::getInstance()->getScheduler()->schedule(
+        [](float) {
+            eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
+            auto* home = dynamic_cast<HomeScreen*>(GameManager::getInstance()->getScreen());
+            if (!view || !home) return;
+            const eng::Size& window = view->getFrameSize();
+            const eng::Size& laidOut = entry::ScreenSize();
+            if (window.width < 1 || window.height < 1 ||
+                (window.width == laidOut.width && window.height == laidOut.height))
+                return;
+            GameApplication::applyScreenSize(window);
+            home->startTransition(HomeScreen::create());
+        },
+        &sizeTarget, 0.f, false, kSizeKey);
+}
 
 void openBoard(bool tutorial) {
     auto* splash = dynamic_cast<GameScreen*>(GameManager::getInstance()->getScreen());

@@ -17,6 +17,10 @@ void prepareServices(const ProgramOptions& options);
 // Once the game has launched: the JSON, image and dynamic configuration addresses, and the ads notice.
 void connectServices(const ProgramOptions& options);
 
+// Follows the window's size: once the window has a new size and the home screen is current, the design is
+// laid out on the new size and the home screen is rebuilt (the board keeps its layout until it returns home).
+void followWindowSize();
+
 // Leaves the splash for the board screen (a tutorial game on request) once the board's resources are loaded.
 void openBoard(bool tutorial);
 

@@ -8,10 +8,12 @@
 
 #include "board/BRKBackend.h"
 #include "board/BRKCharacter.h"
+#include "board/BRKTutorial.h"
+#include "net/SuperManager.h"
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
-#include "ui/NvScreen.h"
 #include "services/ConfigManager.h"
+#include "ui/NvScreen.h"
 
 namespace {
 
@@ -71,14 +73,15 @@ void writeBoard(Writer& out, BRKBackend& board) {
     out.Int(board.getKingLevel());
     out.Key("status");
     out.Int(static_cast<int>(board.getStatus()));
-    out.Key("tutorialRunning");
-    out.Bool(board.isTutorialRunning());
+    out.Key("tutorialStep");
+    BRKTutorial* tutorial = board.getTutorial();
+    out.Int(tutorial ? tutorial->getStep() : BRKTutorial::kIdle);
     out.EndObject();
 }
 
 }  // namespace
 
-std::string describeGameState() {
+std::string describeGameState(const std::vector<std::string>& opened) {
     rapidjson::StringBuffer text;
     Writer out(text);
     NvScreen* screen = NvScreen::getCurrent();
@@ -93,6 +96,17 @@ std::string describeGameState() {
     if (screen)
         for (NvPopup* popup : screen->getPopups())
             if (popup->isShowing()) out.String(className(*popup).c_str());
+    out.EndArray();
+    SuperManager* hub = SuperManager::getInstance();
+    out.Key("music");
+    out.Bool(hub && hub->isMusic());
+    out.Key("sound");
+    out.Bool(hub && hub->isSound());
+    out.Key("tutorialPaid");
+    out.Bool(ConfigManager::getInstance()->getTutorialReward());
+    out.Key("opened");
+    out.StartArray();
+    for (const std::string& url : opened) out.String(url.c_str(), static_cast<rapidjson::SizeType>(url.size()));
     out.EndArray();
     out.Key("board");
     BRKBackend* board = screen ? findBoard(screen) : nullptr;

@@ -27,7 +27,23 @@ bool isHttpAddress(const std::string& url) {
     return false;
 }
 
-std::vector<OptionSpec> makeTable() {
+// A switch that turns `field` on.
+OptionRow::Apply on(bool ProgramOptions::*field) {
+    return [field](ProgramOptions& o, const std::string&, std::string&) {
+        o.*field = true;
+        return true;
+    };
+}
+
+// A value taken as it stands.
+OptionRow::Apply text(std::string ProgramOptions::*field) {
+    return [field](ProgramOptions& o, const std::string& v, std::string&) {
+        o.*field = v;
+        return true;
+    };
+}
+
+std::vector<OptionRow> makeTable() {
     return {
         {"--size", "WxH", "window (or offscreen picture) size in pixels; default 540x960",
          [](ProgramOptions& o, const std::string& v, std::string& error) {
@@ -39,10 +55,7 @@ std::vector<OptionSpec> makeTable() {
              return true;
          }},
         {"--writable", "DIR", "folder for progress and settings; default ~/.local/share/brick-rampart",
-         [](ProgramOptions& o, const std::string& v, std::string&) {
-             o.writable = v;
-             return true;
-         }},
+         text(&ProgramOptions::writable)},
         {"--server", "URL", "development server: JSON requests, dynamic configuration, ad server, images",
          [](ProgramOptions& o, const std::string& v, std::string& error) {
              if (!isHttpAddress(v)) {
@@ -52,36 +65,16 @@ std::vector<OptionSpec> makeTable() {
              o.server = v.back() == '/' ? v : v + "/";
              return true;
          }},
-        {"--offline", nullptr, "no network at all: no requests, no ads",
-         [](ProgramOptions& o, const std::string&, std::string&) {
-             o.offline = true;
-             return true;
-         }},
-        {"--board", nullptr, "start on the board screen instead of the splash",
-         [](ProgramOptions& o, const std::string&, std::string&) {
-             o.board = true;
-             return true;
-         }},
-        {"--tutorial", nullptr, "with --board: the tutorial game",
-         [](ProgramOptions& o, const std::string&, std::string&) {
-             o.tutorial = true;
-             return true;
-         }},
+        {"--offline", nullptr, "no network at all: no requests, no ads", on(&ProgramOptions::offline)},
+        {"--board", nullptr, "start on the board screen instead of the splash", on(&ProgramOptions::board)},
+        {"--tutorial", nullptr, "with --board: the tutorial game", on(&ProgramOptions::tutorial)},
         {"--script", "FILE", "play FILE's commands offscreen with fixed 1/60 s frames (see README)",
-         [](ProgramOptions& o, const std::string& v, std::string&) {
-             o.script = v;
-             return true;
-         }},
+         text(&ProgramOptions::script)},
         {"--shots", "DIR", "with --script: folder for the 'shot' pictures; default build/script-shots",
-         [](ProgramOptions& o, const std::string& v, std::string&) {
-             o.shots = v;
-             return true;
-         }},
-        {"--screenshot", "FILE", "run offscreen and write the last frame as a PNG; a bare name goes to build/screenshots/",
-         [](ProgramOptions& o, const std::string& v, std::string&) {
-             o.screenshot = v;
-             return true;
-         }},
+         text(&ProgramOptions::shots)},
+        {"--screenshot", "FILE",
+         "run offscreen and write the last frame as a PNG; a bare name goes to build/screenshots/",
+         text(&ProgramOptions::screenshot)},
         {"--frames", "N", "with --screenshot: frames of 1/60 s to run first; default 60",
          [](ProgramOptions& o, const std::string& v, std::string& error) {
              if (!parseWhole(v, 1, kMaxFrames, o.frames)) {
@@ -91,46 +84,49 @@ std::vector<OptionSpec> makeTable() {
              o.framesGiven = true;
              return true;
          }},
-        {"--stats", nullptr, "show the frame statistics",
-         [](ProgramOptions& o, const std::string&, std::string&) {
-             o.stats = true;
+        {"--seed", "N", "seed the game's random numbers with N (a script then plays the same game every run)",
+         [](ProgramOptions& o, const std::string& v, std::string& error) {
+             int seed = 0;
+             if (!parseWhole(v, 0, INT_MAX, seed)) {
+                 error = "--seed wants a whole number from 0, not '" + v + "'";
+                 return false;
+             }
+             o.seed = seed;
+             o.seedGiven = true;
              return true;
          }},
-        {"--demo", nullptr, "the engine demo scene instead of the game",
-         [](ProgramOptions& o, const std::string&, std::string&) {
-             o.demo = true;
-             return true;
-         }},
-        {"--gallery", nullptr, "the widget gallery instead of the game",
-         [](ProgramOptions& o, const std::string&, std::string&) {
-             o.gallery = true;
-             return true;
-         }},
-        {"--help", nullptr, "this text",
-         [](ProgramOptions& o, const std::string&, std::string&) {
-             o.help = true;
-             return true;
-         }},
+        {"--stats", nullptr, "show the frame statistics", on(&ProgramOptions::stats)},
+        {"--demo", nullptr, "the engine demo scene instead of the game", on(&ProgramOptions::demo)},
+        {"--gallery", nullptr, "the widget gallery instead of the game", on(&ProgramOptions::gallery)},
+        {"--help", nullptr, "this text", on(&ProgramOptions::help)},
     };
 }
 
 // Options that make no sense together or alone.
 bool checkTogether(const ProgramOptions& o, std::string& error) {
-    if (o.framesGiven && o.screenshot.empty()) error = "--frames goes with --screenshot";
-    else if (!o.shots.empty() && o.script.empty()) error = "--shots goes with --script";
-    else if (!o.script.empty() && !o.screenshot.empty()) error = "--script and --screenshot do not go together";
-    else if (o.demo && o.gallery) error = "--demo and --gallery do not go together";
-    else if (!o.script.empty() && (o.demo || o.gallery)) error = "--script plays the game, not --demo or --gallery";
-    else if (o.tutorial && !o.board) error = "--tutorial goes with --board";
-    else if (o.board && (o.demo || o.gallery)) error = "--board plays the game, not --demo or --gallery";
-    else if (o.offline && !o.server.empty()) error = "--offline and --server do not go together";
+    if (o.framesGiven && o.screenshot.empty())
+        error = "--frames goes with --screenshot";
+    else if (!o.shots.empty() && o.script.empty())
+        error = "--shots goes with --script";
+    else if (!o.script.empty() && !o.screenshot.empty())
+        error = "--script and --screenshot do not go together";
+    else if (o.demo && o.gallery)
+        error = "--demo and --gallery do not go together";
+    else if (!o.script.empty() && (o.demo || o.gallery))
+        error = "--script plays the game, not --demo or --gallery";
+    else if (o.tutorial && !o.board)
+        error = "--tutorial goes with --board";
+    else if (o.board && (o.demo || o.gallery))
+        error = "--board plays the game, not --demo or --gallery";
+    else if (o.offline && !o.server.empty())
+        error = "--offline and --server do not go together";
     return error.empty();
 }
 
 }  // namespace
 
-const std::vector<OptionSpec>& optionTable() {
-    static const std::vector<OptionSpec> table = makeTable();
+const std::vector<OptionRow>& optionTable() {
+    static const std::vector<OptionRow> table = makeTable();
     return table;
 }
 
@@ -147,34 +143,37 @@ bool parseSize(const std::string& text, int& width, int& height) {
 bool parseOptions(int argc, const char* const* argv, ProgramOptions& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& candidate : optionTable())
-            if (arg == candidate.name) spec = &candidate;
-        if (!spec) {
+        const OptionRow* row = nullptr;
+        for (const OptionRow& candidate : optionTable())
+            if (arg == candidate.name) row = &candidate;
+        if (!row) {
             error = "unknown option '" + arg + "'";
             return false;
         }
         std::string value;
-        if (spec->value) {
+        if (row->value) {
             if (i + 1 >= argc) {
-                error = arg + " wants a value (" + spec->value + ")";
+                error = arg + " wants a value (" + row->value + ")";
                 return false;
             }
             value = argv[++i];
         }
-        if (!spec->apply(options, value, error)) return false;
+        if (!row->apply(options, value, error)) return false;
     }
     return checkTogether(options, error);
 }
 
 std::string usageText() {
-    std::string text = "usage: brick-rampart [options]\n"
-                       "Plays Brick Rampart in a window; Escape or Backspace is the back key.\n\n";
-    for (const OptionSpec& spec : optionTable()) {
-        std::string left = std::string("  ") + spec.name + (spec.value ? std::string(" ") + spec.value : "");
-        if (left.size() < 22) left.resize(22, ' ');
-        else left += "  ";
-        text += left + spec.help + "\n";
+    std::string text =
+        "usage: brick-rampart [options]\n"
+        "Plays Brick Rampart in a window; Escape or Backspace is the back key.\n\n";
+    for (const OptionRow& row : optionTable()) {
+        std::string left = std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : "");
+        if (left.size() < 22)
+            left.resize(22, ' ');
+        else
+            left += "  ";
+        text += left + row.help + "\n";
     }
     return text;
 }

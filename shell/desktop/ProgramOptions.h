@@ -18,19 +18,22 @@ struct ProgramOptions {
     int frames = 60;
     bool framesGiven = false;
     std::string script, shots;
+    long seed = 0;
+    bool seedGiven = false;
     bool help = false;
 };
 
-struct OptionSpec {
+struct OptionRow {
+    using Apply = std::function<bool(ProgramOptions&, const std::string& value, std::string& error)>;
     const char* name;
     const char* value;  // the value's placeholder; null for a switch
     const char* help;
     // Applies the value (empty for a switch); false with `error` set when it is malformed.
-    std::function<bool(ProgramOptions&, const std::string& value, std::string& error)> apply;
+    Apply apply;
 };
 
 // Every option, in the order the help lists them.
-const std::vector<OptionSpec>& optionTable();
+const std::vector<OptionRow>& optionTable();
 
 // Fills `options` from argv[1..]; false with `error` set for an unknown option, a missing or malformed value,
 // or options that do not go together.

@@ -2,23 +2,25 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "GameStateReport.h"
 #include "app/GameManager.h"
-#include "eng/base/MainThreadQueue.h"
-#include "eng/scene/TextureCache.h"
 #include "eng/base/Director.h"
 #include "eng/base/EventKeyboard.h"
 #include "eng/base/GLView.h"
+#include "eng/base/MainThreadQueue.h"
+#include "eng/net/HttpClient.h"
+#include "eng/platform/OpenURL.h"
 #include "eng/render/RenderBackend.h"
+#include "eng/scene/TextureCache.h"
 
 namespace {
 
@@ -33,6 +35,13 @@ bool isPlainName(const std::string& name) {
         if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
     return true;
 }
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A name that ends in .png or .jpg keeps its kind; any other becomes NAME.png.
+bool hasPictureExtension(const std::string& name) { return endsWith(name, ".png") || endsWith(name, ".jpg"); }
 
 // Reads exactly `count` numbers and nothing else after them but an optional extra one.
 bool readNumbers(std::istringstream& in, std::vector<float>& numbers, size_t count, size_t optional) {
@@ -52,18 +61,28 @@ ScriptDriver::ScriptDriver(const eng::Size& frameSize, std::string shots, std::o
     : _frameSize(frameSize),
       _shots(std::move(shots)),
       _out(out),
-      _picture(static_cast<int>(frameSize.width), static_cast<int>(frameSize.height)) {}
+      _picture(static_cast<int>(frameSize.width), static_cast<int>(frameSize.height)) {
+    // A script shows nothing, so it starts no browser either: the addresses are told in the state lines.
+    eng::setURLOpener([this](const std::string& url) {
+        _opened.push_back(url);
+        return true;
+    });
+}
+
+ScriptDriver::~ScriptDriver() { eng::setURLOpener(nullptr); }
 
 bool ScriptDriver::isQuit() const { return eng::Director::getInstance()->isEnded(); }
 
-// The game's worker (sound and skeleton preloading) and the picture decoder run on threads of their own; a
-// frame waits for them, so a script sees the same frames on any machine.
+// The game's worker (sound and skeleton preloading), the picture decoder and the HTTP transfers run on threads
+// of their own; a frame waits for them, so a script sees the same frames on any machine.
 void ScriptDriver::waitForWorkers() const {
     auto* worker = static_cast<MultiThreadTask*>(GameManager::getInstance());
     auto* pictures = eng::TextureCache::getInstance();
+    auto* http = eng::HttpClient::getInstance();
     auto* queue = eng::MainThreadQueue::getInstance();
     auto start = std::chrono::steady_clock::now();
-    while (queue->pending() == 0 && (!worker->isIdle() || pictures->getPendingAsyncCount() > 0)) {
+    while (queue->pending() == 0 &&
+           (!worker->isIdle() || pictures->getPendingAsyncCount() > 0 || http->getPendingCount() > 0)) {
         if (std::chrono::steady_clock::now() - start > std::chrono::seconds(kWorkerWaitSeconds)) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -126,7 +145,7 @@ void ScriptDriver::back() {
 
 bool ScriptDriver::shot(const std::string& name) {
     if (!isPlainName(name) || !_picture.isValid()) return false;
-    std::string file = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 ? name : name + ".png";
+    std::string file = hasPictureExtension(name) ? name : name + ".png";
     std::error_code failed;
     std::filesystem::create_directories(_shots, failed);
     eng::Director* director = eng::Director::getInstance();
@@ -140,7 +159,7 @@ bool ScriptDriver::shot(const std::string& name) {
     return _picture.saveToFile((std::filesystem::path(_shots) / file).string());
 }
 
-std::string ScriptDriver::state() const { return describeGameState(); }
+std::string ScriptDriver::state() const { return describeGameState(_opened); }
 
 bool ScriptDriver::runLine(const std::string& line, std::string& error) {
     std::istringstream in(line);
@@ -179,7 +198,7 @@ bool ScriptDriver::runLine(const std::string& line, std::string& error) {
             return false;
         }
         if (!shot(name)) {
-            error = "cannot write " + name + ".png into " + _shots;
+            error = "cannot write " + (hasPictureExtension(name) ? name : name + ".png") + " into " + _shots;
             return false;
         }
     } else if (command == "state") {

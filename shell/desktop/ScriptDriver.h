@@ -1,12 +1,13 @@
 // Plays a launched game from script commands, one a line, with fixed 1/60 s frames as fast as the machine
 // goes: wait SECONDS, tap X Y, swipe X1 Y1 X2 Y2 [SECONDS], back, shot NAME, state. Points are design units
 // of the 640-wide design with the origin at the bottom left; blank lines and lines from '#' are skipped.
-// Each frame first lets the game's worker threads finish. Tests drive the game with the same calls. Main thread
-// only.
+// Each frame first lets the game's worker threads and HTTP transfers finish. Tests drive the game with the
+// same calls. Main thread only.
 #pragma once
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "eng/base/Types.h"
 #include "eng/render/OffscreenRenderBackend.h"
@@ -21,7 +22,11 @@ public:
     static constexpr int kWorkerWaitSeconds = 10;
 
     // `shots` is the folder for the pictures (made when the first is taken); `out` takes the state lines.
+    // Addresses the game opens are recorded rather than handed to the desktop, until this goes.
     ScriptDriver(const eng::Size& frameSize, std::string shots, std::ostream& out);
+    ~ScriptDriver();
+    ScriptDriver(const ScriptDriver&) = delete;
+    ScriptDriver& operator=(const ScriptDriver&) = delete;
 
     // Runs every line until the end or until the game quits: 0, or 2 after a malformed line (told on `err`).
     int run(std::istream& script, std::ostream& err);
@@ -32,11 +37,12 @@ public:
     void tap(const eng::Vec2& point);
     void swipe(const eng::Vec2& from, const eng::Vec2& to, float seconds);
     void back();
-    // Draws the current frame into the shots folder as NAME.png; false when NAME is not a plain file name or
-    // the picture cannot be written.
+    // Draws the current frame into the shots folder as NAME.png (or NAME as it stands for a .png or .jpg
+    // name); false when NAME is not a plain file name or the picture cannot be written.
     bool shot(const std::string& name);
-    // One JSON line: the screen, the popups shown and the board.
+    // One JSON line: the screen, the popups shown, the addresses opened so far and the board.
     std::string state() const;
+    const std::vector<std::string>& getOpened() const { return _opened; }
 
     bool isQuit() const;
     // On by default; off lets a test race the game's workers.
@@ -56,4 +62,5 @@ private:
     eng::OffscreenRenderBackend _picture;
     int _frames = 0;
     bool _waitForWorkers = true;
+    std::vector<std::string> _opened;
 };

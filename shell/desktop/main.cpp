@@ -17,6 +17,7 @@
 #include "ProgramOptions.h"
 #include "ScriptDriver.h"
 #include "app/GameApplication.h"
+#include "app/GameManager.h"
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/Director.h"
 #include "eng/base/EventDispatcher.h"
@@ -97,8 +98,17 @@ void quitOnBack() {
     eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 10);
 }
 
+// Without a display server to name and no driver chosen, SDL would only fall back to drawing nowhere.
+bool mayHaveDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* value = std::getenv(name))
+            if (value[0]) return true;
+    return false;
+}
+
 std::unique_ptr<eng::DesktopWindow> openWindow(const ProgramOptions& options) {
-    auto window = eng::DesktopWindow::open({"Brick Rampart", options.width, options.height, true});
+    std::unique_ptr<eng::DesktopWindow> window;
+    if (mayHaveDisplay()) window = eng::DesktopWindow::open({"Brick Rampart", options.width, options.height, true});
     std::string driver = window ? window->getVideoDriver() : "";
     if (window && !isHeadlessDriver(driver)) return window;
     std::fprintf(stderr, "brick-rampart: no display%s; try --script FILE or --screenshot FILE\n",
@@ -131,8 +141,8 @@ int runDemo(const ProgramOptions& options) {
     auto* director = eng::Director::getInstance();
     if (!options.screenshot.empty()) {
         chooseAudio(false);
-        eng::GLView* view = eng::GLView::createWithFrameSize(
-            {static_cast<float>(options.width), static_cast<float>(options.height)});
+        eng::GLView* view =
+            eng::GLView::createWithFrameSize({static_cast<float>(options.width), static_cast<float>(options.height)});
         view->setDesignResolutionSize(kDemoWidth, kDemoHeight, eng::ResolutionPolicy::SHOW_ALL);
         director->setOpenGLView(view);
         eng::OffscreenRenderBackend backend(options.width, options.height);
@@ -161,6 +171,7 @@ void launchGame(GameApplication& app, eng::HeadlessDriver* headless, const Progr
     else
         app.applicationDidFinishLaunching();
     setup::connectServices(options);
+    if (options.seedGiven) srand48(options.seed);
     if (options.board) setup::openBoard(options.tutorial);
     if (options.stats) eng::Director::getInstance()->setDisplayStats(true);
 }
@@ -206,8 +217,12 @@ int runGameWindow(const ProgramOptions& options) {
     if (!window) return kNoDisplay;
     chooseAudio(true);
     launchGame(app, nullptr, options);
+    setup::followWindowSize();
     DesktopPlatform platform;
-    return window->run();
+    int status = window->run();
+    // Closing the window ends the game as the double back press does, with the same saving.
+    if (!eng::Director::getInstance()->isEnded()) GameManager::getInstance()->stop();
+    return status;
 }
 
 }  // namespace

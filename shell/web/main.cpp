@@ -1,39 +1,46 @@
 // brick-rampart in the browser: the page's canvas is the window (540 x 960 pixels, scaled by the page), the
-// assets are preloaded under /assets/, the saves live in IndexedDB under /save/. It shows what the desktop
-// program shows, with the desktop side of the native bridge. The page keeps running the frames after main.
-#include <cstdio>
-#include <cstdlib>
+// assets are preloaded under /assets/, the saves live in IndexedDB under /save/, and the game's services are
+// the development server that serves the page. It plays the game as the desktop program does, with the
+// desktop side of the native bridge. The page keeps running the frames after main returns.
+#include <emscripten.h>
 
-#include "DemoScene.h"
+#include <cstdio>
+#include <string>
+
 #include "DesktopPlatform.h"
-#include "eng/base/Director.h"
-#include "eng/base/FileUtils.h"
-#include "eng/base/GLView.h"
+#include "GameSetup.h"
+#include "ProgramOptions.h"
+#include "app/GameApplication.h"
 #include "eng/platform/DesktopWindow.h"
-#include "eng/render/FontAliases.h"
 
 namespace {
 
-constexpr float kDesignWidth = 640.f, kDesignHeight = 1136.f;
+std::string pageOrigin() {
+    char origin[1024];
+    EM_ASM({ stringToUTF8(location.origin + "/", $0, $1); }, origin, sizeof origin);
+    return origin;
+}
 
 }  // namespace
 
 int main() {
-    eng::FileUtils* files = eng::FileUtils::getInstance();
-    files->setWritablePath("/save/");
-    files->addSearchPath("/assets/");
-    eng::FontAliases::getInstance()->loadFile("/assets/fonts.json");
+    ProgramOptions options;
+    options.writable = "/save/";
+    options.server = pageOrigin();
+    if (!setup::prepareFiles(options, "/assets/")) return 1;
 
     // Kept for the page's lifetime: main returns while the frames go on.
-    eng::DesktopWindow* window = eng::DesktopWindow::open({}).release();
+    auto* app = new GameApplication();
+    app->initGLContextAttrs();
+    eng::DesktopWindow* window =
+        eng::DesktopWindow::open({"Brick Rampart", options.width, options.height, false}).release();
     if (!window) {
         std::fprintf(stderr, "brick-rampart: no WebGL canvas\n");
         return 1;
     }
-    eng::Director* director = eng::Director::getInstance();
-    director->getOpenGLView()->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::SHOW_ALL);
+    setup::prepareServices(options);
+    app->applicationDidFinishLaunching();
+    setup::connectServices(options);
     new DesktopPlatform();
-    files->createDirectory("/tmp/demo/");
-    director->runWithScene(demo::createDemoScene("/tmp/demo/"));
     return window->run();
 }

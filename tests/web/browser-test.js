@@ -1,6 +1,9 @@
-// Plays the browser build in headless Chromium: serves build-web/ through the development server, opens the
-// page, checks what it shows against the desktop program's offscreen pictures, and reports the page's figures.
-// Usage: node tests/web/browser-test.js ROOT   (scripts/web --test builds first). Pictures go to ROOT/out/web/.
+// Plays the browser build in headless Chromium: serves build-web/ through the development server, checks the
+// engine's HTTP outcomes in the page, plays from the home screen through the tutorial question, a swipe and
+// the tutorial's reward, compares each picture with the desktop program's offscreen one of the same flow,
+// hides and shows the page, reloads it and checks that the progress survived; prints the page's figures.
+// Usage: node tests/web/browser-test.js ROOT   (scripts/web --test builds first). Pictures go to ROOT/out/web/:
+// browser-NAME.png from the page, desktop/NAME.png from the desktop program playing the same flow.
 'use strict';
 
 const { spawn, execFileSync } = require('child_process');
@@ -33,11 +36,46 @@ function startServer() {
   });
 }
 
-// The desktop program's offscreen picture after `frames` frames of 1/60 s, with the given arguments.
-function desktopPicture(args, frames, file) {
-  execFileSync(path.join(root, 'build', 'brick-rampart'), [...args, '--screenshot', file, '--frames', String(frames)],
-               { stdio: 'ignore', timeout: 120000 });
-  return fs.readFileSync(file);
+// The flow both programs play, in page pixels of the 540 x 960 canvas (y down): waits in seconds, taps,
+// swipes and the pictures to compare.
+const flow = [
+  { wait: 3.5 },
+  { shot: 'home' },
+  { tap: [267, 550] },  // play
+  { wait: 1.5 },
+  { shot: 'question' },
+  { tap: [388, 560] },  // "Play Now!"
+  { wait: 4 },
+  { shot: 'tutorial' },
+  { tap: [270, 480] }, { wait: 1.5 }, { tap: [270, 480] }, { wait: 1.5 }, { tap: [270, 480] }, { wait: 1.5 },
+  { swipe: [[130, 415], [420, 415]] },  // step 4: "Swipe right" joins the two castle tiles
+  { wait: 0.6 },
+  // Mid-battle the projectiles fly and the next tile is drawn at random: the two pictures differ more there.
+  { shot: 'battle', fps: true, farLimit: 0.1 },
+  { wait: 2.5 },
+  { tap: [70, 32] },  // skip: the tutorial ends and pays its reward
+  { wait: 2 },
+  { shot: 'reward' },
+];
+
+// The desktop program plays the same flow offscreen with fixed 1/60 s frames; its pictures, by name.
+function desktopPictures(writable) {
+  const design = ([x, y]) => `${(x * 640 / 540).toFixed(1)} ${((960 - y) * 640 / 540).toFixed(1)}`;
+  const lines = flow.map((step) => {
+    if (step.wait) return `wait ${step.wait}`;
+    if (step.tap) return `tap ${design(step.tap)}`;
+    if (step.swipe) return `swipe ${design(step.swipe[0])} ${design(step.swipe[1])}`;
+    return `shot ${step.shot}`;
+  });
+  const script = path.join(out, 'flow.script');
+  const shots = path.join(out, 'desktop');
+  fs.writeFileSync(script, lines.join('\n') + '\n');
+  execFileSync(path.join(root, 'build', 'brick-rampart'),
+               ['--script', script, '--shots', shots, '--writable', writable, '--server', `http://127.0.0.1:${port}/`],
+               { stdio: 'ignore', timeout: 300000 });
+  const pictures = {};
+  for (const step of flow) if (step.shot) pictures[step.shot] = fs.readFileSync(path.join(shots, step.shot + '.png'));
+  return pictures;
 }
 
 // Compares two PNG pictures of the same size in a plain page: the mean difference of the colour channels
@@ -158,6 +196,20 @@ async function checkHideAndShow(browser, page) {
   check('a page shown again moves on', moved.mean > 0, `mean difference ${moved.mean.toFixed(3)}/255`);
 }
 
+// The progress file as the page's file system holds it: gold and whether the tutorial reward was paid.
+async function savedProgress(page) {
+  const bytes = await page.evaluate(() => {
+    try {
+      return Array.from(Module.FS.readFile('/save/brk.dat'));
+    } catch (e) {
+      return null;
+    }
+  });
+  if (!bytes || bytes.length < 24) return null;
+  const view = new DataView(Uint8Array.from(bytes).buffer);
+  return { gold: view.getInt32(12, true), tutorialReward: view.getInt32(16, true) };
+}
+
 async function main() {
   fs.mkdirSync(out, { recursive: true });
   for (const name of ['index.html', 'brick-rampart.js', 'brick-rampart.wasm', 'brick-rampart.data']) {
@@ -172,7 +224,8 @@ async function main() {
   const browser = await chromium.launch({
     executablePath: process.env.BRK_CHROMIUM || '/usr/bin/chromium',
     // Headless Chromium draws WebGL on its software fallback.
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'],
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+           '--autoplay-policy=no-user-gesture-required'],
   });
   try {
     const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
@@ -185,21 +238,88 @@ async function main() {
 
     await checkHttp(context);
 
+    const writable = fs.mkdtempSync(path.join(require('os').tmpdir(), 'brk-web-desktop-'));
+    const desktop = desktopPictures(writable);
+    fs.rmSync(writable, { recursive: true, force: true });
+
     await page.goto(`http://127.0.0.1:${port}/`);
     check('the page is cross-origin isolated', await page.evaluate(() => self.crossOriginIsolated));
     await page.waitForFunction(() => window.Module && Module.firstFrameAt, null, { timeout: 60000 });
     const firstFrame = await page.evaluate(() => Module.firstFrameAt);
     console.log(`figure: first frame ${(firstFrame / 1000).toFixed(2)} s after the page started loading`);
 
-    await page.waitForTimeout(2000);
-    const browserDemo = await canvasPicture(page, path.join(out, 'browser-demo.png'));
-    const desktopDemo = desktopPicture(['--demo'], 120, path.join(out, 'desktop-demo.png'));
-    const demo = await comparePictures(browser, browserDemo, desktopDemo);
-    // The demo moves (a turning tile, particles, a counter), so the two pictures differ where it moves.
-    check('the demo scene matches the desktop picture', !demo.error && demo.farShare < 0.1,
-          demo.error || `mean difference ${demo.mean.toFixed(2)}/255, ${(demo.farShare * 100).toFixed(2)}% of pixels far off`);
-    console.log(`figure: ${(await framesPerSecond(page, 3)).toFixed(1)} frames per second on the demo scene`);
+    // The first frame of the home screen: the first canvas picture close to the desktop one.
+    let homeAt = null;
+    while (homeAt === null) {
+      const at = await page.evaluate(() => performance.now());
+      const seen = await page.locator('#canvas').screenshot();
+      const near = await comparePictures(browser, seen, desktop.home);
+      if (!near.error && near.farShare < 0.05) homeAt = at;
+      else if (at > 60000) throw new Error('no home screen within 60 s');
+    }
+    console.log(`figure: home screen ${(homeAt / 1000).toFixed(2)} s after the page started loading ` +
+                '(its splash shows for 1.5 s)');
+
+    // The flow's first wait counts from the first frame, as the desktop's counts from start-up.
+    let waited = (await page.evaluate(() => performance.now()) - firstFrame) / 1000;
+    for (const step of flow) {
+      if (step.wait) {
+        const seconds = step.wait - waited;
+        waited = 0;
+        if (seconds > 0) await page.waitForTimeout(seconds * 1000);
+      } else if (step.tap) {
+        await page.mouse.click(step.tap[0], step.tap[1]);
+      } else if (step.swipe) {
+        const [[x1, y1], [x2, y2]] = step.swipe;
+        await page.mouse.move(x1, y1);
+        await page.mouse.down();
+        for (let i = 1; i <= 9; ++i) {
+          await page.mouse.move(x1 + (x2 - x1) * i / 9, y1 + (y2 - y1) * i / 9);
+          await page.waitForTimeout(16);
+        }
+        await page.mouse.up();
+      } else {
+        const seen = await canvasPicture(page, path.join(out, `browser-${step.shot}.png`));
+        const difference = await comparePictures(browser, seen, desktop[step.shot]);
+        const limit = step.farLimit || 0.05;
+        check(`the ${step.shot} picture matches the desktop one`, !difference.error && difference.farShare < limit,
+              difference.error || `mean difference ${difference.mean.toFixed(2)}/255, ` +
+              `${(difference.farShare * 100).toFixed(2)}% of pixels far off`);
+        if (step.fps) {
+          const fps = await framesPerSecond(page, 2);
+          console.log(`figure: ${fps.toFixed(1)} frames per second on the board mid-battle`);
+          waited = 2;
+        }
+      }
+    }
+    const paid = await savedProgress(page);
+    check('the tutorial reward is saved', !!paid && paid.tutorialReward === 1 && paid.gold > 0, JSON.stringify(paid));
     await checkHideAndShow(browser, page);
+
+    await page.reload();
+    await page.waitForFunction(() => window.Module && Module.firstFrameAt, null, { timeout: 60000 });
+    const kept = await savedProgress(page);
+    check('a reload keeps the progress', !!paid && !!kept && kept.gold === paid.gold && kept.tutorialReward === 1,
+          JSON.stringify(kept));
+    await page.waitForTimeout(3500);
+    await page.mouse.click(267, 550);  // play: no tutorial question for a player who was asked
+    await page.waitForTimeout(1500);
+    const again = await canvasPicture(page, path.join(out, 'browser-play-again.png'));
+    const asked = await comparePictures(browser, again, desktop.question);
+    check('after a reload, play asks no tutorial question', !asked.error && asked.farShare > 0.2,
+          `${(asked.farShare * 100).toFixed(1)}% of pixels differ from the question`);
+
+    // The browser's back gesture is the game's back key and leaves the player on the page: on the board it
+    // opens the pause popup.
+    await page.waitForTimeout(2000);
+    const board = await canvasPicture(page, path.join(out, 'browser-board.png'));
+    const address = page.url();
+    await page.goBack();
+    await page.waitForTimeout(1000);
+    const paused = await canvasPicture(page, path.join(out, 'browser-back.png'));
+    const pause = await comparePictures(browser, board, paused);
+    check('the back gesture stays on the page and reaches the game', page.url() === address && pause.farShare > 0.1,
+          `${(pause.farShare * 100).toFixed(1)}% of pixels changed`);
 
     check('no errors on the page', errors.length === 0, errors.join(' | '));
   } finally {

@@ -23,6 +23,8 @@ Sequence* Sequence::createWithActions(const std::vector<FiniteTimeAction*>& acti
 }
 
 Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions) : ActionInterval(0.f) {
+    // One block for the list, not one per growth step.
+    _parts.reserve(actions.size());
     double end = 0.0;
     for (FiniteTimeAction* action : actions) {
         if (!action) continue;
@@ -81,6 +83,7 @@ Spawn* Spawn::createWithActions(const std::vector<FiniteTimeAction*>& actions) {
 }
 
 Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions) : ActionInterval(0.f) {
+    _parts.reserve(actions.size());
     float longest = 0.f;
     for (FiniteTimeAction* action : actions) {
         if (!action) continue;

@@ -32,14 +32,15 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
-// Fresh blocks of every size come from one slab in turn, so an action tree built in one go (its leaves,
-// their lists, the composites above them) lies in one run of memory.
-char* g_cursor = nullptr;
-std::size_t g_left = 0;  // bytes of the current slab not yet handed out
+struct SizeClass {
+    FreeBlock* free = nullptr;
+    char* cursor = nullptr;
+    std::size_t left = 0;  // bytes of the current slab not yet handed out
+};
 
-FreeBlock* g_free[kLargestBlock / kGranule];
+SizeClass g_classes[kLargestBlock / kGranule];
 
-std::size_t classOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kGranule; }
+SizeClass& classOf(std::size_t size) { return g_classes[size == 0 ? 0 : (size - 1) / kGranule]; }
 
 // Slabs live as long as the process: an action may be released during static destruction.
 void keepSlab(void* slab) {
@@ -51,22 +52,20 @@ void keepSlab(void* slab) {
 
 void* allocate(std::size_t size) {
     if (size > kLargestBlock) return ::operator new(size);
-    const std::size_t sizeClass = classOf(size);
-    if (FreeBlock* block = g_free[sizeClass]) {
-        g_free[sizeClass] = block->next;
+    SizeClass& sizeClass = classOf(size);
+    if (FreeBlock* block = sizeClass.free) {
+        sizeClass.free = block->next;
         return block;
     }
-    const std::size_t blockBytes = (sizeClass + 1) * kGranule;
-    if (g_left < blockBytes) {
-        // The slab's tail is too small for this block: it goes to the free list of the size it can hold.
-        if (g_left >= kGranule) deallocate(g_cursor, g_left / kGranule * kGranule);
-        g_cursor = static_cast<char*>(::operator new(kSlabBytes));
-        g_left = kSlabBytes;
-        keepSlab(g_cursor);
+    std::size_t blockBytes = static_cast<std::size_t>(&sizeClass - g_classes + 1) * kGranule;
+    if (sizeClass.left < blockBytes) {
+        sizeClass.cursor = static_cast<char*>(::operator new(kSlabBytes));
+        sizeClass.left = kSlabBytes;
+        keepSlab(sizeClass.cursor);
     }
-    void* block = g_cursor;
-    g_cursor += blockBytes;
-    g_left -= blockBytes;
+    void* block = sizeClass.cursor;
+    sizeClass.cursor += blockBytes;
+    sizeClass.left -= blockBytes;
     return block;
 }
 
@@ -76,10 +75,10 @@ void deallocate(void* block, std::size_t size) noexcept {
         ::operator delete(block);
         return;
     }
+    SizeClass& sizeClass = classOf(size);
     auto* freed = static_cast<FreeBlock*>(block);
-    FreeBlock*& list = g_free[classOf(size)];
-    freed->next = list;
-    list = freed;
+    freed->next = sizeClass.free;
+    sizeClass.free = freed;
 }
 
 #endif

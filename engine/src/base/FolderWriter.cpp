@@ -9,11 +9,24 @@
 #include <cerrno>
 #include <cstring>
 
+#include "eng/base/FileUtils.h"
+
 namespace eng {
 
 namespace {
 
 std::atomic<unsigned> g_stageNumber{0};
+
+// One flush of the file system that holds the folder. The browser's is memory, written back to IndexedDB
+// whenever the change count moves, so there it has nothing to do.
+int flushFileSystem(int folder) {
+#ifdef __EMSCRIPTEN__
+    (void)folder;
+    return 0;
+#else
+    return ::syncfs(folder);
+#endif
+}
 
 bool isSafePart(const std::string& part) {
     return !part.empty() && part != "." && part != ".." && part.find('\0') == std::string::npos;
@@ -94,7 +107,7 @@ bool FolderWriter::closeCurrent() {
 
 bool FolderWriter::commit() {
     // One flush of the file system for all staged files, before any of them takes its place.
-    if (!closeCurrent() || ::syncfs(_root) != 0) return false;
+    if (!closeCurrent() || flushFileSystem(_root) != 0) return false;
     while (!_staged.empty()) {
         const Staged& file = _staged.front();
         if (::renameat(_root, file.temp.c_str(), file.parent, file.leaf.c_str()) != 0) return false;
@@ -103,6 +116,7 @@ bool FolderWriter::commit() {
     for (const auto& folder : _folders) ::fsync(folder.second);
     ::fsync(_root);
     _made.clear();
+    FileUtils::getInstance()->noteChange();
     return true;
 }
 

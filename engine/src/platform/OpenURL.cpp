@@ -16,6 +16,17 @@ extern char** environ;
 
 namespace eng {
 
+namespace {
+
+std::function<bool(const std::string&)>& replacedOpener() {
+    static std::function<bool(const std::string&)> opener;
+    return opener;
+}
+
+}  // namespace
+
+void setURLOpener(std::function<bool(const std::string& url)> opener) { replacedOpener() = std::move(opener); }
+
 bool isOpenableURL(const std::string& url) {
     if (url.empty() || url.size() > 8192) return false;
     // Control characters never belong in an address; a leading '-' would read as an option.
@@ -28,6 +39,7 @@ bool isOpenableURL(const std::string& url) {
 #ifdef __EMSCRIPTEN__
 bool openURL(const std::string& url) {
     if (!isOpenableURL(url)) return false;
+    if (replacedOpener()) return replacedOpener()(url);
     // A new tab with no handle back to the game's page (so window.open gives nothing to check).
     EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, url.c_str());
     return true;
@@ -35,6 +47,7 @@ bool openURL(const std::string& url) {
 #else
 bool openURL(const std::string& url) {
     if (!isOpenableURL(url)) return false;
+    if (replacedOpener()) return replacedOpener()(url);
     std::string program = "xdg-open";
     char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;

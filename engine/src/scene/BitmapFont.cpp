@@ -1,11 +1,11 @@
 #include "scene/BitmapFont.h"
 
+#include <tinyxml2.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
-
-#include <tinyxml2.h>
 
 #include "eng/base/FileUtils.h"
 #include "eng/scene/TextureCache.h"

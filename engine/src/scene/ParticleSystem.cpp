@@ -116,8 +116,8 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
     }
     if (!texture && !embedded.empty()) {
         // Unnamed pictures are cached by their bytes, so every system from one file shares one texture.
-        std::string key = textureName.empty() ? "embedded:" + std::to_string(std::hash<std::string>()(embedded))
-                                              : textureName;
+        std::string key =
+            textureName.empty() ? "embedded:" + std::to_string(std::hash<std::string>()(embedded)) : textureName;
         texture = cache->getTextureForKey(key);
         std::string png;
         std::string data = base64::decode(embedded);

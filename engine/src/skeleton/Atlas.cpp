@@ -77,6 +77,16 @@ const AtlasRegion* Atlas::findRegion(const std::string& name) const {
 }
 
 Texture2D* Atlas::getTexture(AtlasPage& page) {
+    if (!page.texture && !page.textureMissing && page.premultiplied) {
+        // Decoding multiplies by alpha once more: undone on a texture of this page's own, outside the cache.
+        page.texture = Texture2D::createWithFile(FileUtils::getInstance()->fullPathForFilename(page.path));
+        if (page.texture) {
+            std::vector<uint8_t> pixels = page.texture->getPixels();
+            imagecodec::unpremultiply(pixels);
+            page.texture->updatePixels(pixels.data());
+        }
+        page.textureMissing = !page.texture;
+    }
     if (!page.texture && !page.textureMissing) {
         page.texture = TextureCache::getInstance()->addImage(page.path);
         page.textureMissing = !page.texture;
@@ -174,6 +184,8 @@ bool Atlas::parse(const std::string& text, const std::string& directory, std::st
                 page->magFilter = f[1];
             } else if (key == "repeat") {
                 page->repeat = value;
+            } else if (key == "pma") {
+                page->premultiplied = value == "true";
             }
             continue;
         }

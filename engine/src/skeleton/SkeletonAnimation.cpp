@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "eng/render/Renderer.h"
+#include "eng/skeleton/ClippingAttachment.h"
 #include "eng/skeleton/MeshAttachment.h"
 #include "eng/skeleton/RegionAttachment.h"
 #include "eng/skeleton/SkeletonJson.h"
@@ -182,20 +183,20 @@ void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& transfor
     };
 
     Geometry geometry;
-    for (const Slot* slot : _skeleton->getDrawOrder()) {
+    auto drawSlot = [&](const Slot* slot) {
         const Attachment* attachment = slot->attachment;
-        if (!attachment || !attachment->getRegion()) continue;
+        if (!attachment || !attachment->getRegion()) return;
         Texture2D* texture = Atlas::getTexture(*attachment->getRegion()->page);
-        if (!texture) continue;  // a missing page leaves its parts out
+        if (!texture) return;  // a missing page leaves its parts out
         const Color4F& c = slot->color;
         const Color4F& ac = attachment->color;
         float a = skin.a * c.a * ac.a * opacity;
-        if (a <= 0.f) continue;
+        if (a <= 0.f) return;
         // Premultiplied vertex colour.
         Color4B color(toByte(skin.r * c.r * ac.r * tint.r / 255.f * a),
                       toByte(skin.g * c.g * ac.g * tint.g / 255.f * a),
                       toByte(skin.b * c.b * ac.b * tint.b / 255.f * a), toByte(a));
-        if (!slotGeometry(*slot, geometry)) continue;
+        if (!slotGeometry(*slot, geometry)) return;
         BlendFunc blend = blendFor(slot->data->blend);
         if (texture != batchTexture || blend != batchBlend || _vertexCount + geometry.vertexCount > 0xFFFF) {
             flush();
@@ -211,12 +212,43 @@ void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& transfor
             out[i].color = color;
             out[i].texCoord = geometry.uvs[i];
         }
+        const uint16_t* indices = geometry.indices;
+        uint32_t indexCount = geometry.indexCount;
+        size_t base = first;
+        if (_clipper.isActive()) {
+            // What is left inside the mask replaces the slot's vertices.
+            _clipper.clip(out, geometry.indices, geometry.indexCount);
+            const std::vector<Vertex>& kept = _clipper.getVertices();
+            _vertexCount = first;
+            if (_vertexCount + kept.size() > 0xFFFF) flush();
+            base = _vertexCount;
+            _vertexCount += kept.size();
+            if (_vertices.size() < _vertexCount) _vertices.resize(_vertexCount);
+            std::copy(kept.begin(), kept.end(), _vertices.begin() + static_cast<long>(base));
+            indices = _clipper.getIndices().data();
+            indexCount = static_cast<uint32_t>(_clipper.getIndices().size());
+        }
         const size_t at = _indexCount;
-        _indexCount += geometry.indexCount;
+        _indexCount += indexCount;
         if (_indices.size() < _indexCount) _indices.resize(_indexCount);
-        for (uint32_t i = 0; i < geometry.indexCount; ++i)
-            _indices[at + i] = static_cast<uint16_t>(first + geometry.indices[i]);
+        for (uint32_t i = 0; i < indexCount; ++i) _indices[at + i] = static_cast<uint16_t>(base + indices[i]);
+    };
+
+    int clipEnd = -1;
+    for (const Slot* slot : _skeleton->getDrawOrder()) {
+        const Attachment* attachment = slot->attachment;
+        if (attachment && attachment->getType() == Attachment::Type::Clipping) {
+            const auto& clip = *static_cast<const ClippingAttachment*>(attachment);
+            _clipPolygon.resize(clip.getVertexCount());
+            clip.computeWorldVertices(*_skeleton, *slot, _clipPolygon.data(), sizeof(Vec2), transform);
+            _clipper.begin(_clipPolygon.data(), _clipPolygon.size());
+            clipEnd = clip.endSlot;
+            continue;
+        }
+        drawSlot(slot);
+        if (_clipper.isActive() && slot->data->index == clipEnd) _clipper.end();
     }
+    _clipper.end();
     flush();
 }
 

@@ -8,7 +8,6 @@
 
 namespace eng {
 
-
 SkeletonData* SkeletonJson::readSkeletonData(const std::string& json) {
     _error.clear();
     _notDrawn.clear();

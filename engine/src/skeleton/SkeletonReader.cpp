@@ -107,8 +107,8 @@ bool SkeletonReader::numbers(const Value& list, float scale, std::vector<float>&
 // Absent or "linear", "stepped", or a bezier: older files give [cx1, cy1, cx2, cy2] (or cx1 with "c2", "c3",
 // "c4") as fractions of the step, shared by all values; newer ones give four numbers per value in seconds and
 // value units.
-void SkeletonReader::curves(const Value& keys, rapidjson::SizeType index, int count, const float* from,
-                            const float* to, Curve* out) {
+void SkeletonReader::curves(const Value& keys, rapidjson::SizeType index, int count, const float* from, const float* to,
+                            Curve* out) {
     for (int i = 0; i < count; ++i) out[i] = Curve();
     const Value& key = keys[index];
     auto it = key.FindMember("curve");
@@ -131,7 +131,8 @@ void SkeletonReader::curves(const Value& keys, rapidjson::SizeType index, int co
         if (index + 1 >= keys.Size() || !keys[index + 1].IsObject()) return;  // the last key curves to nothing
         float t0 = number(key, "time", 0.f), t1 = number(keys[index + 1], "time", 0.f);
         for (int i = 0; i < count; ++i) {
-            rapidjson::SizeType at = std::min<rapidjson::SizeType>(static_cast<rapidjson::SizeType>(i) * 4, v.Size() - 4);
+            rapidjson::SizeType at =
+                std::min<rapidjson::SizeType>(static_cast<rapidjson::SizeType>(i) * 4, v.Size() - 4);
             for (rapidjson::SizeType k = 0; k < 4; ++k)
                 if (!finite(v[at + k])) {
                     fail("bad curve");
@@ -139,7 +140,9 @@ void SkeletonReader::curves(const Value& keys, rapidjson::SizeType index, int co
                 }
             if (t1 <= t0) continue;
             float dv = to[i] - from[i];
-            auto x = [&](rapidjson::SizeType k) { return static_cast<float>((v[at + k].GetDouble() - t0) / (t1 - t0)); };
+            auto x = [&](rapidjson::SizeType k) {
+                return static_cast<float>((v[at + k].GetDouble() - t0) / (t1 - t0));
+            };
             auto y = [&](rapidjson::SizeType k, float flat) {
                 return dv == 0.f ? flat : static_cast<float>((v[at + k].GetDouble() - from[i]) / dv);
             };
@@ -237,9 +240,10 @@ bool SkeletonReader::readBones(const Value& bones) {
         bone.scaleY = number(map, "scaleY", 1.f);
         bone.shearX = number(map, "shearX", 0.f);
         bone.shearY = number(map, "shearY", 0.f);
-        if (string(map, "transform", "normal") != "normal" || !boolean(map, "inheritRotation", true) ||
-            !boolean(map, "inheritScale", true))
+        if (string(map, "transform", "normal") != "normal" || string(map, "inherit", "normal") != "normal" ||
+            !boolean(map, "inheritRotation", true) || !boolean(map, "inheritScale", true))
             notDrawn("bones that do not inherit their parent's whole transform");
+        if (boolean(map, "flipX", false) || boolean(map, "flipY", false)) notDrawn("bone flips");
         if (!_error.empty()) return false;
         _data.bones.push_back(bone);
     }
@@ -259,7 +263,8 @@ bool SkeletonReader::readSlots(const Value& slots) {
         if (slot.bone < 0) return fail("slot bone not found: " + bone);
         slot.color = color(map, "color");
         slot.attachmentName = string(map, "attachment");
-        std::string blend = string(map, "blend", "normal");
+        // The oldest files mark additive slots with a flag.
+        std::string blend = string(map, "blend", boolean(map, "additive", false) ? "additive" : "normal");
         if (blend == "normal")
             slot.blend = SkeletonBlend::Normal;
         else if (blend == "additive")
@@ -286,7 +291,8 @@ bool SkeletonReader::readIk(const Value& constraints) {
         if (_data.findIkConstraintIndex(ik.name) >= 0) return fail("duplicate IK constraint " + ik.name);
         ik.order = integer(map, "order", 0);
         const Value* bones = array(map, "bones");
-        if (!bones || bones->Empty() || bones->Size() > 2) return fail("IK constraint " + ik.name + " needs one or two bones");
+        if (!bones || bones->Empty() || bones->Size() > 2)
+            return fail("IK constraint " + ik.name + " needs one or two bones");
         for (const Value& bone : bones->GetArray()) {
             int index = bone.IsString() ? _data.findBoneIndex(bone.GetString()) : -1;
             if (index < 0) return fail("IK bone not found in " + ik.name);
@@ -299,8 +305,10 @@ bool SkeletonReader::readIk(const Value& constraints) {
         if (ik.target < 0) return fail("IK target not found: " + target);
         ik.mix = number(map, "mix", 1.f);
         ik.bendDirection = boolean(map, "bendPositive", true) ? 1 : -1;
-        if (number(map, "softness", 0.f) != 0.f || boolean(map, "stretch", false) || boolean(map, "compress", false))
-            notDrawn("IK stretch, compress and softness");
+        ik.compress = boolean(map, "compress", false);
+        ik.stretch = boolean(map, "stretch", false);
+        ik.uniform = boolean(map, "uniform", false);
+        if (number(map, "softness", 0.f) != 0.f) notDrawn("IK softness");
         if (!_error.empty()) return false;
         _data.ikConstraints.push_back(ik);
     }

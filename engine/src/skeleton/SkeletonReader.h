@@ -39,6 +39,13 @@ private:
         return false;
     }
     void notDrawn(const std::string& feature) { _unsupported.insert(feature); }
+    // Deform and draw-order keys each hold a whole copy of what they move; a short file could ask for gigabytes
+    // that way, so what all its keys may hold is capped.
+    bool spend(size_t values) {
+        if (values > _keyBudget) return fail("the animation keys would hold more than the cap allows");
+        _keyBudget -= values;
+        return true;
+    }
     float number(const Value& object, const char* key, float fallback);
     int integer(const Value& object, const char* key, int fallback);
     bool boolean(const Value& object, const char* key, bool fallback);
@@ -66,6 +73,9 @@ private:
     bool readRegion(Skin& skin, int slot, const std::string& name, const Value& map);
     bool readMesh(Skin& skin, int slot, const std::string& name, const Value& map, bool linked);
     bool readMeshShape(MeshAttachment& mesh, const Value& map);
+    bool readClipping(Skin& skin, int slot, const std::string& name, const Value& map);
+    // Plain or weighted vertices (see VertexAttachment) of `count` vertices.
+    bool readVertices(VertexAttachment& target, const Value& list, size_t count);
     bool linkMeshes();
 
     // Animations (SkeletonReader_animations.cpp).
@@ -81,7 +91,8 @@ private:
     SkeletonData& _data;
     Atlas* _atlas;
     float _scale;
-    bool _newCurves = false;  // 4.x: bezier control points in seconds and value units, one curve per value
+    size_t _keyBudget = size_t{16} << 20;  // floats and ints over all deform and draw-order keys
+    bool _newCurves = false;               // 4.x: bezier control points in seconds and value units, one curve per value
     std::string _error;
     std::set<std::string> _unsupported;
     std::vector<LinkedMesh> _linked;

@@ -57,10 +57,11 @@ bool SkeletonReader::readBoneTimelines(Timelines& timelines, const Value& bones,
         Axis axis;
     };
     static const Kind kinds[] = {
-        {"rotate", P::Rotate, Axis::Both},     {"translate", P::Translate, Axis::Both}, {"translatex", P::Translate, Axis::X},
-        {"translatey", P::Translate, Axis::Y}, {"scale", P::Scale, Axis::Both},         {"scalex", P::Scale, Axis::X},
-        {"scaley", P::Scale, Axis::Y},         {"shear", P::Shear, Axis::Both},         {"shearx", P::Shear, Axis::X},
-        {"sheary", P::Shear, Axis::Y},
+        {"rotate", P::Rotate, Axis::Both},     {"translate", P::Translate, Axis::Both},
+        {"translatex", P::Translate, Axis::X}, {"translatey", P::Translate, Axis::Y},
+        {"scale", P::Scale, Axis::Both},       {"scalex", P::Scale, Axis::X},
+        {"scaley", P::Scale, Axis::Y},         {"shear", P::Shear, Axis::Both},
+        {"shearx", P::Shear, Axis::X},         {"sheary", P::Shear, Axis::Y},
     };
     for (auto bone = bones.MemberBegin(); bone != bones.MemberEnd(); ++bone) {
         int boneIndex = _data.findBoneIndex(bone->name.GetString());
@@ -187,10 +188,9 @@ bool SkeletonReader::readIkTimelines(Timelines& timelines, const Value& constrai
             float to = i + 1 < keys.Size() && keys[i + 1].IsObject() ? number(keys[i + 1], "mix", 1.f) : from;
             Curve c[2];  // newer files add a softness curve, which is not drawn
             curves(keys, i, 1, &from, &to, c);
-            timeline->addFrame(time, from, boolean(keys[i], "bendPositive", true) ? 1 : -1, c[0]);
-            if (number(keys[i], "softness", 0.f) != 0.f || boolean(keys[i], "stretch", false) ||
-                boolean(keys[i], "compress", false))
-                notDrawn("IK stretch, compress and softness");
+            timeline->addFrame(time, from, boolean(keys[i], "bendPositive", true) ? 1 : -1,
+                               boolean(keys[i], "compress", false), boolean(keys[i], "stretch", false), c[0]);
+            if (number(keys[i], "softness", 0.f) != 0.f) notDrawn("IK softness");
             if (!_error.empty()) return false;
         }
         keep(timelines, std::move(timeline), duration);
@@ -241,6 +241,7 @@ bool SkeletonReader::readDeformKeys(Timelines& timelines, int slot, const MeshAt
     for (SizeType i = 0; i < keys.Size(); ++i) {
         float time;
         if (!keyTime(keys[i], last, time)) return false;
+        if (!spend(length)) return false;
         std::vector<float> offsets(length, 0.f);
         if (const Value* vertices = array(keys[i], "vertices")) {
             int start = integer(keys[i], "offset", 0);
@@ -274,6 +275,7 @@ bool SkeletonReader::readDrawOrder(Timelines& timelines, const Value& keys, floa
             timeline->addFrame(time, {});
             continue;
         }
+        if (!spend(static_cast<size_t>(count))) return false;
         std::vector<int> order(count, -1), unchanged;
         int next = 0;
         for (const Value& entry : offsets->GetArray()) {

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <limits>
 
+#include "eng/skeleton/ClippingAttachment.h"
 #include "eng/skeleton/RegionAttachment.h"
 #include "skeleton/SkeletonReader.h"
 
@@ -47,12 +49,12 @@ bool SkeletonReader::readAttachment(Skin& skin, int slot, const std::string& nam
     if (map.HasMember("sequence")) notDrawn("sequences");
     if (type == "region") return readRegion(skin, slot, name, map);
     // Older files name weighted meshes apart; the vertex list tells them apart either way.
-    if (type == "mesh" || type == "skinnedmesh" || type == "weightedmesh") return readMesh(skin, slot, name, map, false);
+    if (type == "mesh" || type == "skinnedmesh" || type == "weightedmesh")
+        return readMesh(skin, slot, name, map, false);
     if (type == "linkedmesh" || type == "weightedlinkedmesh") return readMesh(skin, slot, name, map, true);
-    if (type == "clipping") notDrawn("clipping attachments");
+    if (type == "clipping") return readClipping(skin, slot, name, map);
     // Bounding boxes, points and paths are never drawn.
-    if (type != "boundingbox" && type != "point" && type != "path" && type != "clipping")
-        notDrawn("attachments of type " + type);
+    if (type != "boundingbox" && type != "point" && type != "path") notDrawn("attachments of type " + type);
     return true;
 }
 
@@ -108,31 +110,7 @@ bool SkeletonReader::readMeshShape(MeshAttachment& mesh, const Value& map) {
     size_t count = mesh.regionUVs.size() / 2;
     if (mesh.regionUVs.size() % 2 != 0 || count < 3) return fail("uvs do not hold three vertices or more");
     if (count > std::numeric_limits<uint16_t>::max()) return fail("more vertices than 16-bit indices reach");
-    std::vector<float> raw;
-    if (!numbers(*vertices, 1.f, raw)) return false;
-    if (raw.size() == mesh.regionUVs.size()) {
-        mesh.vertices.resize(raw.size());
-        for (size_t i = 0; i < raw.size(); ++i) mesh.vertices[i] = raw[i] * _scale;
-    } else {
-        // Per vertex: bone count, then bone index, x, y, weight for each bone.
-        size_t at = 0;
-        for (size_t v = 0; v < count; ++v) {
-            if (at >= raw.size()) return fail("weighted vertices end early");
-            float n = raw[at++];
-            if (n < 1.f || n != static_cast<float>(static_cast<int>(n)) || at + 4 * static_cast<size_t>(n) > raw.size())
-                return fail("bad weighted vertex");
-            mesh.bones.push_back(static_cast<int>(n));
-            for (int k = 0; k < static_cast<int>(n); ++k, at += 4) {
-                float bone = raw[at];
-                if (bone < 0.f || bone >= static_cast<float>(_data.bones.size()) ||
-                    bone != static_cast<float>(static_cast<int>(bone)))
-                    return fail("weighted vertex names a bone that does not exist");
-                mesh.bones.push_back(static_cast<int>(bone));
-                mesh.vertices.insert(mesh.vertices.end(), {raw[at + 1] * _scale, raw[at + 2] * _scale, raw[at + 3]});
-            }
-        }
-        if (at != raw.size()) return fail("weighted vertices do not match the uvs");
-    }
+    if (!readVertices(mesh, *vertices, count)) return false;
     for (const Value& t : triangles->GetArray()) {
         if (!t.IsUint() || t.GetUint() >= count) return fail("triangle index out of range");
         mesh.triangles.push_back(static_cast<uint16_t>(t.GetUint()));
@@ -142,16 +120,80 @@ bool SkeletonReader::readMeshShape(MeshAttachment& mesh, const Value& map) {
     return _error.empty();
 }
 
-bool SkeletonReader::linkMeshes() {
-    for (const LinkedMesh& link : _linked) {
-        const Skin* skin = _data.findSkin(link.skin);
-        const Attachment* parent = skin ? skin->getAttachment(link.slot, link.parent) : nullptr;
-        if (!parent || parent->getType() != Attachment::Type::Mesh)
-            return fail("linked mesh " + link.mesh->getName() + ": parent mesh not found: " + link.parent);
-        link.mesh->linkTo(*static_cast<const MeshAttachment*>(parent), link.inheritDeform);
-        link.mesh->setRegion(link.mesh->getRegion());
+// A linked mesh may link to another linked mesh: parents are resolved first, and a loop of links fails.
+bool SkeletonReader::readVertices(VertexAttachment& target, const Value& list, size_t count) {
+    std::vector<float> raw;
+    if (!numbers(list, 1.f, raw)) return false;
+    target.vertexCount = count;
+    if (raw.size() == count * 2) {
+        target.vertices.resize(raw.size());
+        for (size_t i = 0; i < raw.size(); ++i) target.vertices[i] = raw[i] * _scale;
+        return true;
     }
+    // Per vertex: bone count, then bone index, x, y, weight for each bone.
+    size_t at = 0;
+    for (size_t v = 0; v < count; ++v) {
+        if (at >= raw.size()) return fail("weighted vertices end early");
+        float n = raw[at++];
+        if (n < 1.f || n != static_cast<float>(static_cast<int>(n)) || at + 4 * static_cast<size_t>(n) > raw.size())
+            return fail("bad weighted vertex");
+        target.bones.push_back(static_cast<int>(n));
+        for (int k = 0; k < static_cast<int>(n); ++k, at += 4) {
+            float bone = raw[at];
+            if (bone < 0.f || bone >= static_cast<float>(_data.bones.size()) ||
+                bone != static_cast<float>(static_cast<int>(bone)))
+                return fail("weighted vertex names a bone that does not exist");
+            target.bones.push_back(static_cast<int>(bone));
+            target.vertices.insert(target.vertices.end(), {raw[at + 1] * _scale, raw[at + 2] * _scale, raw[at + 3]});
+        }
+    }
+    if (at != raw.size()) return fail("weighted vertices do not match the vertex count");
+    return true;
+}
+
+bool SkeletonReader::readClipping(Skin& skin, int slot, const std::string& name, const Value& map) {
+    auto clip = std::make_unique<ClippingAttachment>(string(map, "name", name));
+    const Value* vertices = array(map, "vertices");
+    if (!vertices) return fail("clipping " + name + " has no vertices");
+    int count = integer(map, "vertexCount", static_cast<int>(vertices->Size() / 2));
+    if (count < 3 || count > 128)
+        return fail("clipping " + name + " needs 3 to 128 vertices");  // masks are cut up every frame
+    if (!readVertices(*clip, *vertices, static_cast<size_t>(count))) {
+        _error = "clipping " + name + ": " + _error;
+        return false;
+    }
+    std::string end = string(map, "end");
+    if (!end.empty()) {
+        clip->endSlot = _data.findSlotIndex(end);
+        if (clip->endSlot < 0) return fail("clipping " + name + ": end slot not found: " + end);
+    }
+    if (!_error.empty()) return false;
+    skin.setAttachment(slot, name, std::move(clip));
+    return true;
+}
+
+bool SkeletonReader::linkMeshes() {
+    std::vector<LinkedMesh> pending = std::move(_linked);
     _linked.clear();
+    while (!pending.empty()) {
+        std::vector<LinkedMesh> waiting;
+        for (const LinkedMesh& link : pending) {
+            const Skin* skin = _data.findSkin(link.skin);
+            const Attachment* parent = skin ? skin->getAttachment(link.slot, link.parent) : nullptr;
+            if (!parent || parent->getType() != Attachment::Type::Mesh)
+                return fail("linked mesh " + link.mesh->getName() + ": parent mesh not found: " + link.parent);
+            bool parentPending = std::any_of(pending.begin(), pending.end(),
+                                             [&](const LinkedMesh& other) { return other.mesh == parent; });
+            if (parentPending) {
+                waiting.push_back(link);
+                continue;
+            }
+            link.mesh->linkTo(*static_cast<const MeshAttachment*>(parent), link.inheritDeform);
+            link.mesh->setRegion(link.mesh->getRegion());
+        }
+        if (waiting.size() == pending.size()) return fail("linked meshes link to each other in a loop");
+        pending = std::move(waiting);
+    }
     return true;
 }
 

@@ -1,8 +1,8 @@
 // The save writer: crash safety at every step of the replace, coalescing, skipping unchanged bytes, failures
 // reported on the main thread, readers that see the newest save, and the flushes of background and quit.
-#include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "TempWritableFolder.h"
 #include "eng/base/Application.h"
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
@@ -76,9 +77,7 @@ int entriesIn(const std::string& folder) {
 class SaveWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/brk-saves-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = std::string(name) + "/";
+        folder = temp.path() + "/";
         path = folder + "brk.dat";
         files->setReplaceSteps(FileUtils::systemReplaceSteps());
     }
@@ -86,7 +85,6 @@ protected:
         gate->open();
         SaveWriter::getInstance()->flush();
         files->setReplaceSteps(FileUtils::systemReplaceSteps());
-        files->removeDirectory(folder);
         eng::MainThreadQueue::getInstance()->drain();
     }
     // The replace stops at `step` ("write", "syncFile", "rename", "syncFolder") until the gate opens.
@@ -119,6 +117,7 @@ protected:
     }
 
     FileUtils* files = FileUtils::getInstance();
+    brktest::TempFolder temp{"brk-saves"};
     std::string folder;
     std::string path;
     std::unique_ptr<Gate> gate = std::make_unique<Gate>();

@@ -171,16 +171,19 @@ TEST(Label, TextLargerThanATextureIsClippedAndStillDraws) {
         {"one line of 2,000 characters", std::string(2000, 'W'), 0},
         {"a line of 200,000 characters", std::string(200000, 'm'), 0},
         {"30,000 wrapped words", words + words + words + words + words + words + words, 500},
-        {"20,000 lines", [] {
+        {"20,000 lines",
+         [] {
              std::string lines;
              for (int i = 0; i < 20000; ++i) lines += "line\n";
              return lines;
-         }(), 0},
+         }(),
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RefPtr<Node> root(Node::create());
-        Label* label = Label::createWithTTF(TTFConfig("no-such-font.ttf", 24), c.text, TextHAlignment::LEFT, c.lineWidth);
+        Label* label =
+            Label::createWithTTF(TTFConfig("no-such-font.ttf", 24), c.text, TextHAlignment::LEFT, c.lineWidth);
         ASSERT_NE(label, nullptr);
         Sprite* text = label->getTextSprite();
         ASSERT_NE(text, nullptr);
@@ -303,7 +306,8 @@ TEST(Label, BitmapFontXmlFormReadsLikeTheTextForm) {
         "<font><common lineHeight=\"20\" pages=\"1e30\"/></font>",
         std::string(100000, '<'),
     };
-    for (const std::string& bad : damaged) EXPECT_EQ(BitmapFont::parse(bad, rendertest::tempDir()), nullptr) << bad.substr(0, 60);
+    for (const std::string& bad : damaged)
+        EXPECT_EQ(BitmapFont::parse(bad, rendertest::tempDir()), nullptr) << bad.substr(0, 60);
 }
 
 // Numbers beyond what their field can hold: a page count or page id spoils the font, a char or kerning

@@ -213,7 +213,8 @@ TEST(SpriteFrameCache, FormatZeroAndPicturesNamedByTarget) {
     root->addChild(sprite);
     EXPECT_TRUE(near(at(*rendertest::render(root, 8, 8), 4, 4), {0, 255, 0, 255}));
 
-    RefPtr<Texture2D> tex(TextureCache::getInstance()->addImage(rendertest::solidPng("t16.png", 16, 16, {9, 9, 9, 255})));
+    RefPtr<Texture2D> tex(
+        TextureCache::getInstance()->addImage(rendertest::solidPng("t16.png", 16, 16, {9, 9, 9, 255})));
     std::vector<std::string> warnings;
     eng::log::Sink previous = eng::log::setSink([&](const std::string& m) { warnings.push_back(m); });
     bool loaded = cache->addSpriteFramesWithData(

@@ -202,6 +202,12 @@ TEST_F(NodeTest, TransformsWithAnchorScaleAndRotation) {
     parent->setRotation(30.f);
     Vec2 world = child->convertToWorldSpace(Vec2(7.f, -3.f));
     expectNear(child->convertToNodeSpace(world), Vec2(7.f, -3.f));
+
+    // Scale applies before rotation: (10, 4) scales to (20, 2), which turns clockwise to (2, -20).
+    Node* uneven = Node::create();
+    uneven->setScale(2.f, 0.5f);
+    uneven->setRotation(90.f);
+    expectNear(uneven->convertToWorldSpace(Vec2(10.f, 4.f)), Vec2(2.f, -20.f));
 }
 
 TEST_F(NodeTest, IgnoreAnchorPointPlacesTheCorner) {

@@ -39,6 +39,17 @@ struct Rig {
     Bone& bone(const char* name) { return *skeleton.findBone(name); }
 };
 
+// A skeleton read from `json` over the test atlas; null (with the reader's error reported) when it does not read.
+RefPtr<SkeletonData> fromJson(const std::string& json) {
+    RefPtr<Atlas> atlas(skeltest::makeAtlas());
+    atlas->release();
+    SkeletonJson reader(atlas, 1.f);
+    RefPtr<SkeletonData> data(reader.readSkeletonData(json));
+    EXPECT_TRUE(data) << reader.getError();
+    if (data) data->release();
+    return data;
+}
+
 }  // namespace
 
 // walk: body turns 90 * t degrees; x slides 0 -> 10 by 0.5 s, then holds (stepped) until 1 s; the arm sits at
@@ -231,12 +242,8 @@ TEST(AnimationStateTest, UnknownNamesAndTracksChangeNothing) {
 TEST(AnimationStateTest, LoopsTooShortToCountStayCapped) {
     const char* json = R"({"bones":[{"name":"root"}],"events":{"hit":{}},"animations":{"a":{
         "bones":{"root":{"rotate":[{"time":1e-30,"angle":1}]}},"events":[{"time":1e-30,"name":"hit"}]}}})";
-    RefPtr<Atlas> atlas(skeltest::makeAtlas());
-    atlas->release();
-    SkeletonJson reader(atlas, 1.f);
-    RefPtr<SkeletonData> data(reader.readSkeletonData(json));
-    ASSERT_TRUE(data) << reader.getError();
-    data->release();
+    RefPtr<SkeletonData> data = fromJson(json);
+    ASSERT_TRUE(data);
     Skeleton skeleton(data);
     AnimationState state(data);
     int events = 0, completes = 0;
@@ -258,4 +265,26 @@ TEST(AnimationStateTest, LoopsTooShortToCountStayCapped) {
     rig.step(1e6f);
     EXPECT_EQ(rig.count("complete walk"), 1000);
     EXPECT_EQ(rig.count("event walk fire 3"), 1000);
+}
+
+// Rotation keys more than half a turn apart turn the short way, as the format's editors expect: a long turn
+// is drawn with keys in between.
+TEST(AnimationStateTest, RotationKeysFarApartTurnTheShortWay) {
+    struct Case {
+        float from, to, halfway;
+    };
+    const Case cases[] = {{0, -200, 80}, {0, 200, -80}, {170, -170, 180}, {0, 90, 45}};
+    for (const Case& c : cases) {
+        const std::string json = R"({"bones":[{"name":"root"}],"animations":{"turn":{"bones":{"root":{"rotate":[)"
+                                 R"({"time":0,"angle":)" +
+                                 std::to_string(c.from) + R"(},{"time":1,"angle":)" + std::to_string(c.to) + "}]}}}}}";
+        RefPtr<SkeletonData> data = fromJson(json);
+        ASSERT_TRUE(data);
+        Skeleton skeleton(data);
+        AnimationState state(data);
+        ASSERT_TRUE(state.setAnimation(0, "turn", false));
+        state.update(0.5f);
+        state.apply(skeleton);
+        EXPECT_NEAR(skeleton.findBone("root")->rotation, c.halfway, 1e-3f) << c.from << " to " << c.to;
+    }
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "TestSkeleton.h"
+#include "eng/scene/Texture2D.h"
 #include "eng/skeleton/Atlas.h"
 
 using namespace eng;
@@ -49,6 +53,27 @@ TEST(AtlasTest, NewerBoundsFormAndSeveralPages) {
     EXPECT_EQ(one->originalWidth, 6);
     EXPECT_FLOAT_EQ(one->offsetY, 1.f);
     EXPECT_EQ(atlas->findRegion("two")->page, atlas->getPages()[1].get());
+}
+
+// A page marked "pma" holds colours already multiplied by alpha: they are taken as they are, not multiplied again.
+TEST(AtlasTest, PremultipliedPagesAreNotMultipliedTwice) {
+    auto dir = std::filesystem::temp_directory_path() / ("brk_atlas_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const uint8_t straight[4] = {200, 0, 0, 128};  // written to the file as these bytes
+    RefPtr<Texture2D> picture(Texture2D::createWithPixels(straight, 1, 1, false));
+    ASSERT_TRUE(picture->saveToFile((dir / "p.png").string()));
+    for (bool pma : {false, true}) {
+        std::string text =
+            std::string("p.png\nsize: 1,1\n") + (pma ? "pma: true\n" : "") + "r\n  xy: 0, 0\n  size: 1, 1\n";
+        RefPtr<Atlas> atlas(Atlas::create(text, dir.string()));
+        ASSERT_TRUE(atlas);
+        atlas->release();
+        Texture2D* texture = Atlas::getTexture(*atlas->getPages()[0]);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_NEAR(texture->getPixels()[0], pma ? 200 : 100, 1) << pma;
+        EXPECT_EQ(texture->getPixels()[3], 128);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(AtlasTest, IllFormedTextGivesNoAtlas) {

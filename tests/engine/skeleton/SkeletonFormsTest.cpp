@@ -3,17 +3,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "TempWritableFolder.h"
 #include "TestSkeleton.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/Log.h"
 #include "eng/skeleton/AnimationState.h"
 #include "eng/skeleton/MeshAttachment.h"
 #include "eng/skeleton/Skeleton.h"
+#include "eng/skeleton/SkeletonClipper.h"
 
 using namespace eng;
 
@@ -31,7 +34,9 @@ std::string meshJson() {
     "s": { "m": { "type": "mesh", "path": "body", "uvs": [ 0, 1, 1, 1, 0, 0 ], "triangles": [ 0, 1, 2 ],
                   "vertices": [ 0, 0, 16, 0, 0, 32 ], "hull": 3 },
            "l": { "type": "linkedmesh", "path": "red/body", "parent": "m" } },
-    "w": { "w": { "type": "mesh", "path": "body", "uvs": [ 0, 0, 1, 0, 1, 1, 0, 1 ], "triangles": [ 0, 1, 2, 2, 3, 0 ],
+    "w": { "t": { "type": "mesh", "path": "arm", "uvs": [ 0.1, 1, 0.9, 1, 0.9, 0, 0.1, 0 ], "triangles": [ 0, 1, 2 ],
+                  "vertices": [ 0, 0, 1, 0, 1, 1, 0, 1 ] },
+           "w": { "type": "mesh", "path": "body", "uvs": [ 0, 0, 1, 0, 1, 1, 0, 1 ], "triangles": [ 0, 1, 2, 2, 3, 0 ],
                   "vertices": [ 1, 1, 0, 1, 1, 2, 1, 10, 1, 0.5, 2, 0, 1, 0.5, 1, 2, 10, 0, 1,
                                 1, 1, 0, 0, 1 ] } }
   } },
@@ -81,6 +86,17 @@ TEST(SkeletonFormsTest, ReadsPlainWeightedAndLinkedMeshes) {
     EXPECT_FLOAT_EQ(plain->getUVs()[1].x, 16.f / 64.f);
     EXPECT_FLOAT_EQ(plain->getUVs()[2].y, 0.f);
 
+    // Over a picture stored turned and trimmed: the trimmed rectangle's corners land on the packed rectangle's,
+    // turned the way a region's are (bottom-left at u2, v2).
+    const MeshAttachment* turned = mesh(*data, 1, "t");
+    ASSERT_NE(turned, nullptr);
+    const AtlasRegion& arm = *turned->getRegion();
+    const Vec2 corners[4] = {{arm.u2, arm.v2}, {arm.u2, arm.v}, {arm.u, arm.v}, {arm.u, arm.v2}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(turned->getUVs()[i].x, corners[i].x, 1e-6f) << i;
+        EXPECT_NEAR(turned->getUVs()[i].y, corners[i].y, 1e-6f) << i;
+    }
+
     const MeshAttachment* weighted = mesh(*data, 1, "w");
     ASSERT_NE(weighted, nullptr);
     EXPECT_TRUE(weighted->isWeighted());
@@ -92,6 +108,15 @@ TEST(SkeletonFormsTest, ReadsPlainWeightedAndLinkedMeshes) {
     EXPECT_EQ(linked->triangles, plain->triangles);
     EXPECT_EQ(linked->getDeformSource(), plain);
     EXPECT_FLOAT_EQ(linked->getUVs()[0].x, 40.f / 64.f);  // its own picture
+
+    // A link to a link, read before the mesh it links to.
+    std::string chained =
+        replaced(meshJson(), R"("l": {)", R"("l2": { "type": "linkedmesh", "path": "body", "parent": "l" }, "l": {)");
+    RefPtr<SkeletonData> chain = read(chained, &error);
+    ASSERT_TRUE(chain) << error;
+    ASSERT_NE(mesh(*chain, 0, "l2"), nullptr);
+    EXPECT_EQ(mesh(*chain, 0, "l2")->triangles, plain->triangles);
+    EXPECT_EQ(mesh(*chain, 0, "l2")->getDeformSource(), mesh(*chain, 0, "m"));
 
     Skeleton skeleton(data);
     skeleton.getIkConstraints()[0].mix = 0.f;
@@ -131,6 +156,39 @@ TEST(SkeletonFormsTest, AnimationKeysDeformRestackAndMixIk) {
     EXPECT_FLOAT_EQ(skeleton.getIkConstraints()[0].mix, 1.f);
 }
 
+// Compress and stretch change the chain's length to the target's distance; without them it only points.
+TEST(SkeletonFormsTest, IkStretchesAndCompressesToTheTarget) {
+    struct Case {
+        const char* bones;
+        float target;
+        const char* flags;
+        float tipX;  // the last bone's tip
+    };
+    const Case cases[] = {
+        {R"([ "a", "b" ])", 30, "", 20},
+        {R"([ "a", "b" ])", 30, R"(, "stretch": true)", 30},
+        {R"([ "a" ])", 30, "", 10},
+        {R"([ "a" ])", 30, R"(, "stretch": true)", 30},
+        {R"([ "a" ])", 5, R"(, "stretch": true)", 10},
+        {R"([ "a" ])", 5, R"(, "compress": true)", 5},
+    };
+    for (const Case& c : cases) {
+        std::string text = replaced(meshJson(), R"("x": 15 })", R"("x": )" + std::to_string(c.target) + " }");
+        text = replaced(text, R"("bones": [ "a", "b" ], "target": "t")",
+                        std::string(R"("bones": )") + c.bones + R"(, "target": "t")" + c.flags);
+        std::string error;
+        RefPtr<SkeletonData> data = read(text, &error);
+        ASSERT_TRUE(data) << error;
+        Skeleton skeleton(data);
+        skeleton.updateWorldTransform();
+        const Bone& last = *skeleton.getBones()[std::string(c.bones).find('b') != std::string::npos ? 2 : 1];
+        Vec2 tip = last.localToWorld({last.getData().length, 0.f});
+        EXPECT_NEAR(tip.x, c.tipX, 1e-3f) << c.bones << c.flags << " to " << c.target;
+        EXPECT_NEAR(tip.y, 0.f, 1e-3f) << c.bones << c.flags << " to " << c.target;
+        EXPECT_FLOAT_EQ(skeleton.getBones()[1]->scaleX, 1.f);  // the local pose is left as it was
+    }
+}
+
 // The newer form gives one bezier per value in seconds and value units; the older one fractions shared by all.
 TEST(SkeletonFormsTest, NewerCurvesArePerValueInTimeAndValueUnits) {
     auto file = [](const char* version, const char* curve) {
@@ -161,31 +219,67 @@ TEST(SkeletonFormsTest, NewerCurvesArePerValueInTimeAndValueUnits) {
 
 TEST(SkeletonFormsTest, WhatIsNotDrawnIsNamedInOneWarningPerFile) {
     std::string text = replaced(meshJson(), R"("ik": [)", R"("transform": [ { "name": "x" } ], "ik": [)");
-    text = replaced(text, R"("s": { "m": {)", R"("s": { "c": { "type": "clipping", "vertices": [0, 0, 1, 0, 1, 1] },
-                                                 "c2": { "type": "clipping", "vertices": [0, 0, 1, 0, 1, 1] }, "m": {)");
+    text = replaced(text, R"("attachment": "w" })", R"("attachment": "w", "dark": "000000" })");
+    text = replaced(text, R"("s": { "m": {)", R"("s": { "p": { "type": "path" }, "m": {)");  // never drawn anyway
     std::vector<std::string> notDrawn;
     ASSERT_TRUE(read(text, nullptr, &notDrawn));
-    EXPECT_EQ(notDrawn, (std::vector<std::string>{"clipping attachments", "transform constraints"}));
+    EXPECT_EQ(notDrawn, (std::vector<std::string>{"transform constraints", "two-colour tint"}));
+    // The oldest form: an additive flag on the slot, flipped bones.
+    std::string oldest = replaced(meshJson(), R"("attachment": "w" })", R"("attachment": "w", "additive": true })");
+    oldest = replaced(oldest, R"("x": 15 })", R"("x": 15, "flipX": true })");
+    RefPtr<SkeletonData> old = read(oldest, nullptr, &notDrawn);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->slots[1].blend, SkeletonBlend::Additive);
+    EXPECT_EQ(notDrawn, std::vector<std::string>{"bone flips"});
     std::vector<std::string> clean;
     ASSERT_TRUE(read(meshJson(), nullptr, &clean));
     EXPECT_TRUE(clean.empty());
 
-    auto dir = std::filesystem::temp_directory_path() / ("brk_forms_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "odd.json") << text;
+    brktest::TempFolder dir("brk-forms");
+    dir.write("odd.json", text);
     std::vector<std::string> warnings;
     log::Sink previous = log::setSink([&](const std::string& m) { warnings.push_back(m); });
     RefPtr<Atlas> atlas(skeltest::makeAtlas());
     atlas->release();
     SkeletonJson json(atlas, 1.f);
-    RefPtr<SkeletonData> data(json.readSkeletonDataFile((dir / "odd.json").string()));
+    RefPtr<SkeletonData> data(json.readSkeletonDataFile(dir.path() + "/odd.json"));
     log::setSink(previous);
-    std::filesystem::remove_all(dir);
     ASSERT_TRUE(data);
     data->release();
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("odd.json"), std::string::npos);
-    EXPECT_NE(warnings[0].find("clipping attachments, transform constraints"), std::string::npos);
+    EXPECT_NE(warnings[0].find("transform constraints, two-colour tint"), std::string::npos);
+}
+
+// A triangle clipped by a square keeps what lies inside, texture coordinates following the positions.
+TEST(SkeletonFormsTest, ClipperKeepsTheInsideWithItsTextureCoordinates) {
+    SkeletonClipper clipper;
+    const Vec2 square[] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};  // clockwise: turned round
+    clipper.begin(square, 4);
+    const Color4B white(255, 255, 255, 255);
+    const Vertex triangle[] = {{{-10, -10}, white, {-1, -1}}, {{30, -10}, white, {3, -1}}, {{-10, 30}, white, {-1, 3}}};
+    const uint16_t indices[] = {0, 1, 2};
+    clipper.clip(triangle, indices, 3);
+    ASSERT_FALSE(clipper.getIndices().empty());
+    float area = 0.f;
+    for (size_t t = 0; t < clipper.getIndices().size(); t += 3) {
+        const Vec2 &a = clipper.getVertices()[clipper.getIndices()[t]].position,
+                   &b = clipper.getVertices()[clipper.getIndices()[t + 1]].position,
+                   &c = clipper.getVertices()[clipper.getIndices()[t + 2]].position;
+        area += std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2.f;
+    }
+    EXPECT_NEAR(area, 100.f, 1e-3f);  // the square lies wholly inside the triangle
+    for (const Vertex& v : clipper.getVertices()) {
+        EXPECT_GE(v.position.x, -1e-4f);
+        EXPECT_LE(v.position.x, 10.f + 1e-4f);
+        EXPECT_NEAR(v.texCoord.x, v.position.x / 10.f, 1e-4f);
+        EXPECT_NEAR(v.texCoord.y, v.position.y / 10.f, 1e-4f);
+    }
+    // A polygon without area keeps nothing.
+    const Vec2 line[] = {{0, 0}, {5, 5}, {10, 10}};
+    clipper.begin(line, 3);
+    clipper.clip(triangle, indices, 3);
+    EXPECT_TRUE(clipper.getIndices().empty());
 }
 
 TEST(SkeletonFormsTest, IllFormedMeshesConstraintsAndKeysGiveNoData) {
@@ -204,6 +298,7 @@ TEST(SkeletonFormsTest, IllFormedMeshesConstraintsAndKeysGiveNoData) {
         {"weighted list cut short", replaced(good, "1, 1, 0, 0, 1 ] }", "1, 1, 0, 0 ] }")},
         {"weighted count of zero", replaced(good, "[ 1, 1, 0, 1, 1,", "[ 0, 1, 0, 1, 1,")},
         {"linked mesh without its parent", replaced(good, R"("parent": "m")", R"("parent": "q")")},
+        {"linked mesh linking to itself", replaced(good, R"("parent": "m")", R"("parent": "l")")},
         {"IK with three bones", replaced(good, R"([ "a", "b" ])", R"([ "root", "a", "b" ])")},
         {"IK bones not parent and child", replaced(good, R"([ "a", "b" ])", R"([ "a", "t" ])")},
         {"IK target unknown", replaced(good, R"("target": "t")", R"("target": "z")")},
@@ -213,7 +308,24 @@ TEST(SkeletonFormsTest, IllFormedMeshesConstraintsAndKeysGiveNoData) {
         {"deform of a region", replaced(good, R"({ "s": { "m": [)", R"({ "s": { "x": [)")},
         {"draw order past the end", replaced(good, R"("offset": 1 })", R"("offset": 2 })")},
         {"draw order slot unknown", replaced(good, R"({ "slot": "s")", R"({ "slot": "q")")},
+        {"clipping with two vertices",
+         replaced(good, R"("s": { "m": {)", R"("s": { "c": { "type": "clipping", "vertices": [0, 0, 1, 1] }, "m": {)")},
+        {"clipping ending at no slot",
+         replaced(good, R"("s": { "m": {)",
+                  R"("s": { "c": { "type": "clipping", "end": "q", "vertices": [0, 0, 1, 0, 1, 1] }, "m": {)")},
     };
+    // A short file whose empty deform keys would each hold a copy of a large mesh.
+    std::string uvs, keys;
+    for (int i = 0; i < 30000; ++i) uvs += i ? ",0,0" : "0,0";
+    for (int i = 0; i < 600; ++i) keys += std::string(i ? "," : "") + "{\"time\":" + std::to_string(i) + "}";
+    std::string huge = R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"m":)"
+                       R"({"type":"mesh","path":"body","triangles":[0,1,2],"uvs":[)" +
+                       uvs + "],\"vertices\":[" + uvs + R"(]}}}},"animations":{"a":{"deform":{"default":{"s":{"m":[)" +
+                       keys + "]}}}}}}";
+    std::string error;
+    EXPECT_FALSE(read(huge, &error));
+    EXPECT_NE(error.find("cap"), std::string::npos) << error;
+
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(read(c.text, &error)) << c.why;

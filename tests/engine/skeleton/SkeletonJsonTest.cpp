@@ -8,8 +8,8 @@
 #include "TestSkeleton.h"
 #include "eng/base/AutoreleasePool.h"
 #include "eng/skeleton/AnimationState.h"
-#include "eng/skeleton/SkeletonAnimation.h"
 #include "eng/skeleton/RegionAttachment.h"
+#include "eng/skeleton/SkeletonAnimation.h"
 #include "eng/skeleton/SkeletonJson.h"
 
 using namespace eng;

@@ -158,6 +158,20 @@ TEST_F(SkeletonRigTest, IkMixBlendsBackToTheAnimatedPose) {
     EXPECT_LT(tip.x, 88.f);
 }
 
+// The L-shaped mask leaves out the back card's lower right quarter and ends with it: the front card is whole.
+TEST_F(SkeletonRigTest, ClippingMasksSlotsUpToItsEnd) {
+    showOnly({"mask", "back"});
+    draw();
+    EXPECT_EQ(at(-65, 65), kBlue);
+    EXPECT_EQ(at(-55, 65), kBlue);
+    EXPECT_EQ(at(-65, 55), kBlue);
+    EXPECT_EQ(at(-55, 55), Color4B(0, 0, 0, 255));
+    EXPECT_EQ(count(kBlue), 300);
+    showOnly({"mask", "back", "front"});
+    draw();
+    EXPECT_EQ(count(kCyan), 400);
+}
+
 TEST_F(SkeletonRigTest, DrawOrderKeysRestackSlots) {
     showOnly({"back", "front"});
     const Color4B topAt[] = {kCyan, kBlue, kCyan};  // setup, after the key at 0.5, back to setup at 1

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "TempWritableFolder.h"
 #include "ScriptDriver.h"
+#include "TempWritableFolder.h"
 #include "app/GameApplication.h"
 #include "app/GameManager.h"
 #include "eng/audio/AudioEngine.h"

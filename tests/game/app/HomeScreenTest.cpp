@@ -8,6 +8,7 @@
 #include "screens/BoardScreen.h"
 #include "screens/HomeScreen.h"
 #include "services/ConfigManager.h"
+#include "services/NvManager.h"
 #include "services/SoundManager.h"
 #include "ui/ConfirmPopup.h"
 #include "ui/Hint.h"
@@ -205,6 +206,13 @@ TEST_F(Home, MoreGamesWithoutAnAddressShowsTheMessage) {
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->getMessageLabel()->getString(), entry::getString(0));
     EXPECT_EQ(message->getButtonLabel()->getString(), "OK");
+}
+
+TEST_F(Home, MoreGamesOpensTheDynamicConfigurationsAddress) {
+    NvManager::getInstance()->add("moregameAndroid", std::string("https://games.example/more"));
+    press(HomeScreen::More);
+    EXPECT_EQ(driver->getOpened(), std::vector<std::string>{"https://games.example/more"});
+    EXPECT_EQ(topPopup<MessagePopup>(), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "GameRun.h"
+#include "GameSetup.h"
 #include "data/entry.h"
 #include "eng/base/GLView.h"
 #include "eng/base/UserDefault.h"
@@ -10,6 +11,7 @@
 #include "screens/StartScreen.h"
 #include "services/ResourceManager.h"
 #include "services/SoundManager.h"
+#include "widgets/NvTouchGroup.h"
 
 namespace {
 
@@ -121,5 +123,26 @@ INSTANTIATE_TEST_SUITE_P(Settings, LifecycleTest,
                              return std::string(info.param.music ? "MusicOn" : "MusicOff") +
                                     (info.param.sound ? "SoundOn" : "SoundOff");
                          });
+
+}  // namespace
+
+namespace {
+
+TEST_F(Startup, AResizedWindowLaysTheHomeScreenOutAgainForItsNewSize) {
+    launchHome();
+    setup::followWindowSize();
+    eng::RefPtr<HomeScreen> before(current<HomeScreen>());
+    ASSERT_NE(before.get(), nullptr);
+    eng::Director::getInstance()->getOpenGLView()->setFrameSize({1080, 1920});
+    driver->wait(0.1f);
+    auto* after = current<HomeScreen>();
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before.get()) << "a new home screen";
+    EXPECT_NEAR(GameManager::getInstance()->getScale(), 640.f / 1080.f, 1e-4);
+    EXPECT_EQ(entry::ScreenSize().width, 1080);
+    eng::Vec2 menu = after->getMenu()->getPosition();
+    EXPECT_NEAR(menu.x, 540, 0.01);
+    EXPECT_NEAR(menu.y, 960 - 175 * 1080.f / 640.f, 0.01);
+}
 
 }  // namespace

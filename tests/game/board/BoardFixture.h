@@ -70,6 +70,16 @@ inline void loadSkeletons(eng::Director* director) {
     loaded = true;
 }
 
+// The sounds started since the last call, by file name; they are stopped.
+inline std::vector<std::string> takeSounds() {
+    eng::AudioEngine* audio = eng::AudioEngine::getInstance();
+    std::vector<std::string> names;
+    for (const std::string& path : audio->getActiveEffectFiles())
+        names.push_back(std::filesystem::path(path).filename().string());
+    audio->stopAllEffects();
+    return names;
+}
+
 class HostScreen : public NvScreen {
 public:
     static HostScreen* create() {
@@ -146,14 +156,7 @@ protected:
         return tile;
     }
 
-    // The sounds started since the last call, by file name.
-    std::vector<std::string> sounds() {
-        std::vector<std::string> names;
-        for (const std::string& path : audio()->getActiveEffectFiles())
-            names.push_back(std::filesystem::path(path).filename().string());
-        audio()->stopAllEffects();
-        return names;
-    }
+    std::vector<std::string> sounds() { return takeSounds(); }
 
     void stepSeconds(float seconds) { step(static_cast<int>(seconds / kDt + 0.5f)); }
 

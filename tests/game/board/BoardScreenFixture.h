@@ -15,10 +15,10 @@
 #include "eng/render/FontAliases.h"
 #include "eng/scene/Label.h"
 #include "screens/BoardScreen.h"
-#include "ui/Hint.h"
-#include "ui/MessagePopup.h"
 #include "services/NativeBridge.h"
 #include "services/NvManager.h"
+#include "ui/Hint.h"
+#include "ui/MessagePopup.h"
 #include "widgets/NvLabel.h"
 
 namespace boardtest {
@@ -29,11 +29,12 @@ struct Progress {
 
 // The saved progress file, as the game writes it, then read back into the progress.
 inline void writeProgress(const Progress& p) {
-    const int32_t values[6] = {p.kingLevel ^ p.kingExp ^ p.gold ^ p.reward ^ p.best, p.kingLevel, p.kingExp,
-                               p.gold, p.reward, p.best};
+    const int32_t values[6] = {
+        p.kingLevel ^ p.kingExp ^ p.gold ^ p.reward ^ p.best, p.kingLevel, p.kingExp, p.gold, p.reward, p.best};
     std::string bytes;
     for (int32_t v : values)
-        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((static_cast<uint32_t>(v) >> shift) & 0xFF));
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<char>((static_cast<uint32_t>(v) >> shift) & 0xFF));
     eng::FileUtils::getInstance()->writeStringToFile(bytes, writableFolder() + ConfigManager::kSaveFile);
     ConfigManager::getInstance()->loadCache();
 }
@@ -138,13 +139,7 @@ protected:
         swipe(centreOf(board->getTileContainer()->getParent()), delta);
     }
 
-    std::vector<std::string> sounds() {
-        std::vector<std::string> names;
-        for (const std::string& path : audio()->getActiveEffectFiles())
-            names.push_back(std::filesystem::path(path).filename().string());
-        audio()->stopAllEffects();
-        return names;
-    }
+    std::vector<std::string> sounds() { return takeSounds(); }
     static bool played(const std::vector<std::string>& names, const std::string& file) {
         return std::find(names.begin(), names.end(), file) != names.end();
     }

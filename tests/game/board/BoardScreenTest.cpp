@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <fstream>
+#include <iterator>
+
 #include "BoardScreenFixture.h"
 #include "board/BRKProgress.h"
+#include "eng/plugins/FolderShare.h"
 #include "eng/skeleton/SkeletonAnimation.h"
 #include "screens/GameOverPopup.h"
 #include "screens/PausePopup.h"
@@ -145,6 +150,17 @@ TEST_F(PlayTest, BackDuringPlayOpensThePausePopupAndItsCodesAct) {
     }
 }
 
+TEST_F(PlayTest, ATapOutsideThePauseMenuClosesItAndTheGameGoesOn) {
+    pressBack();
+    auto* pause = topPopup<PausePopup>();
+    ASSERT_NE(pause, nullptr);
+    tap(eng::Vec2(40, 40));
+    EXPECT_FALSE(pause->isShowing());
+    EXPECT_EQ(board->getStatus(), BRKBackend::Playing);
+    pressBack();
+    EXPECT_TRUE(pause->isShowing()) << "the same popup opens again";
+}
+
 TEST_F(PlayTest, HomeFromPauseLeavesTheBoardScreen) {
     pressBack();
     ASSERT_NE(topPopup<PausePopup>(), nullptr);
@@ -182,6 +198,78 @@ TEST_F(PlayTest, VideoGoldIsCreditedOnceOnTheBoardAndOnTheGameOverPopup) {
     }
 }
 
+// The shares written so far by the desktop share service, text files only, oldest first.
+std::vector<std::string> sharedTexts() {
+    std::vector<std::string> texts;
+    const std::filesystem::path folder = std::filesystem::path(writableFolder()) / eng::FolderShare::kFolderName;
+    if (!std::filesystem::exists(folder)) return texts;
+    for (int n = 1; std::filesystem::exists(folder / ("share-" + std::to_string(n) + ".txt")); ++n) {
+        std::ifstream in(folder / ("share-" + std::to_string(n) + ".txt"));
+        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(std::filesystem::exists(folder / ("share-" + std::to_string(n) + ".jpg")))
+            << "its capture beside it";
+    }
+    return texts;
+}
+
+TEST_F(PlayTest, ShareButtonsCaptureTheScreenAndHandItToTheShareService) {
+    const size_t before = sharedTexts().size();
+    tap(board->getFacebookButton());
+    step(2);
+    loseAGame();
+    auto* over = topPopup<GameOverPopup>();
+    ASSERT_NE(over, nullptr);
+    tap(over->getContent()->getChildren()[GameOverPopup::Twitter]);
+    step(2);
+    const std::vector<std::string> texts = sharedTexts();
+    ASSERT_EQ(texts.size(), before + 2);
+    EXPECT_EQ(texts[before].rfind("platform: facebook\ntitle: Brick Rampart\ntext: \n", 0), 0u) << texts[before];
+    EXPECT_EQ(texts[before + 1].rfind("platform: twitter\n", 0), 0u) << texts[before + 1];
+}
+
+TEST_F(PlayTest, ANewItemsHintWaitsOverTheBoardForATapAnywhere) {
+    layOut({{B::Human, 0, 0}, {B::Human, 1, 0}});
+    board->getNext()->setTag(static_cast<int>(B::Knight));
+    swipeBoard(BRKBackend::Left);
+    stepSeconds(1.f);
+    BRKTutorial* overlay = board->getTutorial();
+    ASSERT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->getText()->getString(), entry::getString(7));
+    const int tiles = static_cast<int>(board->getTileContainer()->getChildrenCount());
+    swipeBoard(BRKBackend::Right);
+    EXPECT_EQ(static_cast<int>(board->getTileContainer()->getChildrenCount()), tiles) << "the swipe is swallowed";
+    EXPECT_TRUE(board->back()) << "so is the back key";
+    tap(eng::Vec2(100, 900));
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_FALSE(board->back());
+}
+
+TEST_F(PlayTest, HelpShowsItsPictureOverAnOpaqueBackdropUntilClosed) {
+    tap(board->getHelpButton());
+    NvPopup* help = topPopup<NvPopup>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->getCloudOpacity(), 255);
+    EXPECT_GT(help->getBound().size.width, 0.f);
+    tap(eng::Vec2(entry::ScreenWidth() - 50, entry::ScreenHeight() - 50));
+    EXPECT_EQ(topPopup<NvPopup>(), nullptr);
+}
+
+TEST_F(PlayTest, VideoGoldStopsAtTheLargestAmountAndMalformedAmountsCreditNothing) {
+    for (const char* text : {"12x", "", "99999999999"}) hub()->pushEvent(NvManager::kGoldEvent, text);
+    step(4);
+    EXPECT_EQ(board->getGoldShown(), 777);
+    EXPECT_EQ(player()->getGold(), 777);
+    EXPECT_EQ(topPopup<MessagePopup>(), nullptr);
+    for (int i = 0; i < 2; ++i) {
+        hub()->pushEvent(NvManager::kGoldEvent, "2147483647");
+        step(2);
+        topPopup<MessagePopup>()->hide();
+        stepSeconds(0.2f);
+    }
+    EXPECT_EQ(board->getGoldShown(), INT_MAX);
+    EXPECT_EQ(player()->getGold(), INT_MAX);
+}
+
 class LayoutTest : public BoardScreenTest, public ::testing::WithParamInterface<float> {
 protected:
     float screenHeight() const override { return GetParam(); }
@@ -195,11 +283,27 @@ TEST_P(LayoutTest, BoardAndHudShrinkBelow940DesignUnitsAndTheSkyTouchesTheTop) {
     EXPECT_FLOAT_EQ(board->getBoardLayer()->getPositionY(), height - (260 + 220 * s));
     EXPECT_FLOAT_EQ(board->getHudLayer()->getPositionY(), 0.f);
     eng::Node* sky = nullptr;
-    for (eng::Node* child : board->getWorldLayer()->getChildren())
+    eng::Node* background = nullptr;
+    for (eng::Node* child : board->getWorldLayer()->getChildren()) {
         if (child->getLocalZOrder() == -3) sky = child;
+        if (child->getLocalZOrder() == -4) background = child;
+    }
     ASSERT_NE(sky, nullptr);
-    const eng::Rect box = sky->getBoundingBox();
-    EXPECT_NEAR(board->getWorldLayer()->getPositionY() + box.getMaxY(), height, 0.5f);
+    ASSERT_NE(background, nullptr);
+    EXPECT_NEAR(board->getWorldLayer()->getPositionY() + sky->getBoundingBox().getMaxY(), height, 0.5f);
+    const eng::Rect wall = background->getBoundingBox();
+    EXPECT_NEAR(wall.getMinY(), -board->getWorldLayer()->getPositionY(), 0.5f) << "from the screen's bottom";
+    EXPECT_NEAR(wall.getMaxY(), 5.f, 0.5f) << "to the world's origin + 5";
+    EXPECT_GE(wall.size.width, 640.f);
+}
+
+TEST_P(LayoutTest, TheGameOverContentShrinksBelow960AndRisesAbove920) {
+    const float height = GetParam();
+    screen->showGameOver(1, 2, 3, 4);
+    auto* over = topPopup<GameOverPopup>();
+    ASSERT_NE(over, nullptr);
+    EXPECT_FLOAT_EQ(over->getContent()->getScale(), std::min(1.f, height / 960.f));
+    EXPECT_FLOAT_EQ(over->getContent()->getPositionY(), std::max(0.f, (height - 920.f) / 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, LayoutTest, ::testing::Values(1136.f, 940.f, 800.f, 640.f));

@@ -77,8 +77,13 @@ protected:
 
 TEST_P(BoardScreenshotTest, BattleSkillPausePopupAndGameOver) {
     openAt(false);
-    layOut({{B::Castle, 0, 1}, {B::Castle, 1, 1}, {B::Dragon, 3, 2}, {B::Human, 2, 0}, {B::Catapult, 4, 3},
-            {B::Axe, 3, 3}, {B::Gold, 1, 3}});
+    layOut({{B::Castle, 0, 1},
+            {B::Castle, 1, 1},
+            {B::Dragon, 3, 2},
+            {B::Human, 2, 0},
+            {B::Catapult, 4, 3},
+            {B::Axe, 3, 3},
+            {B::Gold, 1, 3}});
     board->modifyScore(1500);
     board->doMove(BRKBackend::Left);
     for (int i = 0; i < 240 && !projectileInFlight(); ++i) step();

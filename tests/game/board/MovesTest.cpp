@@ -133,8 +133,8 @@ TEST_F(MovesTest, SwipesBecomeOneDirectionPastTheThresholdWithDiagonalsVertical)
         int col, row;  // where a tile from (2, 1) ends
     };
     const Case cases[] = {
-        {{80, 10}, 4, 1}, {{-80, 30}, 0, 1}, {{10, -70}, 2, 0}, {{60, 60}, 2, 3}, {{-60, -60}, 2, 0},
-        {{50, 0}, 4, 1},  {{0, 50}, 2, 3},  {{-50, -50}, 2, 0},
+        {{80, 10}, 4, 1},   {{-80, 30}, 0, 1}, {{10, -70}, 2, 0}, {{60, 60}, 2, 3},
+        {{-60, -60}, 2, 0}, {{50, 0}, 4, 1},   {{0, 50}, 2, 3},   {{-50, -50}, 2, 0},
     };
     for (const Case& c : cases) {
         emptyBoard();
@@ -303,6 +303,18 @@ TEST_F(MovesTest, SpawningFillsTheFirstFreeCellFromRandomOffsetsWithThePreview) 
     step(6);
     EXPECT_FLOAT_EQ(tile->getScale(), 1.f);
     EXPECT_EQ(tile->getNumber(), tile->isMain() ? 1 : 0);
+}
+
+TEST_F(MovesTest, SpawningScansDownTheStartingColumnBeforeMovingToTheNext) {
+    srand48(7);
+    const int col = static_cast<int>(lrand48() % 5), row = static_cast<int>(lrand48() % 4);
+    // The starting cell is taken; the cell beside it is free, so only the scan order decides.
+    put(B::Castle, col, row);
+    srand48(7);
+    BRKBlock* tile = board->spawnTile();
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(board->getTile(col, (row + 1) % 4), tile) << "the next row of the same column";
+    EXPECT_EQ(board->getTile((col + 1) % 5, row), nullptr);
 }
 
 TEST_F(MovesTest, AFullBoardSpawnsNothingAndIsLifeDecides) {

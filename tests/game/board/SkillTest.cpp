@@ -99,7 +99,7 @@ TEST_F(LevelledSkillTest, LevellingUpMidGameAddsUsesOrUnlocksWithTheEffect) {
 
     // The skill that unlocks last starts fresh when the king reaches its first level.
     int locked = 0;
-    for (int i = 0; i < BRKSkill::kSkills; ++i)
+    for (int i = 0; i < BRKBackend::kSkills; ++i)
         if (thres(i, kLevel1) > thres(locked, kLevel1)) locked = i;
     reopenAt(thres(locked, kLevel1) - 1);
     ASSERT_EQ(skill(locked)->getLevel(), 0);
@@ -113,7 +113,7 @@ TEST_F(LevelledSkillTest, LevellingUpMidGameAddsUsesOrUnlocksWithTheEffect) {
 
 TEST_F(LevelledSkillTest, RefusalsShowWhyAndSpendNothing) {
     int top = 0;
-    for (int i = 0; i < BRKSkill::kSkills; ++i) top = std::max(top, thres(i, kLevel1));
+    for (int i = 0; i < BRKBackend::kSkills; ++i) top = std::max(top, thres(i, kLevel1));
     struct Case {
         const char* what;
         int skill;
@@ -154,13 +154,15 @@ TEST_F(LevelledSkillTest, RefusalsShowWhyAndSpendNothing) {
     for (const Case& c : cases) {
         c.arrange();
         const int shown = board->getGoldShown(), stored = player()->getGold();
-        const int remain = skill(c.skill)->getRemain(), tiles = static_cast<int>(board->getTileContainer()->getChildrenCount());
+        const int remain = skill(c.skill)->getRemain(),
+                  tiles = static_cast<int>(board->getTileContainer()->getChildrenCount());
         const bool previewed = use(c.skill);
         EXPECT_EQ(previewed, c.skill != kBoost) << c.what;
         if (c.hint.empty()) {
             auto* confirm = topPopup<ConfirmPopup>();
             ASSERT_NE(confirm, nullptr) << c.what;
-            EXPECT_EQ(confirm->getMessageLabel()->getString(), "You need more Gold to use this skill, watch video now?");
+            EXPECT_EQ(confirm->getMessageLabel()->getString(),
+                      "You need more Gold to use this skill, watch video now?");
             EXPECT_EQ(confirm->getAcceptLabel()->getString(), "Watch Now!");
             EXPECT_EQ(confirm->getCancelLabel()->getString(), "No, thanks");
         } else {
@@ -184,7 +186,7 @@ TEST_F(LevelledSkillTest, OutOfUsesAfterTheLastOne) {
 
 TEST_F(LevelledSkillTest, EachSkillActsOnTheBoardOrTheBattle) {
     int top = 0;
-    for (int i = 0; i < BRKSkill::kSkills; ++i) top = std::max(top, thres(i, kLevel1));
+    for (int i = 0; i < BRKBackend::kSkills; ++i) top = std::max(top, thres(i, kLevel1));
     reopenAt(top);
 
     const int castle = board->getCharacter(C::Castle)->getNumber();

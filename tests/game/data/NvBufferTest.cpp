@@ -109,6 +109,19 @@ TEST(NvBuffer, TreesRoundTripWithTheirKinds) {
     tree->release();
 }
 
+// The form's size is worked out first, so the buffer grows once, to exactly what the tree takes.
+TEST(NvBuffer, WritingATreeSizesTheBufferOnce) {
+    Obj* tree = sampleTree();
+    NvBuffer buffer(16);
+    buffer.putChar(7);
+    buffer.writeObj(tree);
+    EXPECT_EQ(NvBuffer::byteSize(tree), buffer.getPosition() - 1);
+    EXPECT_EQ(buffer.bufferLength(), buffer.getPosition());
+    Obj text(std::string("root"));
+    EXPECT_EQ(NvBuffer::byteSize(&text), 3);
+    tree->release();
+}
+
 TEST(NvBuffer, StringsOfMoreThan32767BytesCannotBeReadBack) {
     NvBuffer buffer(8);
     buffer.putString(std::string(40000, 'q'));

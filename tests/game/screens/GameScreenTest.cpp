@@ -214,6 +214,18 @@ TEST_F(GameScreenTest, HintsShowTextsOfFourBytesOrMoreForTheirSeconds) {
     EXPECT_EQ(hint()->getLabel()->getString(), "Server says no");
 }
 
+TEST_F(GameScreenTest, LoadingVeilsTheScreenOnceUntilItFinishes) {
+    const size_t children = screen->getChildrenCount();
+    screen->startLoading();
+    screen->startLoading();
+    EXPECT_TRUE(screen->isLoadingShown());
+    EXPECT_EQ(screen->getChildrenCount(), children + 1);
+    screen->finishLoading();
+    EXPECT_FALSE(screen->isLoadingShown());
+    EXPECT_EQ(screen->getChildrenCount(), children);
+    screen->finishLoading();
+}
+
 TEST_F(GameScreenTest, TheSkeletonCacheKeepsTheFirstScale) {
     SkeletonGroup* first = screen->createSkeletonConfig("hero", 1.f);
     ASSERT_NE(first, nullptr);

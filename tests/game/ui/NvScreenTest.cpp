@@ -28,13 +28,13 @@ TEST_F(ScreenTest, ClicksWithinAQuarterSecondAreDroppedOthersRunShortlyAfter) {
         float gap;
         bool accepted;
     };
-    for (Case c : {Case{0.1f, false}, Case{0.3f, true}}) {
+    for (Case c : {Case{0.1f, false}, Case{0.24f, false}, Case{0.26f, true}, Case{0.3f, true}}) {
         stepSeconds(1.f);
         int runs = 0;
         screen->requestClick([&] { ++runs; });
         stepSeconds(0.05f);
         ASSERT_EQ(runs, 1);
-        stepSeconds(c.gap - 0.05f);
+        step(1, c.gap - 0.05f);  // one frame of the rest of the gap, so it is exact
         screen->requestClick([&] { runs += 10; });
         EXPECT_EQ(runs, 1) << "a click never runs at once";
         step();  // 0.017 s: still waiting for the 0.02 s

@@ -59,6 +59,22 @@ TEST_F(LabelImageTest, NewStringReusesTheSpritesOfCharactersThatStay) {
     EXPECT_EQ(label->getChildrenCount(), 1u);
 }
 
+TEST_F(LabelImageTest, CharactersThatKeepTheirPlaceAreNotReordered) {
+    NvLabelImage* label = make();
+    label->setString("128");
+    auto one = held(label, '1'), two = held(label, '2');
+    const unsigned oneArrival = one[0]->getOrderOfArrival(), twoArrival = two[0]->getOrderOfArrival();
+
+    label->setString("129");
+    EXPECT_EQ(label->getSprites('1')[0], one[0].get());
+    EXPECT_EQ(label->getSprites('2')[0], two[0].get());
+    EXPECT_EQ(one[0]->getOrderOfArrival(), oneArrival);
+    EXPECT_EQ(two[0]->getOrderOfArrival(), twoArrival);
+    ASSERT_EQ(label->getChildrenCount(), 3u);
+    EXPECT_EQ(label->getChildren()[2], label->getSprites('9')[0]);
+    EXPECT_EQ(label->getContentSize(), eng::Size(11 + 12 + 19, 20));
+}
+
 TEST_F(LabelImageTest, SameStringTwiceDoesNothing) {
     NvLabelImage* label = make();
     label->setString("42");

@@ -156,6 +156,30 @@ TEST_F(ProgressTest, RadialHalfSweepsCoverTheLeftOrTheRightHalf) {
     EXPECT_EQ(full.back(), eng::Vec2(50, 100)) << "a full sweep closes at the start";
 }
 
+TEST_F(ProgressTest, SweepsBetweenCornersEndOnTheEdgeTheyReach) {
+    struct Case {
+        float range, percent;
+        std::vector<eng::Vec2> fan;
+    } cases[] = {
+        // 30 degrees from straight up: tan 30 x 50 = 28.868 along the top edge, on the sweep's side.
+        {360, 1.f / 12, {{50, 50}, {50, 100}, {21.132f, 100}}},
+        {-360, 1.f / 12, {{50, 50}, {50, 100}, {78.868f, 100}}},
+        // 108 degrees: past the top corner, 18 degrees below the centre line on the side edge.
+        {360, 0.3f, {{50, 50}, {50, 100}, {0, 100}, {0, 33.754f}}},
+        {-360, 0.3f, {{50, 50}, {50, 100}, {100, 100}, {100, 33.754f}}},
+    };
+    for (const Case& c : cases) {
+        NvProgress* bar = radial(90, c.range);
+        bar->setPercent(c.percent, false);
+        std::vector<eng::Vec2> fan = positions(bar);
+        ASSERT_EQ(fan.size(), c.fan.size()) << c.range << " " << c.percent;
+        for (size_t i = 0; i < fan.size(); ++i) {
+            EXPECT_NEAR(fan[i].x, c.fan[i].x, 0.01f) << c.range << " " << c.percent << " vertex " << i;
+            EXPECT_NEAR(fan[i].y, c.fan[i].y, 0.01f) << c.range << " " << c.percent << " vertex " << i;
+        }
+    }
+}
+
 TEST_F(ProgressTest, NegativeStartAnglesSweepFromWhereTheyPoint) {
     NvProgress* bar = radial(-90, 180);  // from straight down, counter-clockwise through the right
     bar->setPercent(1, false);

@@ -9,14 +9,11 @@
 #include <string>
 
 #include "Autoplay.h"
+#include "TempWritableFolder.h"
 
 namespace {
 
-std::string scratch(const char* name) {
-    char pattern[] = "/tmp/brk-autoplay-test-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    return std::string(pattern) + "/" + name;
-}
+std::string scratch(const char* name) { return brktest::processTempFolder("brk-autoplay-test") + name; }
 
 class AutoplayPolicyTest : public ::testing::TestWithParam<const char*> {};
 

@@ -47,24 +47,25 @@ TEST_P(RefusedOptions, AreRefusedWithAMessageNamingTheProblem) {
     EXPECT_NE(error.find(GetParam().mentions), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusedOptions,
-    ::testing::Values(Refused{{"--bogus"}, "unknown option '--bogus'"}, Refused{{"--size"}, "wants a value"},
-                      Refused{{"--size", "540"}, "WxH"}, Refused{{"--size", "0x960"}, "WxH"},
-                      Refused{{"--size", "540x-9"}, "WxH"}, Refused{{"--size", "99999x9"}, "WxH"},
-                      Refused{{"--size", "54ox960"}, "WxH"}, Refused{{"--screenshot", "a.png", "--frames", "abc"}, "--frames"},
-                      Refused{{"--screenshot", "a.png", "--frames", "0"}, "--frames"},
-                      Refused{{"--frames", "10"}, "--frames goes with --screenshot"},
-                      Refused{{"--shots", "d"}, "--shots goes with --script"},
-                      Refused{{"--server", "ftp://x"}, "http://"}, Refused{{"--server", "http://x", "--offline"}, "--offline"},
-                      Refused{{"--demo", "--gallery"}, "--demo and --gallery"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedOptions,
+                         ::testing::Values(Refused{{"--bogus"}, "unknown option '--bogus'"},
+                                           Refused{{"--size"}, "wants a value"}, Refused{{"--size", "540"}, "WxH"},
+                                           Refused{{"--size", "0x960"}, "WxH"}, Refused{{"--size", "540x-9"}, "WxH"},
+                                           Refused{{"--size", "99999x9"}, "WxH"}, Refused{{"--size", "54ox960"}, "WxH"},
+                                           Refused{{"--screenshot", "a.png", "--frames", "abc"}, "--frames"},
+                                           Refused{{"--screenshot", "a.png", "--frames", "0"}, "--frames"},
+                                           Refused{{"--frames", "10"}, "--frames goes with --screenshot"},
+                                           Refused{{"--shots", "d"}, "--shots goes with --script"},
+                                           Refused{{"--server", "ftp://x"}, "http://"},
+                                           Refused{{"--server", "http://x", "--offline"}, "--offline"},
+                                           Refused{{"--demo", "--gallery"}, "--demo and --gallery"}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(ProgramOptions, TheHelpDescribesEveryOptionOfTheTable) {
     std::string help = usageText();
-    for (const OptionSpec& spec : optionTable()) {
-        EXPECT_NE(help.find(spec.name), std::string::npos) << spec.name;
-        EXPECT_NE(help.find(spec.help), std::string::npos) << spec.name;
+    for (const OptionRow& row : optionTable()) {
+        EXPECT_NE(help.find(row.name), std::string::npos) << row.name;
+        EXPECT_NE(help.find(row.help), std::string::npos) << row.name;
     }
 }
 

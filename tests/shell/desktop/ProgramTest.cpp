@@ -69,8 +69,7 @@ TEST(Program, TheDemoScreenshotRendersOffscreenAndLeavesNoScratchFolder) {
     EXPECT_EQ(picture->getPixel(4, 20), Color4B(38, 44, 74, 255)) << "the sky";
     EXPECT_EQ(picture->getPixel(4, 940), Color4B(74, 58, 90, 255)) << "the ground";
     for (const auto& entry : fs::directory_iterator(tmp))
-        EXPECT_EQ(entry.path().filename().string().rfind("brick-rampart-demo-", 0), std::string::npos)
-            << entry.path();
+        EXPECT_EQ(entry.path().filename().string().rfind("brick-rampart-demo-", 0), std::string::npos) << entry.path();
     EXPECT_NE(run("--demo --screenshot /nonexistent-folder/x.png --frames 1").status, 0)
         << "a file that cannot be written fails";
 }
@@ -95,10 +94,13 @@ TEST(Program, AScriptPlaysTheGameAndPrintsItsStateLines) {
         script << "# splash, then home\nstate\nwait 1.6\nstate\nshot home\n"
                   "tap 320 10\nback\nstate\n";
     }
-    Outcome r = run("--script '" + folder + "/play.txt' --size 360x640 --writable '" + folder + "/w' --shots '" + folder +
-                "/shots'");
+    Outcome r = run("--script '" + folder + "/play.txt' --size 360x640 --writable '" + folder + "/w' --shots '" +
+                    folder + "/shots'");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("{\"screen\":\"SplashScreen\",\"popups\":[],\"board\":null}"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("{\"screen\":\"SplashScreen\",\"popups\":[],\"music\":true,\"sound\":true,"
+                         "\"tutorialPaid\":false,\"opened\":[],\"board\":null}"),
+              std::string::npos)
+        << r.out;
     size_t home = r.out.find("{\"screen\":\"HomeScreen\"");
     ASSERT_NE(home, std::string::npos) << r.out;
     EXPECT_NE(r.out.find("{\"screen\":\"HomeScreen\"", home + 1), std::string::npos) << "one back press does not quit";
@@ -117,9 +119,48 @@ TEST(Program, AScriptPlaysTheGameAndPrintsItsStateLines) {
         std::ofstream script(folder + "/escape.txt");
         script << "shot ../outside\n";
     }
-    Outcome escape = run("--script '" + folder + "/escape.txt' --writable '" + folder + "/w' --shots '" + folder + "/shots'");
+    Outcome escape =
+        run("--script '" + folder + "/escape.txt' --writable '" + folder + "/w' --shots '" + folder + "/shots'");
     EXPECT_EQ(escape.status, 2);
     EXPECT_FALSE(fs::exists(folder + "/outside.png"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Program, TheScriptedMinuteOfTheRunScriptPlaysTutorialAndAGameToGameOverAndReturnsHome) {
+    brktest::TempFolder folder("brk-program");
+    Outcome r = run("--script '" + std::string(BRK_SOURCE_DIR) +
+                    "/scripts/minute.script' --size 540x960 --seed 2 "
+                    "--offline --writable '" +
+                    folder.path() + "/w' --shots '" + folder.path() + "/shots'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\"tutorialPaid\":true"), std::string::npos) << "the tutorial was played to its end";
+    EXPECT_NE(r.out.find("\"popups\":[\"GameOverPopup\"]"), std::string::npos) << "the normal game was lost";
+    const std::string last = "{\"screen\":\"HomeScreen\"";
+    EXPECT_NE(r.out.rfind(last), std::string::npos);
+    EXPECT_GT(r.out.rfind(last), r.out.find("GameOverPopup")) << "home after the game over";
+    int pictures = 0;
+    for (const auto& entry : fs::directory_iterator(folder.path() + "/shots")) pictures += entry.is_regular_file();
+    EXPECT_EQ(pictures, 11);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Program, BoardOpensTheBoardScreenAtOnceAndTutorialStartsItsFirstStep) {
+    brktest::TempFolder folder("brk-program");
+    folder.write("board.txt", "wait 1\nstate\n");
+    for (bool tutorial : {false, true}) {
+        Outcome r = run(std::string("--board") + (tutorial ? " --tutorial" : "") + " --script '" + folder.path() +
+                        "/board.txt' --writable '" + folder.path() + "/w'");
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("{\"screen\":\"BoardScreen\""), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(tutorial ? "\"tutorialStep\":1}" : "\"tutorialStep\":11}"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(run("--tutorial").status, 2) << "--tutorial goes with --board";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -131,6 +132,33 @@ TEST(SkeletonAssetsTest, EverySkeletonHasWhatTheGameAsksFor) {
                     << e.name << " " << animation->getName() << " " << event;
             for (const std::string& ev : carried)
                 EXPECT_TRUE(e.events.count(ev)) << e.name << " " << animation->getName() << " fires " << ev;
+        }
+    }
+}
+
+// Keys more than half a turn apart turn the short way, against the sign they were written with; a long turn
+// needs keys in between.
+TEST(SkeletonAssetsTest, RotationKeysAreLessThanHalfATurnApart) {
+    for (const Expected& e : readManifest()) {
+        std::ifstream in(std::string(BRK_ASSETS_DIR) + "/" + e.name + ".json");
+        std::stringstream text;
+        text << in.rdbuf();
+        rapidjson::Document doc;
+        doc.Parse(text.str().c_str());
+        ASSERT_TRUE(doc.IsObject()) << e.name;
+        if (!doc.HasMember("animations")) continue;
+        for (auto a = doc["animations"].MemberBegin(); a != doc["animations"].MemberEnd(); ++a) {
+            if (!a->value.HasMember("bones")) continue;
+            for (auto b = a->value["bones"].MemberBegin(); b != a->value["bones"].MemberEnd(); ++b) {
+                if (!b->value.HasMember("rotate")) continue;
+                const auto& keys = b->value["rotate"].GetArray();
+                auto angle = [](const rapidjson::Value& key) {
+                    return key.HasMember("angle") ? key["angle"].GetDouble() : 0.0;
+                };
+                for (rapidjson::SizeType i = 1; i < keys.Size(); ++i)
+                    EXPECT_LE(std::abs(angle(keys[i]) - angle(keys[i - 1])), 180.0)
+                        << e.name << " " << a->name.GetString() << " " << b->name.GetString() << " key " << i;
+            }
         }
     }
 }

@@ -135,6 +135,11 @@ bool SkeletonSource::expandAttachment(const PartSheet& sheet, const std::string&
         error = "attachment " + key + " is neither a part name nor an object";
         return false;
     }
+    // Clipping polygons have no picture: they are written as given.
+    if (map.HasMember("type") && text(map["type"]) == "clipping") {
+        out.CopyFrom(map, a);
+        return true;
+    }
     std::string path = in.IsString() ? text(in) : map.HasMember("path") ? text(map["path"]) : std::string();
     if (path.empty()) path = key;
     const Part* part = sheet.find(path);
@@ -160,8 +165,9 @@ bool SkeletonSource::expandAttachment(const PartSheet& sheet, const std::string&
         y -= px * std::sin(r) + py * std::cos(r);
     }
     std::string type = map.HasMember("type") ? text(map["type"]) : "region";
-    if (type == "mesh") return expandMesh(key, map, x, y, rotation, width * sx, height * sy, out, error) &&
-                               (out.AddMember("path", Value(path.c_str(), a), a), true);
+    if (type == "mesh")
+        return expandMesh(key, map, x, y, rotation, width * sx, height * sy, out, error) &&
+               (out.AddMember("path", Value(path.c_str(), a), a), true);
     if (type != "region") {
         error = "attachment " + key + ": unknown type " + type;
         return false;
@@ -270,7 +276,8 @@ bool SkeletonSource::boneWorld(const std::string& name, double m[6], std::string
         auto parentName = bone.FindMember("parent");
         if (parentName != bone.MemberEnd() && !boneWorld(text(parentName->value), parent, error)) return false;
         const double k = 3.14159265358979 / 180.0, rotation = numberOr(bone, "rotation", 0);
-        double rx = (rotation + numberOr(bone, "shearX", 0)) * k, ry = (rotation + 90 + numberOr(bone, "shearY", 0)) * k;
+        double rx = (rotation + numberOr(bone, "shearX", 0)) * k,
+               ry = (rotation + 90 + numberOr(bone, "shearY", 0)) * k;
         double sx = numberOr(bone, "scaleX", 1), sy = numberOr(bone, "scaleY", 1);
         double la = std::cos(rx) * sx, lb = std::cos(ry) * sy, lc = std::sin(rx) * sx, ld = std::sin(ry) * sy;
         double x = numberOr(bone, "x", 0), y = numberOr(bone, "y", 0);

@@ -1,6 +1,6 @@
-// Memory for actions and the lists inside them: blocks of a few fixed sizes, all carved in turn from one
-// slab at a time, so an action tree built in one go lies in one run of memory instead of scattered over the
-// heap. Freed blocks are kept on a list per size for the next action of their size. Main thread only.
+// Memory for actions and the lists inside them: blocks of a few fixed sizes carved in order from large
+// slabs, one free list per size, so the action chains of a scene lie packed together instead of scattered
+// over the heap. Freed blocks are kept for the next action of their size. Main thread only.
 #pragma once
 
 #include <cstddef>

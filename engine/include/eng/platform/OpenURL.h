@@ -3,9 +3,14 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace eng {
+
+// Replaces the handler for the addresses that pass the check (a run that shows nothing, a test); an empty one
+// restores the desktop's.
+void setURLOpener(std::function<bool(const std::string& url)> opener);
 
 // False when the address is refused or the handler cannot be started; true once it has been started.
 bool openURL(const std::string& url);

@@ -19,6 +19,7 @@ struct AtlasPage {
     std::string path;  // the image file beside the atlas file
     int width = 0, height = 0;
     std::string format, minFilter, magFilter, repeat;
+    bool premultiplied = false;   // "pma: true": the picture's colours already carry its alpha
     RefPtr<Texture2D> texture;    // loaded on first draw
     bool textureMissing = false;  // the image could not be loaded; not tried again
 };

@@ -11,6 +11,7 @@
 #include "eng/scene/Node.h"
 #include "eng/skeleton/AnimationState.h"
 #include "eng/skeleton/Skeleton.h"
+#include "eng/skeleton/SkeletonClipper.h"
 
 namespace eng {
 
@@ -80,6 +81,8 @@ private:
     std::vector<Vertex> _vertices;
     std::vector<uint16_t> _indices;
     size_t _vertexCount = 0, _indexCount = 0;
+    SkeletonClipper _clipper;
+    std::vector<Vec2> _clipPolygon;
 };
 
 }  // namespace eng

@@ -40,8 +40,11 @@ struct IkConstraintData {
     int order = 0;
     std::vector<int> bones;  // one bone, or a parent and its direct child
     int target = 0;
-    float mix = 1.f;         // 0 keeps the animated pose, 1 reaches fully
-    int bendDirection = 1;   // +1: the child turns counter-clockwise from the parent, -1 clockwise
+    float mix = 1.f;        // 0 keeps the animated pose, 1 reaches fully
+    int bendDirection = 1;  // +1: the child turns counter-clockwise from the parent, -1 clockwise
+    bool compress = false;  // a chain longer than the distance to the target shrinks to it
+    bool stretch = false;   // a chain shorter than the distance grows to reach
+    bool uniform = false;   // shrinking and growing scale both axes
 };
 
 struct EventData {

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "eng/skeleton/MeshAttachment.h"
-
 #include "eng/base/Types.h"
+#include "eng/skeleton/MeshAttachment.h"
 
 namespace eng {
 
@@ -31,8 +30,7 @@ struct Curve {
 private:
     static constexpr int kSegments = 32;
     float solve(float t) const;
-    bool _prepared = false;
-    float _samples[kSegments + 1] = {};
+    std::vector<float> _samples;  // kSegments + 1 once prepared; empty for the other kinds
 };
 
 class Timeline {
@@ -88,7 +86,8 @@ private:
 class ColorTimeline : public Timeline {
 public:
     enum class Channels : uint8_t { Rgba, Rgb, Alpha };
-    explicit ColorTimeline(int slotIndex, Channels channels = Channels::Rgba) : Timeline(4), _slot(slotIndex), _keyed(channels) {}
+    explicit ColorTimeline(int slotIndex, Channels channels = Channels::Rgba)
+        : Timeline(4), _slot(slotIndex), _keyed(channels) {}
     // `curves` holds one curve for every channel (r, g, b, a) or one for all.
     void addFrame(float time, const Color4F& color, const Curve* curves, int curveCount);
     void apply(Skeleton& skeleton, float time) const override;
@@ -144,15 +143,19 @@ private:
 class IkTimeline : public Timeline {
 public:
     explicit IkTimeline(int constraintIndex) : _constraint(constraintIndex) {}
-    // The mix follows the curve; the bend direction holds from each key to the next.
-    void addFrame(float time, float mix, int bendDirection, const Curve& curve);
+    // The mix follows the curve; bend direction, compress and stretch hold from each key to the next.
+    void addFrame(float time, float mix, int bendDirection, bool compress, bool stretch, const Curve& curve);
     void apply(Skeleton& skeleton, float time) const override;
     void setToSetupPose(Skeleton& skeleton) const override;
 
 private:
     int _constraint;
-    std::vector<float> _mixes;
-    std::vector<int> _bends;
+    struct Key {
+        float mix;
+        int bendDirection;
+        bool compress, stretch;
+    };
+    std::vector<Key> _keys;
 };
 
 }  // namespace eng

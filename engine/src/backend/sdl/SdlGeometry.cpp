@@ -68,8 +68,8 @@ SDL_BlendFactor toSdl(BlendFactor factor) {
 // colour is SrcAlpha over straight colour.
 SDL_BlendMode customMode(const BlendFunc& blend) {
     SDL_BlendFactor src = blend.src == BlendFactor::One ? SDL_BLENDFACTOR_SRC_ALPHA : toSdl(blend.src);
-    return SDL_ComposeCustomBlendMode(src, toSdl(blend.dst), SDL_BLENDOPERATION_ADD, toSdl(blend.src),
-                                      toSdl(blend.dst), SDL_BLENDOPERATION_ADD);
+    return SDL_ComposeCustomBlendMode(src, toSdl(blend.dst), SDL_BLENDOPERATION_ADD, toSdl(blend.src), toSdl(blend.dst),
+                                      SDL_BLENDOPERATION_ADD);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 
 extern "C" {
 // From fetch.js.
-void brk_fetch_start(double id, int post, const char* url, const char* headerLines, const char* body,
-                     size_t bodyLength, double totalSeconds, double lowSpeedBytes, double lowSpeedSeconds);
+void brk_fetch_start(double id, int post, const char* url, const char* headerLines, const char* body, size_t bodyLength,
+                     double totalSeconds, double lowSpeedBytes, double lowSpeedSeconds);
 void brk_fetch_abort(double id);
 }
 
@@ -231,5 +231,4 @@ EMSCRIPTEN_KEEPALIVE int brk_fetch_chunk(double id, const char* data, size_t len
 }
 
 EMSCRIPTEN_KEEPALIVE void brk_fetch_end(double id, const char* error) { eng::FetchWorker::onEnd(uint64_t(id), error); }
-
 }

@@ -43,14 +43,16 @@ void install(Hooks given) {
     hooks = std::move(given);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
     // The back gesture leaves a history entry of the page's own; it is put back at once so the page stays.
+    // clang-format off
     EM_ASM({
-        history.pushState({brickRampart : true}, "");
+        history.pushState({brickRampart: true}, "");
         window.addEventListener('popstate', function() {
-            history.pushState({brickRampart : true}, "");
+            history.pushState({brickRampart: true}, "");
             Module['_brk_page_back']();
         });
         window.addEventListener('pagehide', function() { Module['_brk_page_leave'](); });
     });
+    // clang-format on
 }
 
 void runMainLoop(std::function<bool()> step) {
@@ -63,12 +65,14 @@ void flushSaves() {
     if (writing || changes == writtenChanges) return;
     writing = true;
     writtenChanges = changes;
+    // clang-format off
     EM_ASM({
         FS.syncfs(false, function(error) {
             if (error) console.error('saves not written: ' + error);
             Module['_brk_saves_written']();
         });
     });
+    // clang-format on
 }
 
 }  // namespace eng::webpage

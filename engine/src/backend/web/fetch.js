@@ -39,7 +39,8 @@ mergeInto(LibraryManager.library, {
       transfer.watch = setInterval(function() {
         ticks.push(transfer.received);
         if (ticks.length > lowSpeedSeconds + 1) ticks.shift();
-        if (ticks.length === lowSpeedSeconds + 1 && ticks[lowSpeedSeconds] - ticks[0] < lowSpeedBytes * lowSpeedSeconds) {
+        var full = ticks.length === lowSpeedSeconds + 1;
+        if (full && ticks[lowSpeedSeconds] - ticks[0] < lowSpeedBytes * lowSpeedSeconds) {
           stop('slower than ' + lowSpeedBytes + ' bytes/s for ' + lowSpeedSeconds + ' s');
         }
       }, 1000);
