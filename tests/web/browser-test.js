@@ -210,6 +210,35 @@ async function savedProgress(page) {
   return { gold: view.getInt32(12, true), tutorialReward: view.getInt32(16, true) };
 }
 
+// A phone: a smaller screen that scales the canvas down, and a finger instead of the mouse. A tap on play
+// must reach the play button (a fresh phone has no saves, so the tutorial question opens).
+async function checkTouchOnPhone(browser, desktop) {
+  const phone = await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 1,
+                                           hasTouch: true, isMobile: true });
+  const page = await phone.newPage();
+  await page.goto(`http://127.0.0.1:${port}/`);
+  await page.waitForFunction(() => window.Module && Module.firstFrameAt, null, { timeout: 60000 });
+  await page.waitForTimeout(3500);
+  const box = await page.locator('#canvas').boundingBox();
+  const scale = box.width / 540;
+  await page.touchscreen.tap(box.x + 267 * scale, box.y + 550 * scale);
+  await page.waitForTimeout(1500);
+  // The phone's picture, drawn back at the canvas's own size for the comparison.
+  const seen = await page.evaluate(() => {
+    const copy = document.createElement('canvas');
+    copy.width = 540;
+    copy.height = 960;
+    return new Promise((resolve) => requestAnimationFrame(() => {
+      copy.getContext('2d').drawImage(document.getElementById('canvas'), 0, 0);
+      resolve(copy.toDataURL('image/png').split(',')[1]);
+    }));
+  });
+  await phone.close();
+  const question = await comparePictures(browser, Buffer.from(seen, 'base64'), desktop.question);
+  check('a finger on a scaled canvas taps the play button', !question.error && question.farShare < 0.05,
+        question.error || `${(question.farShare * 100).toFixed(2)}% of pixels far off the tutorial question`);
+}
+
 async function main() {
   fs.mkdirSync(out, { recursive: true });
   for (const name of ['index.html', 'brick-rampart.js', 'brick-rampart.wasm', 'brick-rampart.data']) {
@@ -322,6 +351,7 @@ async function main() {
           `${(pause.farShare * 100).toFixed(1)}% of pixels changed`);
 
     check('no errors on the page', errors.length === 0, errors.join(' | '));
+    await checkTouchOnPhone(browser, desktop);
   } finally {
     await browser.close();
     server.kill('SIGTERM');
