@@ -142,6 +142,8 @@ function compressedSize(file) {
 // The engine's HTTP clients in the page, case by case: the outcomes libcurl gives on the desktop.
 async function checkHttp(context) {
   const page = await context.newPage();
+  let sockets = 0;
+  page.on('websocket', () => ++sockets);
   await page.route('**/stall/**', () => {});
   await page.goto(`http://127.0.0.1:${port}/net-probe.html`);
   await page.waitForFunction(() => window.Module && Module.probe, null, { timeout: 60000 });
@@ -167,6 +169,10 @@ async function checkHttp(context) {
   expect('stalled request', (o) => !o.succeeded && o.error === 'timed out after 2 s', 'times out');
   expect('stalled download', (o) => !o.succeeded && o.error === 'slower than 1024 bytes/s for 2 s',
          'ends as too slow');
+  // Emscripten can stand in for a socket with a WebSocket to the same address; the client must not try one.
+  check('the socket client reports a failed connection without trying one',
+        !!outcome.socket && outcome.socket.error === 'connect failed' && sockets === 0,
+        `${outcome.socket ? outcome.socket.error : 'no report'}, ${sockets} WebSocket(s) opened`);
   check('HTTP: failed downloads leave no file behind', probe.files === 'dynamic.json', probe.files);
 }
 
