@@ -28,7 +28,7 @@ bool isHttpAddress(const std::string& url) {
 }
 
 // A switch that turns `field` on.
-OptionSpec::Apply on(bool ProgramOptions::*field) {
+OptionRow::Apply on(bool ProgramOptions::*field) {
     return [field](ProgramOptions& o, const std::string&, std::string&) {
         o.*field = true;
         return true;
@@ -36,14 +36,14 @@ OptionSpec::Apply on(bool ProgramOptions::*field) {
 }
 
 // A value taken as it stands.
-OptionSpec::Apply text(std::string ProgramOptions::*field) {
+OptionRow::Apply text(std::string ProgramOptions::*field) {
     return [field](ProgramOptions& o, const std::string& v, std::string&) {
         o.*field = v;
         return true;
     };
 }
 
-std::vector<OptionSpec> makeTable() {
+std::vector<OptionRow> makeTable() {
     return {
         {"--size", "WxH", "window (or offscreen picture) size in pixels; default 540x960",
          [](ProgramOptions& o, const std::string& v, std::string& error) {
@@ -125,8 +125,8 @@ bool checkTogether(const ProgramOptions& o, std::string& error) {
 
 }  // namespace
 
-const std::vector<OptionSpec>& optionTable() {
-    static const std::vector<OptionSpec> table = makeTable();
+const std::vector<OptionRow>& optionTable() {
+    static const std::vector<OptionRow> table = makeTable();
     return table;
 }
 
@@ -143,22 +143,22 @@ bool parseSize(const std::string& text, int& width, int& height) {
 bool parseOptions(int argc, const char* const* argv, ProgramOptions& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& candidate : optionTable())
-            if (arg == candidate.name) spec = &candidate;
-        if (!spec) {
+        const OptionRow* row = nullptr;
+        for (const OptionRow& candidate : optionTable())
+            if (arg == candidate.name) row = &candidate;
+        if (!row) {
             error = "unknown option '" + arg + "'";
             return false;
         }
         std::string value;
-        if (spec->value) {
+        if (row->value) {
             if (i + 1 >= argc) {
-                error = arg + " wants a value (" + spec->value + ")";
+                error = arg + " wants a value (" + row->value + ")";
                 return false;
             }
             value = argv[++i];
         }
-        if (!spec->apply(options, value, error)) return false;
+        if (!row->apply(options, value, error)) return false;
     }
     return checkTogether(options, error);
 }
@@ -167,13 +167,13 @@ std::string usageText() {
     std::string text =
         "usage: brick-rampart [options]\n"
         "Plays Brick Rampart in a window; Escape or Backspace is the back key.\n\n";
-    for (const OptionSpec& spec : optionTable()) {
-        std::string left = std::string("  ") + spec.name + (spec.value ? std::string(" ") + spec.value : "");
+    for (const OptionRow& row : optionTable()) {
+        std::string left = std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : "");
         if (left.size() < 22)
             left.resize(22, ' ');
         else
             left += "  ";
-        text += left + spec.help + "\n";
+        text += left + row.help + "\n";
     }
     return text;
 }

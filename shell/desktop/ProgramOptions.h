@@ -23,7 +23,7 @@ struct ProgramOptions {
     bool help = false;
 };
 
-struct OptionSpec {
+struct OptionRow {
     using Apply = std::function<bool(ProgramOptions&, const std::string& value, std::string& error)>;
     const char* name;
     const char* value;  // the value's placeholder; null for a switch
@@ -33,7 +33,7 @@ struct OptionSpec {
 };
 
 // Every option, in the order the help lists them.
-const std::vector<OptionSpec>& optionTable();
+const std::vector<OptionRow>& optionTable();
 
 // Fills `options` from argv[1..]; false with `error` set for an unknown option, a missing or malformed value,
 // or options that do not go together.

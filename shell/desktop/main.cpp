@@ -17,6 +17,7 @@
 #include "ProgramOptions.h"
 #include "ScriptDriver.h"
 #include "app/GameApplication.h"
+#include "app/GameManager.h"
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/Director.h"
 #include "eng/base/EventDispatcher.h"
@@ -218,7 +219,10 @@ int runGameWindow(const ProgramOptions& options) {
     launchGame(app, nullptr, options);
     setup::followWindowSize();
     DesktopPlatform platform;
-    return window->run();
+    int status = window->run();
+    // Closing the window ends the game as the double back press does, with the same saving.
+    if (!eng::Director::getInstance()->isEnded()) GameManager::getInstance()->stop();
+    return status;
 }
 
 }  // namespace

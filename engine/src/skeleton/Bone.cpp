@@ -18,7 +18,7 @@ void Bone::setToSetupPose() {
     shearY = _data.shearY;
 }
 
-void Bone::updateWorldTransform(float appliedRotation) {
+void Bone::updateWorldTransform(float appliedRotation, float appliedScaleX, float appliedScaleY) {
     float rx = (appliedRotation + shearX) * kDegToRad;
     float cosX = std::cos(rx), sinX = std::sin(rx), cosY = -sinX, sinY = cosX;  // y axis a quarter turn on
     if (shearY != shearX) {
@@ -26,8 +26,8 @@ void Bone::updateWorldTransform(float appliedRotation) {
         cosY = std::cos(ry);
         sinY = std::sin(ry);
     }
-    float la = cosX * scaleX, lb = cosY * scaleY;
-    float lc = sinX * scaleX, ld = sinY * scaleY;
+    float la = cosX * appliedScaleX, lb = cosY * appliedScaleY;
+    float lc = sinX * appliedScaleX, ld = sinY * appliedScaleY;
     if (!_parent) {
         _a = la;
         _b = lb;

@@ -305,8 +305,10 @@ bool SkeletonReader::readIk(const Value& constraints) {
         if (ik.target < 0) return fail("IK target not found: " + target);
         ik.mix = number(map, "mix", 1.f);
         ik.bendDirection = boolean(map, "bendPositive", true) ? 1 : -1;
-        if (number(map, "softness", 0.f) != 0.f || boolean(map, "stretch", false) || boolean(map, "compress", false))
-            notDrawn("IK stretch, compress and softness");
+        ik.compress = boolean(map, "compress", false);
+        ik.stretch = boolean(map, "stretch", false);
+        ik.uniform = boolean(map, "uniform", false);
+        if (number(map, "softness", 0.f) != 0.f) notDrawn("IK softness");
         if (!_error.empty()) return false;
         _data.ikConstraints.push_back(ik);
     }

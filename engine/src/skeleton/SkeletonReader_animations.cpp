@@ -188,10 +188,9 @@ bool SkeletonReader::readIkTimelines(Timelines& timelines, const Value& constrai
             float to = i + 1 < keys.Size() && keys[i + 1].IsObject() ? number(keys[i + 1], "mix", 1.f) : from;
             Curve c[2];  // newer files add a softness curve, which is not drawn
             curves(keys, i, 1, &from, &to, c);
-            timeline->addFrame(time, from, boolean(keys[i], "bendPositive", true) ? 1 : -1, c[0]);
-            if (number(keys[i], "softness", 0.f) != 0.f || boolean(keys[i], "stretch", false) ||
-                boolean(keys[i], "compress", false))
-                notDrawn("IK stretch, compress and softness");
+            timeline->addFrame(time, from, boolean(keys[i], "bendPositive", true) ? 1 : -1,
+                               boolean(keys[i], "compress", false), boolean(keys[i], "stretch", false), c[0]);
+            if (number(keys[i], "softness", 0.f) != 0.f) notDrawn("IK softness");
             if (!_error.empty()) return false;
         }
         keep(timelines, std::move(timeline), duration);

@@ -226,10 +226,9 @@ void DrawOrderTimeline::apply(Skeleton& skeleton, float time) const {
 
 void DrawOrderTimeline::setToSetupPose(Skeleton& skeleton) const { skeleton.setDrawOrder(nullptr); }
 
-void IkTimeline::addFrame(float time, float mix, int bendDirection, const Curve& curve) {
+void IkTimeline::addFrame(float time, float mix, int bendDirection, bool compress, bool stretch, const Curve& curve) {
     addKey(time, &curve, 1);
-    _mixes.push_back(mix);
-    _bends.push_back(bendDirection);
+    _keys.push_back({mix, bendDirection, compress, stretch});
 }
 
 void IkTimeline::apply(Skeleton& skeleton, float time) const {
@@ -239,10 +238,13 @@ void IkTimeline::apply(Skeleton& skeleton, float time) const {
         ik.setToSetupPose();
         return;
     }
-    float mix = _mixes[frame];
-    if (frame + 1 < static_cast<int>(_times.size())) mix += (_mixes[frame + 1] - mix) * fractionAt(frame, time);
+    const Key& key = _keys[frame];
+    float mix = key.mix;
+    if (frame + 1 < static_cast<int>(_times.size())) mix += (_keys[frame + 1].mix - mix) * fractionAt(frame, time);
     ik.mix = mix;
-    ik.bendDirection = _bends[frame];
+    ik.bendDirection = key.bendDirection;
+    ik.compress = key.compress;
+    ik.stretch = key.stretch;
 }
 
 void IkTimeline::setToSetupPose(Skeleton& skeleton) const { skeleton.getIkConstraints()[_constraint].setToSetupPose(); }

@@ -5,11 +5,17 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "ProgressBar.h"
 #include "data/entry.h"
+#include "board/BRKSkill.h"
 #include "eng/audio/AudioEngine.h"
+#include "eng/base/SaveWriter.h"
+#include "screens/BoardScreen.h"
+#include "screens/GameOverPopup.h"
 #include "services/ConfigManager.h"
 
 namespace {
@@ -72,6 +78,8 @@ long peakKb() {
 }
 
 int openDescriptors() {
+    // A save the writer thread has open for a moment is not the game's.
+    eng::SaveWriter::getInstance()->flush();
     int n = 0;
     if (DIR* dir = opendir("/proc/self/fd")) {
         while (dirent* entry = readdir(dir))
@@ -104,10 +112,19 @@ bool Autoplay::start(const std::string& assets, std::string* error) {
     return true;
 }
 
-Policy::Situation Autoplay::situationOf(BRKBackend* board) const {
+Policy::Situation Autoplay::situationOf(BRKBackend* board, const bool refused[]) const {
     Policy::Situation situation;
     situation.model = BoardModel::of(*board);
     situation.gold = board->getGoldShown();
+    for (int i = 0; i < Policy::kSkills; ++i) {
+        BRKSkill* skill = board->getSkill(i);
+        if (!skill) continue;
+        Policy::SkillOffer& offer = situation.skills[i];
+        offer.cost = skill->getCost();
+        offer.usable = !refused[i] && skill->getLevel() > 0 && skill->getRemain() > 0 && situation.gold >= offer.cost;
+        // What the board's castle boost gives at this level.
+        offer.amount = BRKBackend::scaleScore(static_cast<int>(board->getLevel() * skill->getRatio()));
+    }
     return situation;
 }
 
@@ -115,8 +132,18 @@ void Autoplay::problem(int& counter, const std::string& what) {
     if (counter++ == 0 && _firstProblem.empty()) _firstProblem = what;
 }
 
+void Autoplay::startNextGame() {
+    for (int i = 0; i < kPromptTaps && _player->dismissPrompt(); ++i) {
+    }
+    GameOverPopup* popup = _game.getScreen()->getGameOverPopup();
+    if (popup && popup->isShowing() && _player->retry(popup) && _game.getBoard()->getStatus() == BRKBackend::Playing)
+        return;
+    // Only after a fault: the pause popup's retry does the same.
+    _game.getBoard()->start(false);
+}
+
 GameRecord Autoplay::playGame() {
-    if (!_fresh) _game.newGame();
+    if (!_fresh) startNextGame();
     _fresh = false;
     BRKBackend* board = _game.getBoard();
     GameRecord record;
@@ -125,12 +152,29 @@ GameRecord Autoplay::playGame() {
     _turns = 0;
     _itemKinds = 0;
     _ids.clear();
+    // Skills the board turned down since the last swipe (no target tile, a full board).
+    bool refused[Policy::kSkills] = {};
     while (board->getStatus() != BRKBackend::Ended) {
         if (!_player->waitForTurn()) break;
-        for (int i = 0; i < kPromptTaps && _player->dismissPrompt(); ++i) {
-        }
-        const Policy::Situation situation = situationOf(board);
+        if (_player->dismissPrompt()) continue;
+        const Policy::Situation situation = situationOf(board, refused);
         const Policy::Decision decision = _policy->decide(situation);
+        if (decision.skill >= 0) {
+            const int gold = board->getGoldShown();
+            const bool used = _player->useSkill(decision.skill);
+            _player->finishTurn();
+            const int spent = gold - board->getGoldShown();
+            if (used && spent > 0) {
+                ++record.skills;
+                record.goldSpent += spent;
+            } else {
+                refused[decision.skill] = true;
+            }
+            const std::string fault = faultOf(board);
+            if (!fault.empty()) problem(_figures.faults, fault);
+            continue;
+        }
+        std::fill(std::begin(refused), std::end(refused), false);
         if (takeTurn(decision.direction, situation.model)) continue;
         // The board refused a swipe its rules say moves: try the others before calling the game stuck.
         problem(_figures.mismatches, std::string("a swipe ") + directionName(decision.direction) +
@@ -148,7 +192,7 @@ GameRecord Autoplay::playGame() {
     } else {
         record.loss = loss;
         for (int i = 0; i < 6 * 60 && !_game.isGameOver(); ++i) _player->step();
-        if (!_game.isGameOver()) problem(_figures.faults, "a lost game never reached its game-over call");
+        if (!_game.isGameOver()) problem(_figures.faults, "a lost game never showed its game-over popup");
     }
     record.turns = _turns;
     record.gameSeconds = ended - started;
@@ -249,14 +293,16 @@ int Autoplay::main(int argc, char** argv, const std::string& assets) {
         bar.clear();
         std::fputs(RunReport::tableRow(i + 1, game).c_str(), table);
         std::fflush(table);
-        // Descriptors from the end of the first game, once everything the game opens for good is open.
-        if (i == 0) figures.fdsStart = openDescriptors();
-        if (i + 1 == 50) figures.rssKbAfter50 = residentKb();
+        // Memory and descriptors once the caches a player meets in the first games are filled.
+        if (i + 1 == 50) {
+            figures.rssKbAfter50 = residentKb();
+            figures.fdsAfter50 = openDescriptors();
+        }
         bar.update(i + 1);
     }
     bar.clear();
     figures.wallSeconds = std::chrono::duration<double>(Clock::now() - began).count();
-    figures.frames = autoplay._player->getFrames();
+    figures.frames = autoplay.getPlayer()->getFrames();
     figures.peakRssKb = peakKb();
     figures.rssKbEnd = residentKb();
     figures.fdsEnd = openDescriptors();

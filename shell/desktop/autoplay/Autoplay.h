@@ -23,15 +23,18 @@ public:
 
     explicit Autoplay(const AutoplayOptions& options);
     bool start(const std::string& assets, std::string* error);
-    // One complete game from its first swipe to the game-over call.
+    // One complete game, from "retry" on the last game-over popup (the board screen starts the first) to its own.
     GameRecord playGame();
 
     RunFigures& getFigures() { return _figures; }
+    BoardPlayer* getPlayer() const { return _player.get(); }
     // The first fault or mismatch met, for the message.
     const std::string& getFirstProblem() const { return _firstProblem; }
 
 private:
-    Policy::Situation situationOf(BRKBackend* board) const;
+    Policy::Situation situationOf(BRKBackend* board, const bool refused[]) const;
+    // Answers the prompts after a game and taps "retry" on the game-over popup.
+    void startNextGame();
     // One swipe; false when it moved nothing.
     bool takeTurn(BRKBackend::Straight d, const BoardModel& model);
     void check(const BoardSnapshot& before, const BoardSnapshot& after, const BoardModel& predicted,

@@ -1,11 +1,17 @@
 #include "BoardPlayer.h"
 
+#include <chrono>
+
 #include "board/BRKBullet.h"
 #include "board/BRKCharacter.h"
+#include "board/BRKSkill.h"
+#include "board/BRKTutorial.h"
+#include "board/SkillPreview.h"
 #include "board/BRKTutorial.h"
 #include "eng/base/Director.h"
 #include "eng/base/GLView.h"
 #include "eng/skeleton/SkeletonAnimation.h"
+#include "screens/GameOverPopup.h"
 #include "ui/ConfirmPopup.h"
 #include "widgets/NvButton.h"
 #include "ui/MessagePopup.h"
@@ -26,7 +32,16 @@ constexpr float kClickPause = 0.3f;
 BoardPlayer::BoardPlayer(BRKBackend* board) : _director(eng::Director::getInstance()), _board(board) {}
 
 void BoardPlayer::step(int frames) {
-    for (int i = 0; i < frames; ++i) _director->mainLoop(kFrame);
+    for (int i = 0; i < frames; ++i) {
+        if (!_observer) {
+            _director->mainLoop(kFrame);
+            continue;
+        }
+        const bool battle = _board->getStatus() == BRKBackend::Resolving || !calm();
+        const auto t0 = std::chrono::steady_clock::now();
+        _director->mainLoop(kFrame);
+        _observer(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count(), battle);
+    }
     _frames += frames;
 }
 
@@ -139,6 +154,24 @@ bool BoardPlayer::dismissPrompt() {
             tap(message->getButton());
             return true;
         }
+    }
+    return false;
+}
+
+bool BoardPlayer::useSkill(int index) {
+    tap(_board->getSkill(index));
+    SkillPreview* preview = _board->getPreview();
+    if (!preview || !preview->isShowing()) return false;
+    tap(preview->getUseButton());
+    return true;
+}
+
+bool BoardPlayer::retry(GameOverPopup* popup) {
+    for (eng::Node* child : popup->getContent()->getChildren()) {
+        auto* button = dynamic_cast<NvButton*>(child);
+        if (!button || button->getCode() != GameOverPopup::Retry) continue;
+        tap(button);
+        return true;
     }
     return false;
 }

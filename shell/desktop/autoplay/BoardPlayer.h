@@ -12,11 +12,17 @@ class Director;
 class Node;
 }  // namespace eng
 
+class GameOverPopup;
+
 class BoardPlayer {
 public:
     static constexpr float kFrame = 1.f / 60.f;
 
+    // Told of every frame: how long it took, and whether a turn or its battle was under way.
+    using FrameObserver = std::function<void(double micros, bool battle)>;
+
     explicit BoardPlayer(BRKBackend* board);
+    void setFrameObserver(FrameObserver observer) { _observer = std::move(observer); }
 
     void step(int frames = 1);
     void stepSeconds(float seconds);
@@ -35,6 +41,10 @@ public:
     // Answers an open question or message the way a player who only wants to play does ("Later", "No, thanks",
     // "OK") and taps a new item's hint away; true when it tapped one.
     bool dismissPrompt();
+    // Taps skill `index`'s button and then its preview's "USE" button; false when no preview came up.
+    bool useSkill(int index);
+    // Taps "retry" on the game-over popup; false when the popup has no such button.
+    bool retry(GameOverPopup* popup);
     // No projectile in flight, no attack queued, every character's figures back in their idle loop.
     bool calm() const;
 
@@ -46,4 +56,5 @@ private:
     eng::Director* _director;
     BRKBackend* _board;
     long _frames = 0;
+    FrameObserver _observer;
 };

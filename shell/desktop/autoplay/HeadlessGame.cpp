@@ -15,31 +15,19 @@
 #include "eng/render/FontAliases.h"
 #include "eng/scene/Scene.h"
 #include "net/SuperManager.h"
-#include "net/NvEvent.h"
-#include "ui/NvScreen.h"
+#include "screens/BoardScreen.h"
+#include "screens/GameOverPopup.h"
 #include "services/ResourceManager.h"
 
 namespace {
 
 constexpr float kWidth = 640.f, kHeight = 1136.f;
 
-class HostScreen : public NvScreen {
-public:
-    static HostScreen* create() {
-        auto* screen = new HostScreen();
-        screen->init();
-        screen->autorelease();
-        return screen;
-    }
-    void processEvent(NvEvent*) override {}
-    bool back() override { return true; }
-};
-
 }  // namespace
 
 HeadlessGame::~HeadlessGame() {
-    if (_board) _board->release();
     if (_hub) _hub->setScreen(nullptr);
+    if (_screen) _screen->release();
     eng::Director::getInstance()->reset();
     // The writer thread may still be replacing the progress file.
     eng::SaveWriter::getInstance()->flush();
@@ -103,25 +91,22 @@ bool HeadlessGame::start(const std::string& assets, const std::string& writable,
         return false;
     }
 
-    _screen = HostScreen::create();
+    _screen = BoardScreen::create(false);
+    _screen->retain();
     _hub->setScreen(_screen);
     eng::Scene* scene = eng::Scene::create();
-    scene->addChild(_screen);
     director->replaceScene(scene);
-    director->mainLoop(0.f);
-    _board = BRKBackend::create();
-    if (!_board) {
-        *error = "the board did not build";
+    if (!_screen->init()) {
+        *error = "the board screen did not build";
         return false;
     }
-    _board->retain();
-    _board->setOnGameOver([this](int, int, int, int) { _gameOver = true; });
-    _screen->addChild(_board);
-    newGame();
+    scene->addChild(_screen);
+    director->mainLoop(0.f);
+    _board = _screen->getBoard();
     return true;
 }
 
-void HeadlessGame::newGame() {
-    _gameOver = false;
-    _board->start(false);
+bool HeadlessGame::isGameOver() const {
+    GameOverPopup* popup = _screen ? _screen->getGameOverPopup() : nullptr;
+    return popup && popup->isShowing();
 }

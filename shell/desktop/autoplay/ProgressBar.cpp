@@ -1,5 +1,7 @@
 #include "ProgressBar.h"
 
+#include <unistd.h>
+
 #include <string>
 
 namespace {
@@ -8,9 +10,12 @@ constexpr int kWidth = 40;
 
 }  // namespace
 
-ProgressBar::ProgressBar(int total, std::FILE* out) : _total(total > 0 ? total : 1), _out(out) {}
+ProgressBar::ProgressBar(int total, std::FILE* out)
+    : _total(total > 0 ? total : 1), _out(out), _terminal(isatty(fileno(out)) == 1) {}
 
 void ProgressBar::update(int done) {
+    // A file would keep every redraw.
+    if (!_terminal) return;
     const Clock::time_point now = Clock::now();
     if (now - _started < std::chrono::seconds(1)) return;
     if (_shown && now - _drawn < std::chrono::milliseconds(100)) return;

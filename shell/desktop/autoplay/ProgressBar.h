@@ -1,5 +1,6 @@
-// A progress bar on standard error for long autoplay runs: silent for the first second, then redrawn at most
-// ten times a second on one line, and wiped before anything else is printed. One thread.
+// A progress bar on standard error for long autoplay runs: silent for the first second and when the stream is
+// not a terminal, else redrawn at most ten times a second on one line and wiped before anything else is
+// printed. One thread.
 #pragma once
 
 #include <chrono>
@@ -18,5 +19,6 @@ private:
     std::FILE* _out;
     Clock::time_point _started = Clock::now();
     Clock::time_point _drawn;
+    bool _terminal;
     bool _shown = false;
 };

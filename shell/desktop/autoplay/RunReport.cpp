@@ -86,7 +86,7 @@ std::string RunReport::summaryText(const RunFigures& f) const {
                   f.wallSeconds > 0 ? simulated / f.wallSeconds : 0, f.wallSeconds > 0 ? _games.size() / f.wallSeconds : 0);
     out += format("peak RSS %.0f KB, after 50 games %.0f KB, at the end %.0f KB; ", f.peakRssKb, f.rssKbAfter50,
                   f.rssKbEnd);
-    out += format("descriptors %.0f after the first game, %.0f at the end\n", f.fdsStart, f.fdsEnd);
+    out += format("descriptors after 50 games %.0f, at the end %.0f\n", f.fdsAfter50, f.fdsEnd);
     out += "model mismatches " + std::to_string(f.mismatches) + ", faults " + std::to_string(f.faults) + "\n";
     return out;
 }
@@ -119,7 +119,7 @@ std::string RunReport::json(const RunFigures& f) const {
     out += format(", \"wall_seconds\": %.3f", f.wallSeconds);
     out += ", \"peak_rss_kb\": " + std::to_string(f.peakRssKb) + ", \"rss_kb_after_50\": " +
            std::to_string(f.rssKbAfter50) + ", \"rss_kb_end\": " + std::to_string(f.rssKbEnd);
-    out += ", \"fds_start\": " + std::to_string(f.fdsStart) + ", \"fds_end\": " + std::to_string(f.fdsEnd);
+    out += ", \"fds_after_50\": " + std::to_string(f.fdsAfter50) + ", \"fds_end\": " + std::to_string(f.fdsEnd);
     out += ", \"mismatches\": " + std::to_string(f.mismatches) + ", \"faults\": " + std::to_string(f.faults) + "}}\n";
     return out;
 }

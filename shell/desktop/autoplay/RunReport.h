@@ -27,7 +27,7 @@ struct RunFigures {
     long peakRssKb = 0;
     long rssKbAfter50 = 0;  // 0 when the run had fewer games
     long rssKbEnd = 0;
-    int fdsStart = 0;  // after the first game
+    int fdsAfter50 = 0;  // 0 when the run had fewer games
     int fdsEnd = 0;
     int mismatches = 0;  // turns where the board did not do what the model of its rules predicted
     int faults = 0;      // negative numbers, or grid and tiles that disagree

@@ -156,6 +156,39 @@ TEST(SkeletonFormsTest, AnimationKeysDeformRestackAndMixIk) {
     EXPECT_FLOAT_EQ(skeleton.getIkConstraints()[0].mix, 1.f);
 }
 
+// Compress and stretch change the chain's length to the target's distance; without them it only points.
+TEST(SkeletonFormsTest, IkStretchesAndCompressesToTheTarget) {
+    struct Case {
+        const char* bones;
+        float target;
+        const char* flags;
+        float tipX;  // the last bone's tip
+    };
+    const Case cases[] = {
+        {R"([ "a", "b" ])", 30, "", 20},
+        {R"([ "a", "b" ])", 30, R"(, "stretch": true)", 30},
+        {R"([ "a" ])", 30, "", 10},
+        {R"([ "a" ])", 30, R"(, "stretch": true)", 30},
+        {R"([ "a" ])", 5, R"(, "stretch": true)", 10},
+        {R"([ "a" ])", 5, R"(, "compress": true)", 5},
+    };
+    for (const Case& c : cases) {
+        std::string text = replaced(meshJson(), R"("x": 15 })", R"("x": )" + std::to_string(c.target) + " }");
+        text = replaced(text, R"("bones": [ "a", "b" ], "target": "t")",
+                        std::string(R"("bones": )") + c.bones + R"(, "target": "t")" + c.flags);
+        std::string error;
+        RefPtr<SkeletonData> data = read(text, &error);
+        ASSERT_TRUE(data) << error;
+        Skeleton skeleton(data);
+        skeleton.updateWorldTransform();
+        const Bone& last = *skeleton.getBones()[std::string(c.bones).find('b') != std::string::npos ? 2 : 1];
+        Vec2 tip = last.localToWorld({last.getData().length, 0.f});
+        EXPECT_NEAR(tip.x, c.tipX, 1e-3f) << c.bones << c.flags << " to " << c.target;
+        EXPECT_NEAR(tip.y, 0.f, 1e-3f) << c.bones << c.flags << " to " << c.target;
+        EXPECT_FLOAT_EQ(skeleton.getBones()[1]->scaleX, 1.f);  // the local pose is left as it was
+    }
+}
+
 // The newer form gives one bezier per value in seconds and value units; the older one fractions shared by all.
 TEST(SkeletonFormsTest, NewerCurvesArePerValueInTimeAndValueUnits) {
     auto file = [](const char* version, const char* curve) {

@@ -297,6 +297,15 @@ TEST_P(LayoutTest, BoardAndHudShrinkBelow940DesignUnitsAndTheSkyTouchesTheTop) {
     EXPECT_GE(wall.size.width, 640.f);
 }
 
+TEST_P(LayoutTest, TheGameOverContentShrinksBelow960AndRisesAbove920) {
+    const float height = GetParam();
+    screen->showGameOver(1, 2, 3, 4);
+    auto* over = topPopup<GameOverPopup>();
+    ASSERT_NE(over, nullptr);
+    EXPECT_FLOAT_EQ(over->getContent()->getScale(), std::min(1.f, height / 960.f));
+    EXPECT_FLOAT_EQ(over->getContent()->getPositionY(), std::max(0.f, (height - 920.f) / 3));
+}
+
 INSTANTIATE_TEST_SUITE_P(Heights, LayoutTest, ::testing::Values(1136.f, 940.f, 800.f, 640.f));
 
 }  // namespace

@@ -13,7 +13,8 @@
 
 namespace {
 
-std::string scratch(const char* name) { return brktest::processTempFolder("brk-autoplay-test") + name; }
+// A folder of its own for each test, removed by the test.
+std::string scratch(const char* name) { return brktest::makeTempFolder("brk-autoplay-test") + "/" + name; }
 
 class AutoplayPolicyTest : public ::testing::TestWithParam<const char*> {};
 

@@ -63,9 +63,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedOptions,
 
 TEST(ProgramOptions, TheHelpDescribesEveryOptionOfTheTable) {
     std::string help = usageText();
-    for (const OptionSpec& spec : optionTable()) {
-        EXPECT_NE(help.find(spec.name), std::string::npos) << spec.name;
-        EXPECT_NE(help.find(spec.help), std::string::npos) << spec.name;
+    for (const OptionRow& row : optionTable()) {
+        EXPECT_NE(help.find(row.name), std::string::npos) << row.name;
+        EXPECT_NE(help.find(row.help), std::string::npos) << row.name;
     }
 }
 

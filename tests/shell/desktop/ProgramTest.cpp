@@ -147,3 +147,20 @@ TEST(Program, TheScriptedMinuteOfTheRunScriptPlaysTutorialAndAGameToGameOverAndR
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Program, BoardOpensTheBoardScreenAtOnceAndTutorialStartsItsFirstStep) {
+    brktest::TempFolder folder("brk-program");
+    folder.write("board.txt", "wait 1\nstate\n");
+    for (bool tutorial : {false, true}) {
+        Outcome r = run(std::string("--board") + (tutorial ? " --tutorial" : "") + " --script '" + folder.path() +
+                        "/board.txt' --writable '" + folder.path() + "/w'");
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("{\"screen\":\"BoardScreen\""), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(tutorial ? "\"tutorialStep\":1}" : "\"tutorialStep\":11}"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(run("--tutorial").status, 2) << "--tutorial goes with --board";
+}
+
+}  // namespace

@@ -18,9 +18,9 @@ public:
 
     void setToSetupPose();
     // Needs the parent's world transform to be current; the skeleton updates bones parent first.
-    void updateWorldTransform() { updateWorldTransform(rotation); }
-    // The same with another rotation, which the local pose keeps no trace of (constraints pose this way).
-    void updateWorldTransform(float appliedRotation);
+    void updateWorldTransform() { updateWorldTransform(rotation, scaleX, scaleY); }
+    // The same with another rotation and scale, which the local pose keeps no trace of (constraints pose this way).
+    void updateWorldTransform(float appliedRotation, float appliedScaleX, float appliedScaleY);
 
     // World (skeleton space) transform: x' = a*x + b*y + worldX, y' = c*x + d*y + worldY.
     float getA() const { return _a; }

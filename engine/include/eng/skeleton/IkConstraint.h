@@ -22,10 +22,13 @@ public:
 
     float mix = 1.f;
     int bendDirection = 1;
+    bool compress = false, stretch = false;
 
     void setToSetupPose() {
         mix = _data.mix;
         bendDirection = _data.bendDirection;
+        compress = _data.compress;
+        stretch = _data.stretch;
     }
     // Updates the world transforms of the constrained bones only; the caller refreshes their descendants.
     void apply();

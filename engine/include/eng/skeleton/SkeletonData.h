@@ -42,6 +42,9 @@ struct IkConstraintData {
     int target = 0;
     float mix = 1.f;        // 0 keeps the animated pose, 1 reaches fully
     int bendDirection = 1;  // +1: the child turns counter-clockwise from the parent, -1 clockwise
+    bool compress = false;  // a chain longer than the distance to the target shrinks to it
+    bool stretch = false;   // a chain shorter than the distance grows to reach
+    bool uniform = false;   // shrinking and growing scale both axes
 };
 
 struct EventData {

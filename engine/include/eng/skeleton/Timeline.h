@@ -143,15 +143,19 @@ private:
 class IkTimeline : public Timeline {
 public:
     explicit IkTimeline(int constraintIndex) : _constraint(constraintIndex) {}
-    // The mix follows the curve; the bend direction holds from each key to the next.
-    void addFrame(float time, float mix, int bendDirection, const Curve& curve);
+    // The mix follows the curve; bend direction, compress and stretch hold from each key to the next.
+    void addFrame(float time, float mix, int bendDirection, bool compress, bool stretch, const Curve& curve);
     void apply(Skeleton& skeleton, float time) const override;
     void setToSetupPose(Skeleton& skeleton) const override;
 
 private:
     int _constraint;
-    std::vector<float> _mixes;
-    std::vector<int> _bends;
+    struct Key {
+        float mix;
+        int bendDirection;
+        bool compress, stretch;
+    };
+    std::vector<Key> _keys;
 };
 
 }  // namespace eng
