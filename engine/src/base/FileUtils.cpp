@@ -1,7 +1,5 @@
 #include "eng/base/FileUtils.h"
 
-#include "eng/base/SaveWriter.h"
-
 #include <fcntl.h>
 #include <ftw.h>
 #include <pwd.h>
@@ -11,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#include "eng/base/SaveWriter.h"
 
 namespace eng {
 

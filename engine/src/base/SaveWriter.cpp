@@ -91,8 +91,7 @@ void SaveWriter::run() {
                 ok = files->writeDataToFile(work.bytes.data(), work.bytes.size(), path);
         }
         std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        for (auto& done : work.done)
-            MainThreadQueue::getInstance()->push([done = std::move(done), ok] { done(ok); });
+        for (auto& done : work.done) MainThreadQueue::getInstance()->push([done = std::move(done), ok] { done(ok); });
 
         guard.lock();
         _current.clear();
