@@ -9,6 +9,7 @@
 #include <string>
 
 #include "data/entry.h"
+#include "eng/base/SaveWriter.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!entry::writeFile(path, reinterpret_cast<const char*>(data), static_cast<int>(size))) return 0;
     eng::UserDefault settings(path);
     settings.setIntegerForKey("written", 1);
-    if (!settings.flush()) std::abort();
+    settings.flush();
+    if (!eng::SaveWriter::getInstance()->flush()) std::abort();
     eng::UserDefault again(path);
     if (!sameValues(settings, again) || again.getIntegerForKey("written") != 1) std::abort();
     return 0;

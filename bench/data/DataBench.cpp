@@ -88,7 +88,6 @@ BENCHMARK(RapidJsonWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(ObjToString)->Unit(benchmark::kMillisecond);
 BENCHMARK(ByteFormRoundTrip)->Unit(benchmark::kMillisecond);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -168,7 +168,6 @@ BENCHMARK(PacketRoundTrip)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMic
 BENCHMARK(BareReceiveLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ClientReceiveLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -378,11 +378,11 @@ void BRKBackend::addEffectNumber(int col, int row, int id, int value) {
     label->setColor(_scoreLabel->getColor());
     label->setScale(1.25f);
     std::shared_ptr<std::vector<eng::RefPtr<NvLabelImage>>> spare = _spareNumbers;
-    label->runAction(eng::Sequence::create(eng::EaseSineIn::create(eng::FadeOut::create(1.f)),
-                                           eng::CallFunc::create([spare, label] {
-                                               spare->emplace_back(label);
-                                               label->removeFromParent();
-                                           })));
+    eng::CallFunc* recycle = eng::CallFunc::create([spare, label] {
+        spare->emplace_back(label);
+        label->removeFromParent();
+    });
+    label->runAction(eng::Sequence::create(eng::EaseSineIn::create(eng::FadeOut::create(1.f)), recycle));
     label->runAction(eng::EaseSineOut::create(eng::MoveBy::create(1.f, eng::Vec2(0.f, entry::scalef(100)))));
     _board->addChild(label, 10);
 }

@@ -231,7 +231,9 @@ Obj* Obj::add(const std::string& key, double value) { return put(std::string(key
 
 Obj* Obj::add(const std::string& key, const std::string& value) { return put(std::string(key), new Obj(value)); }
 
-Obj* Obj::put(std::string&& key, Obj* child) { return replace(children().map.try_emplace(std::move(key), child), child); }
+Obj* Obj::put(std::string&& key, Obj* child) {
+    return replace(children().map.try_emplace(std::move(key), child), child);
+}
 
 Obj* Obj::put(std::string_view key, Obj* child) { return replace(children().map.try_emplace(key, child), child); }
 

@@ -40,7 +40,9 @@ public:
     std::pair<iterator, bool> try_emplace(std::string&& key, Obj* value);
     // The same, with the key's text built in the entry itself.
     std::pair<iterator, bool> try_emplace(std::string_view key, Obj* value);
-    std::pair<iterator, bool> try_emplace(const char* key, Obj* value) { return try_emplace(std::string_view(key), value); }
+    std::pair<iterator, bool> try_emplace(const char* key, Obj* value) {
+        return try_emplace(std::string_view(key), value);
+    }
     void erase(iterator at);
     void reserve(size_t n) { _entries.reserve(n); }
     void clear();

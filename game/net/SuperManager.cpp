@@ -17,6 +17,9 @@ SuperManager* s_instance = nullptr;
 const std::string kNoText;
 // Server text arrays carry a format and at most this many arguments.
 constexpr int kMaxFormatArguments = 4;
+// Formats nested in arguments multiply what a few bytes of a server's value can fill in; no text on screen
+// needs more.
+constexpr size_t kMaxServerText = 16384;
 
 }  // namespace
 
@@ -177,7 +180,9 @@ std::string SuperManager::getServerString(Obj* value) const {
     if (count < 1 || count > kMaxFormatArguments) return format;
     std::vector<std::string> arguments;
     for (int i = 1; i <= count; ++i) arguments.push_back(getServerString(value->at(i)));
-    return entry::fillText(format, arguments);
+    std::string text = entry::fillText(format, arguments);
+    if (text.size() > kMaxServerText) text.resize(kMaxServerText);
+    return text;
 }
 
 void SuperManager::stop() {

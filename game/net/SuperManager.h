@@ -78,7 +78,8 @@ public:
     const std::string& getAttr(int id) const;
     Obj* getClientData(const std::string& key) const;
     // A text the server sent: a text, a map by language, a server text id, or an array of a format and up
-    // to four arguments whose "%s" are replaced in order (nothing else in the format is interpreted).
+    // to four arguments whose "%s" are replaced in order (nothing else in the format is interpreted). A filled
+    // format is cut at 16 KiB.
     std::string getServerString(Obj* value) const override;
 
     // The connection: to the proxy when the session key is old or no server is known, else to the server.

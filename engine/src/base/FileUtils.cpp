@@ -1,7 +1,5 @@
 #include "eng/base/FileUtils.h"
 
-#include "eng/base/SaveWriter.h"
-
 #include <fcntl.h>
 #include <ftw.h>
 #include <pwd.h>
@@ -11,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#include "eng/base/SaveWriter.h"
 
 namespace eng {
 
@@ -116,8 +116,13 @@ std::string FileUtils::getWritablePath() {
     {
         std::lock_guard<std::mutex> guard(_lock);
         path = _writablePath.empty() ? defaultWritablePath() : _writablePath;
+        // Asked for on every save: the folder is looked at once, and the save writer remakes it if it goes.
+        if (path == _checkedWritablePath) return path;
     }
-    if (!isFolder(path)) createDirectory(path);
+    observe(path);
+    if (!isFolder(path) && !createDirectory(path)) return path;
+    std::lock_guard<std::mutex> guard(_lock);
+    _checkedWritablePath = path;
     return path;
 }
 
@@ -134,6 +139,7 @@ void FileUtils::setResourceRoot(const std::string& path) {
 void FileUtils::setWritablePath(const std::string& path) {
     std::lock_guard<std::mutex> guard(_lock);
     _writablePath = path.empty() ? "" : withSlash(path);
+    _checkedWritablePath.clear();
 }
 
 std::string FileUtils::resolve(const std::string& name) const {

@@ -5,6 +5,7 @@
 
 #include "eng/base/FileUtils.h"
 #include "eng/base/MainThreadQueue.h"
+#include "render/AssetPath.h"
 
 namespace eng {
 
@@ -80,11 +81,17 @@ void SaveWriter::run() {
         guard.unlock();
 
         auto start = std::chrono::steady_clock::now();
-        bool same = FileUtils::getInstance()->getDataFromFile(path) == work.bytes;
-        bool ok = same || FileUtils::getInstance()->writeDataToFile(work.bytes.data(), work.bytes.size(), path);
+        FileUtils* files = FileUtils::getInstance();
+        bool same = files->getDataFromFile(path) == work.bytes;
+        bool ok = same || files->writeDataToFile(work.bytes.data(), work.bytes.size(), path);
+        if (!ok) {
+            // A folder removed while the program runs is made again, as the first save would have found it.
+            const std::string folder = assetpath::folderOf(path);
+            if (!files->isDirectoryExist(folder) && files->createDirectory(folder))
+                ok = files->writeDataToFile(work.bytes.data(), work.bytes.size(), path);
+        }
         std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        for (auto& done : work.done)
-            MainThreadQueue::getInstance()->push([done = std::move(done), ok] { done(ok); });
+        for (auto& done : work.done) MainThreadQueue::getInstance()->push([done = std::move(done), ok] { done(ok); });
 
         guard.lock();
         _current.clear();

@@ -221,6 +221,18 @@ TEST_F(SaveWriterTest, TheOutcomeReachesTheCallerOnTheMainThreadAndTheNextSaveRe
     EXPECT_EQ(onDisk(path), "second");
 }
 
+TEST_F(SaveWriterTest, AFolderRemovedWhileTheProgramRunsIsMadeAgain) {
+    files->setWritablePath(folder + "data");
+    const std::string saved = files->getWritablePath() + "brk.dat";
+    ASSERT_TRUE(files->removeDirectory(folder + "data"));
+    SaveWriter writer;
+    writer.save(saved, std::string("kept"));
+    ASSERT_TRUE(writer.flush());
+    EXPECT_EQ(onDisk(saved), "kept");
+    EXPECT_EQ(writer.getStats().failed, 0);
+    files->setWritablePath("");
+}
+
 // Reads and writes of a path through FileUtils wait for the save handed over before them.
 TEST_F(SaveWriterTest, FileCallsOnAPathSeeTheSaveHandedOverBeforeThem) {
     ASSERT_TRUE(files->writeStringToFile("old", path));

@@ -115,6 +115,7 @@ TEST_F(Home, TheTutorialButtonStoresAskedSoALaterPlayAsksNothing) {
     driver->wait(0.5f);
     home = current<HomeScreen>();
     ASSERT_NE(home, nullptr);
+    eng::RefPtr<HomeScreen> second(home);  // the board replaces it when nothing is asked
     press(HomeScreen::Play);
     EXPECT_EQ(topPopup<ConfirmPopup>(), nullptr);
     EXPECT_EQ(home->getPending() & HomeScreen::Asking, 0);

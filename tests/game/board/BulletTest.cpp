@@ -149,7 +149,8 @@ TEST_F(BulletTest, AFlyingTileLeavesATrailLandsOnTheLabelAndLeaves) {
     eng::Node* label = board->getCharacter(C::Dragon)->getLabel();
     effects->addNode(tile, label, BRKBlock::getColor(1));
     ASSERT_EQ(effects->getFlying().size(), 1u);
-    NvSprite* flyer = effects->getFlying()[0].get();
+    // Held, so that it can still be measured once it has landed and left the board.
+    eng::RefPtr<NvSprite> flyer(effects->getFlying()[0].get());
     EXPECT_EQ(flyer->getColor(), BRKBlock::getColor(1));
     const size_t before = effects->getChildrenCount();
     step(3);

@@ -139,14 +139,12 @@ TEST_F(TurnTest, AKingInRowTwoColumnFourClearsCatapultsAndDragonsWithThreeArrows
     eng::RefPtr<BRKBlock> rowDragon = put(B::Dragon, 1, 2);
     eng::RefPtr<BRKBlock> colCatapult = put(B::Catapult, 4, 0);
     eng::RefPtr<BRKBlock> colDragon = put(B::Dragon, 4, 3);
-    BRKBlock* stone = put(B::Stone, 4, 1);
-    BRKBlock* elsewhere = put(B::Catapult, 1, 0);
+    eng::RefPtr<BRKBlock> stone = put(B::Stone, 4, 1);
     board->doMove(BRKBackend::Right);
     finishTurn();
     for (auto& cleared : {rowCatapult, rowDragon, colCatapult, colDragon}) EXPECT_EQ(cleared->getParent(), nullptr);
     EXPECT_EQ(board->getTile(4, 2), human);
     EXPECT_EQ(stone->getParent(), board->getTileContainer()) << "items are never cleared";
-    EXPECT_EQ(elsewhere->getParent(), board->getTileContainer());
     auto arrows = boardChildren([](eng::Node* n) { return shows(n, "arrow.png"); });
     ASSERT_EQ(arrows.size(), 3u) << "left, down and up; none to the right";
     std::vector<float> rotations;

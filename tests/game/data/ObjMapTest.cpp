@@ -70,7 +70,8 @@ TEST(ObjPool, ValuesMadeOnOneThreadMayBeFreedOnAnother) {
 // last of their values is gone, on whichever thread that happens.
 TEST(ObjPool, AParsedTreeIsFreedWithItsLastValue) {
     std::string json = "{\"rows\":[";
-    for (int i = 0; i < 3000; ++i) json += (i ? "," : "") + std::string("{\"n\":") + std::to_string(i) + ",\"t\":\"x\"}";
+    for (int i = 0; i < 3000; ++i)
+        json += (i ? "," : "") + std::string("{\"n\":") + std::to_string(i) + ",\"t\":\"x\"}";
     json += "]}";
     const size_t before = ObjPool::arenaChunks();
 

@@ -206,6 +206,18 @@ TEST_F(Texts, ServerStringsInAllFourShapes) {
     value->release();
 }
 
+// Formats nested in arguments could multiply a server text without end; the filled text stops at 16 KiB.
+TEST_F(Texts, NestedFormatsCannotBlowUpAServerText) {
+    load(0);
+    Obj* texts = parse(R"({"en":["%s%s%s%s)" + std::string(1000, 'x') + R"("]})");
+    manager->onLanguageDownloaded(texts);
+    texts->release();
+    std::string value = "0";
+    for (int depth = 0; depth < 5; ++depth) value = "[" + value + "," + value + "," + value + "," + value + "," + value + "]";
+    ASSERT_LT(value.size(), 40000u);
+    EXPECT_EQ(server(value).size(), 16384u);
+}
+
 TEST_F(Texts, WithoutServerTextsOnlyTextsAndMapsResolve) {
     load(0);
     EXPECT_EQ(server(R"(["%s beat %s","Ann","Bob"])"), "");

@@ -67,7 +67,8 @@ TEST_F(LeaderboardOverlayTest, ListsTheTopTwentyBestFirstWithThePlayersRank) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.player);
         auto board = signedIn(c.player);
-        LeaderboardOverlay* overlay = LeaderboardOverlay::create();
+        // Held, so that it can be asked after closing it released it.
+        eng::RefPtr<LeaderboardOverlay> overlay(LeaderboardOverlay::create());
         overlay->show(*board, "brk");
         stepSeconds(0.4f);
         ASSERT_EQ(overlay->getNameLabels().size(), LeaderboardOverlay::kTopCount) << "20 of 25";

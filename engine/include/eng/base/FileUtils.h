@@ -28,7 +28,7 @@ public:
     std::string getResourceRoot() const;
     void setResourceRoot(const std::string& path);
 
-    // The folder the program may write to, with a trailing "/"; created when asked for.
+    // The folder the program may write to, with a trailing "/"; created when first asked for.
     // Default: $XDG_DATA_HOME/brick-rampart/, else ~/.local/share/brick-rampart/.
     std::string getWritablePath();
     // Overrides the folder (tests, other platforms); "" returns to the default.
@@ -74,8 +74,8 @@ public:
     static ReplaceSteps systemReplaceSteps();
     void setReplaceSteps(const ReplaceSteps& steps);
 
-    // Told the path of every call that reaches the disk for a file (look-up, read, size, replace), on the
-    // calling thread; tests count them. Empty to stop.
+    // Told the path of every call that reaches the disk (look-up, read, size, replace, the writable folder's
+    // check), on the calling thread; tests count them. Empty to stop.
     void setDiskCallObserver(std::function<void(const std::string& path)> observer);
 
 private:
@@ -87,6 +87,8 @@ private:
     std::vector<std::string> _searchPaths;
     std::string _resourceRoot;
     std::string _writablePath;
+    // The writable folder last seen to exist.
+    std::string _checkedWritablePath;
     ReplaceSteps _steps;
     std::function<void(const std::string&)> _observer;
     std::atomic<uint64_t> _changes{0};
