@@ -142,6 +142,8 @@ function compressedSize(file) {
 // The engine's HTTP clients in the page, case by case: the outcomes libcurl gives on the desktop.
 async function checkHttp(context) {
   const page = await context.newPage();
+  let sockets = 0;
+  page.on('websocket', () => ++sockets);
   await page.route('**/stall/**', () => {});
   await page.goto(`http://127.0.0.1:${port}/net-probe.html`);
   await page.waitForFunction(() => window.Module && Module.probe, null, { timeout: 60000 });
@@ -167,6 +169,10 @@ async function checkHttp(context) {
   expect('stalled request', (o) => !o.succeeded && o.error === 'timed out after 2 s', 'times out');
   expect('stalled download', (o) => !o.succeeded && o.error === 'slower than 1024 bytes/s for 2 s',
          'ends as too slow');
+  // Emscripten can stand in for a socket with a WebSocket to the same address; the client must not try one.
+  check('the socket client reports a failed connection without trying one',
+        !!outcome.socket && outcome.socket.error === 'connect failed' && sockets === 0,
+        `${outcome.socket ? outcome.socket.error : 'no report'}, ${sockets} WebSocket(s) opened`);
   check('HTTP: failed downloads leave no file behind', probe.files === 'dynamic.json', probe.files);
 }
 
@@ -208,6 +214,35 @@ async function savedProgress(page) {
   if (!bytes || bytes.length < 24) return null;
   const view = new DataView(Uint8Array.from(bytes).buffer);
   return { gold: view.getInt32(12, true), tutorialReward: view.getInt32(16, true) };
+}
+
+// A phone: a smaller screen that scales the canvas down, and a finger instead of the mouse. A tap on play
+// must reach the play button (a fresh phone has no saves, so the tutorial question opens).
+async function checkTouchOnPhone(browser, desktop) {
+  const phone = await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 1,
+                                           hasTouch: true, isMobile: true });
+  const page = await phone.newPage();
+  await page.goto(`http://127.0.0.1:${port}/`);
+  await page.waitForFunction(() => window.Module && Module.firstFrameAt, null, { timeout: 60000 });
+  await page.waitForTimeout(3500);
+  const box = await page.locator('#canvas').boundingBox();
+  const scale = box.width / 540;
+  await page.touchscreen.tap(box.x + 267 * scale, box.y + 550 * scale);
+  await page.waitForTimeout(1500);
+  // The phone's picture, drawn back at the canvas's own size for the comparison.
+  const seen = await page.evaluate(() => {
+    const copy = document.createElement('canvas');
+    copy.width = 540;
+    copy.height = 960;
+    return new Promise((resolve) => requestAnimationFrame(() => {
+      copy.getContext('2d').drawImage(document.getElementById('canvas'), 0, 0);
+      resolve(copy.toDataURL('image/png').split(',')[1]);
+    }));
+  });
+  await phone.close();
+  const question = await comparePictures(browser, Buffer.from(seen, 'base64'), desktop.question);
+  check('a finger on a scaled canvas taps the play button', !question.error && question.farShare < 0.05,
+        question.error || `${(question.farShare * 100).toFixed(2)}% of pixels far off the tutorial question`);
 }
 
 async function main() {
@@ -322,6 +357,7 @@ async function main() {
           `${(pause.farShare * 100).toFixed(1)}% of pixels changed`);
 
     check('no errors on the page', errors.length === 0, errors.join(' | '));
+    await checkTouchOnPhone(browser, desktop);
   } finally {
     await browser.close();
     server.kill('SIGTERM');

@@ -1,9 +1,10 @@
 // A page program for the browser test: runs HTTP requests and downloads through the engine's clients against
-// the development server that serves the page, and publishes each outcome as Module.probe (JSON) for the test to
-// check against what the desktop client gives for the same case.
+// the development server that serves the page, and a connection of the game's socket client, and publishes each
+// outcome as Module.probe (JSON) for the test to check against what the desktop gives for the same case.
 #include <emscripten.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "eng/net/HttpClient.h"
 #include "eng/net/HttpRequest.h"
 #include "eng/net/HttpResponse.h"
+#include "net/Client.h"
+#include "net/NetworkHandler.h"
 
 namespace {
 
@@ -52,6 +55,17 @@ void request(eng::HttpClient* client, const std::string& name, const std::string
     });
     client->send(r);
 }
+
+// The socket client in a page that has no sockets: it must report the connection as failed, the way the
+// game already hears of an unreachable server, and never as connected.
+class SocketProbe : public NetworkHandler {
+public:
+    void NetEvent(int, EventCode code) override {
+        std::string error = code == EventConnectFailed ? "connect failed" : "event " + std::to_string(int(code));
+        eng::MainThreadQueue::getInstance()->push([error] { report("socket", false, 0, "", error); });
+    }
+    int NetData(int, char*, int) override { return -1; }
+};
 
 // The names in the folder, sorted, comma-separated: what a download left behind.
 std::string folderListing(const std::string& folder) {
@@ -117,6 +131,11 @@ int main() {
     downloads.createDownloadFileTask(base + "files/none.pack", "/tmp/probe/none.pack", "file missing");
     cappedDownloads.createDownloadFileTask(base + "brkdynamic.json", "/tmp/probe/capped.json", "file over the cap");
     slowDownloads.createDownloadFileTask(base + "stall/download", "/tmp/probe/stalled.pack", "stalled download");
+    static std::shared_ptr<Client> client = Client::create();
+    static SocketProbe socketProbe;
+    ++pending;
+    client->setAddress("127.0.0.1", std::to_string(EM_ASM_INT({ return Number(location.port); })), 0);
+    client->startClient(&socketProbe, 4096, 0);
     emscripten_set_main_loop(frame, 0, EM_FALSE);
     return 0;
 }
