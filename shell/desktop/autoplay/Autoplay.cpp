@@ -272,7 +272,7 @@ int Autoplay::main(int argc, char** argv, const std::string& assets) {
     AutoplayOptions options;
     std::string error;
     if (!AutoplayOptions::parse(argc, argv, &options, &error)) {
-        std::fprintf(stderr, "brick-rampart: %s\n%s\n", error.c_str(), AutoplayOptions::usage());
+        std::fprintf(stderr, "brick-rampart: %s\n%s", error.c_str(), AutoplayOptions::usage());
         return 2;
     }
     Autoplay autoplay(options);

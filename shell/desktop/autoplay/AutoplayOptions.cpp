@@ -20,8 +20,14 @@ bool number(const char* text, long low, long high, long* out) {
 }  // namespace
 
 const char* AutoplayOptions::usage() {
-    return "usage: brick-rampart --autoplay N --seed S [--policy random|greedy|lookahead] [--json] [--trace FILE] "
-           "[--writable DIR]";
+    return "brick-rampart --autoplay N --seed S [--policy random|greedy|lookahead] [--json] [--trace FILE] "
+           "[--writable DIR]\n"
+           "  plays N whole normal games headless on the board screen, printing a row per game and a summary\n"
+           "  --policy    the player: random swipes, the biggest join at once (default), or a search three\n"
+           "              swipes ahead that also buys skills\n"
+           "  --json      the rows on standard error, one JSON document on standard output\n"
+           "  --trace     one JSON line per swipe that moved something\n"
+           "  --writable  the player's folder, whose progress carries over (default: a new player)\n";
 }
 
 bool AutoplayOptions::requested(int argc, char** argv) {

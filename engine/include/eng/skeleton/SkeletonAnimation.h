@@ -1,6 +1,7 @@
 // The node that plays and draws one skeleton: its own skeleton instance and animation state over shared
 // skeleton data, advanced by the node's update and drawn as textured triangles (regions and meshes, batched per
-// page and blend) through the Renderer, tinted by the node's displayed colour and opacity. Main thread only.
+// page and blend, masked by clipping slots) through the Renderer, tinted by the node's displayed colour and
+// opacity. Main thread only.
 #pragma once
 
 #include <memory>

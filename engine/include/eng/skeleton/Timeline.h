@@ -1,6 +1,6 @@
 // Keyframed properties of an animation: bone rotate/translate/scale/shear with linear, stepped or bezier curves
 // between keys (one curve per animated value), slot colour, attachment (stepped) and mesh deform, draw order
-// (stepped) and IK mix and bend. Immutable after loading.
+// (stepped) and IK mix, bend, compress and stretch. Immutable after loading.
 #pragma once
 
 #include <string>
