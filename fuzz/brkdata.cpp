@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzFolder.h"
 #include "data/entry.h"
 #include "eng/base/FileUtils.h"
 #include "net/JsonClient.h"
@@ -21,9 +22,7 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string folder = "/dev/shm/brk-fuzz-brkdata-" + std::to_string(getpid()) + "/";
-    eng::FileUtils::getInstance()->createDirectory(folder);
-    eng::FileUtils::getInstance()->setWritablePath(folder);
+    useFuzzWritableFolder("brkdata");
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzFolder.h"
 #include "data/entry.h"
 #include "eng/base/FileUtils.h"
 #include "services/ConfigManager.h"
@@ -23,9 +24,7 @@ void checkRange(const ConfigManager& config) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string folder = "/dev/shm/brk-fuzz-progress-" + std::to_string(getpid()) + "/";
-    eng::FileUtils::getInstance()->createDirectory(folder);
-    eng::FileUtils::getInstance()->setWritablePath(folder);
+    useFuzzWritableFolder("progress");
     return 0;
 }
 

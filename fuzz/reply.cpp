@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzFolder.h"
 #include "data/Obj.h"
 #include "eng/base/AutoreleasePool.h"
 #include "eng/base/FileUtils.h"
@@ -17,9 +18,7 @@
 #include "services/NvManager.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string folder = "/dev/shm/brk-fuzz-reply-" + std::to_string(getpid()) + "/";
-    eng::FileUtils::getInstance()->createDirectory(folder);
-    eng::FileUtils::getInstance()->setWritablePath(folder);
+    useFuzzWritableFolder("reply");
     return 0;
 }
 

@@ -8,15 +8,14 @@
 #include <cstring>
 #include <string>
 
+#include "FuzzFolder.h"
 #include "data/Obj.h"
 #include "data/entry.h"
 #include "eng/base/FileUtils.h"
 #include "net/SuperManager.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string folder = "/dev/shm/brk-fuzz-serverlanguage-" + std::to_string(getpid()) + "/";
-    eng::FileUtils::getInstance()->createDirectory(folder);
-    eng::FileUtils::getInstance()->setWritablePath(folder);
+    useFuzzWritableFolder("serverlanguage");
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "FuzzFolder.h"
 #include "eng/base/FileUtils.h"
 #include "net/Client.h"
 #include "net/PingNetwork.h"
@@ -57,9 +58,7 @@ bool readable(int fd, int ms) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string folder = "/dev/shm/brk-fuzz-socket-" + std::to_string(getpid()) + "/";
-    eng::FileUtils::getInstance()->createDirectory(folder);
-    eng::FileUtils::getInstance()->setWritablePath(folder);
+    useFuzzWritableFolder("socket");
     listenOnce();
     return 0;
 }

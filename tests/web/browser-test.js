@@ -356,6 +356,18 @@ async function main() {
     check('the back gesture stays on the page and reaches the game', page.url() === address && pause.farShare > 0.1,
           `${(pause.farShare * 100).toFixed(1)}% of pixels changed`);
 
+    // Back to the home screen (the pause popup's home button), where back twice quits: the page says so.
+    await page.mouse.click(418, 400);
+    await page.waitForTimeout(2500);
+    await page.keyboard.press('Escape');
+    await page.waitForTimeout(200);
+    await page.keyboard.press('Escape');
+    await page.waitForTimeout(1000);
+    const ended = await page.evaluate(() => !document.getElementById('status').hidden &&
+                                            document.getElementById('status-text').textContent);
+    check('quitting from the home screen tells the player on the page', /has ended/.test(ended || ''),
+          String(ended));
+
     check('no errors on the page', errors.length === 0, errors.join(' | '));
     await checkTouchOnPhone(browser, desktop);
   } finally {

@@ -72,6 +72,20 @@ size_t fittingBytes(TTF_Font* font, const std::string& s, float maxWidth) {
     return fit;
 }
 
+// The longest prefix of `line` no wider than `maxWidth` pixels, found by halving: the font library and this file
+// may count the characters of damaged UTF-8 differently, so the width itself decides.
+size_t clipBytes(TTF_Font* font, const std::string& line, int maxWidth) {
+    size_t low = 0, high = line.size();
+    while (low < high) {
+        size_t middle = (low + high + 1) / 2;
+        if (widthOf(font, line.substr(0, middle)) <= maxWidth)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
 // Greedy wrapping of one paragraph: break after the last space that fits, or inside a word too long alone.
 // Stops once `out` holds maxLines lines.
 void wrapParagraph(TTF_Font* font, const std::string& para, float maxWidth, size_t maxLines,
@@ -141,27 +155,32 @@ bool render(const std::string& text, const TextStyle& style, Image& out, int* li
     applyStyle(font, style);
     int skip = TTF_FontLineSkip(font), height = TTF_FontHeight(font);
     if (skip <= 0 || height <= 0) return false;
-    // Text past the largest picture is clipped: lines below it are never laid out, and a line is cut at its width.
+    // Text past the largest picture is clipped: lines below it are never laid out, a line is cut at its width,
+    // and the lines stop where the picture would pass its pixel budget.
     float wrap = std::min(style.maxLineWidth, static_cast<float>(kMaxSide));
     int maxWidth = wrap > 0 ? static_cast<int>(wrap) : kMaxSide;
-    int maxHeight = std::min<int64_t>(kMaxSide, kMaxPixels / std::max(1, maxWidth));
-    size_t maxLines = static_cast<size_t>(std::max(1, (maxHeight - height) / skip + 1));
+    size_t maxLines = static_cast<size_t>(std::max(1, (kMaxSide - height) / skip + 1));
     std::vector<std::string> lines = layout(font, text, style, maxLines);
-    if (lineCount) *lineCount = static_cast<int>(lines.size());
     std::vector<SDL_Surface*> rendered;
-    int width = 0;
+    int width = wrap > 0 ? static_cast<int>(wrap) : 0;
     for (std::string& line : lines) {
-        if (line.size() > static_cast<size_t>(maxWidth) || widthOf(font, line) > maxWidth)
-            line.resize(fittingBytes(font, window(line, 0, maxWidth), maxWidth));
+        if (line.size() > static_cast<size_t>(maxWidth) * 4 + 8) line = window(line, 0, static_cast<float>(maxWidth));
+        if (widthOf(font, line) > maxWidth) line.resize(clipBytes(font, line, maxWidth));
         SDL_Surface* s =
             line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
         SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
         if (s) SDL_FreeSurface(s);
+        int wider = std::min(kMaxSide, std::max(width, argb ? argb->w : 0));
+        int64_t taller = int64_t{skip} * static_cast<int64_t>(rendered.size()) + height;
+        if (!rendered.empty() && int64_t{wider} * taller > kMaxPixels) {
+            SDL_FreeSurface(argb);
+            break;
+        }
         rendered.push_back(argb);
-        if (argb) width = std::max(width, argb->w);
+        width = wider;
     }
-    if (style.maxLineWidth > 0) width = std::max(width, static_cast<int>(wrap));
-    width = std::min(width, kMaxSide);
+    lines.resize(rendered.size());
+    if (lineCount) *lineCount = static_cast<int>(lines.size());
     int total = skip * static_cast<int>(lines.size() - 1) + height;
     if (width <= 0 || total <= 0) {
         for (SDL_Surface* s : rendered) SDL_FreeSurface(s);

@@ -171,6 +171,13 @@ TEST(Label, TextLargerThanATextureIsClippedAndStillDraws) {
         {"one line of 2,000 characters", std::string(2000, 'W'), 0},
         {"a line of 200,000 characters", std::string(200000, 'm'), 0},
         {"30,000 wrapped words", words + words + words + words + words + words + words, 500},
+        {"damaged UTF-8 wider than its wrap",
+         [] {
+             std::string runs;
+             for (int i = 0; i < 5000; ++i) runs += std::string(100, '\x89') + " ";
+             return runs;
+         }(),
+         120},
         {"20,000 lines",
          [] {
              std::string lines;
