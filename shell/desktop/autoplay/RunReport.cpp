@@ -105,7 +105,8 @@ std::string RunReport::json(const RunFigures& f) const {
     for (const Field& field : fields()) {
         const Stats s = statsOf(_games, field.get);
         out += std::string("\"") + field.name + "\": " +
-               format("{\"median\": %g, \"mean\": %g, \"min\": %g, \"max\": %g}, ", s.median, s.mean, s.least, s.most);
+               format("{\"median\": %.10g, \"mean\": %.10g, \"min\": %.10g, \"max\": %.10g}, ", s.median, s.mean,
+                      s.least, s.most);
     }
     out += "\"loss\": {";
     bool first = true;
