@@ -69,7 +69,6 @@ bool BoardModel::swipe(BRKBackend::Straight d, Turn* turn) {
     }
     Turn result;
     result.moved = true;
-    result.joins = joinCount;
     resolve(joins, joinCount, result);
     result.castleDown = numbers[0] == 0;
     if (turn) *turn = result;
@@ -192,12 +191,6 @@ int BoardModel::freeCells() const {
     int free = 0;
     for (const Cell& cell : cells) free += cell.kind == kEmpty ? 1 : 0;
     return free;
-}
-
-int BoardModel::countKind(int kind) const {
-    int n = 0;
-    for (const Cell& cell : cells) n += cell.kind == kind ? 1 : 0;
-    return n;
 }
 
 int BoardModel::clearKind(int kind) {

@@ -18,7 +18,6 @@ public:
     // What one swipe did.
     struct Turn {
         bool moved = false;
-        int joins = 0;
         int score = 0;  // the value the characters received, which is what the score gains
         int gold = 0;
         bool castleDown = false;
@@ -31,7 +30,6 @@ public:
     // Whether any swipe would still move something, as the board's loss check sees it.
     bool hasMove() const;
     int freeCells() const;
-    int countKind(int kind) const;
     // Empties every cell holding a main tile of `kind`; returns how many.
     int clearKind(int kind);
 
