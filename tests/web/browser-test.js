@@ -259,8 +259,7 @@ async function main() {
   const browser = await chromium.launch({
     executablePath: process.env.BRK_CHROMIUM || '/usr/bin/chromium',
     // Headless Chromium draws WebGL on its software fallback.
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-           '--autoplay-policy=no-user-gesture-required'],
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
   });
   try {
     const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
@@ -297,6 +296,7 @@ async function main() {
 
     // The flow's first wait counts from the first frame, as the desktop's counts from start-up.
     let waited = (await page.evaluate(() => performance.now()) - firstFrame) / 1000;
+    let soundChecked = false;
     for (const step of flow) {
       if (step.wait) {
         const seconds = step.wait - waited;
@@ -304,6 +304,13 @@ async function main() {
         if (seconds > 0) await page.waitForTimeout(seconds * 1000);
       } else if (step.tap) {
         await page.mouse.click(step.tap[0], step.tap[1]);
+        if (!soundChecked) {
+          // A browser lets a page play sound only after the player's first gesture; the tap must start it.
+          soundChecked = true;
+          const state = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext &&
+                                                  Module.SDL2.audioContext.state);
+          check('the first tap starts the sound', state === 'running', String(state));
+        }
       } else if (step.swipe) {
         const [[x1, y1], [x2, y2]] = step.swipe;
         await page.mouse.move(x1, y1);
