@@ -67,6 +67,14 @@ RefPtr<SkeletonData> read(const std::string& text, std::string* error = nullptr,
     return data;
 }
 
+// Plays the animation from its start for `time` seconds and poses the skeleton.
+void play(AnimationState& state, Skeleton& skeleton, const char* animation, float time) {
+    state.setAnimation(0, animation, false);
+    state.update(time);
+    state.apply(skeleton);
+    skeleton.updateWorldTransform();
+}
+
 const MeshAttachment* mesh(const SkeletonData& data, int slot, const char* name) {
     const Attachment* a = data.defaultSkin->getAttachment(slot, name);
     return a && a->getType() == Attachment::Type::Mesh ? static_cast<const MeshAttachment*>(a) : nullptr;
@@ -134,10 +142,7 @@ TEST(SkeletonFormsTest, AnimationKeysDeformRestackAndMixIk) {
     ASSERT_TRUE(data);
     Skeleton skeleton(data);
     AnimationState state(data);
-    state.setAnimation(0, "go", false);
-    state.update(0.5f);
-    state.apply(skeleton);
-    skeleton.updateWorldTransform();
+    play(state, skeleton, "go", 0.5f);
     ASSERT_EQ(skeleton.getSlots()[0].deform.size(), 6u);
     EXPECT_FLOAT_EQ(skeleton.getSlots()[0].deform[2], 2.f);
     EXPECT_EQ(skeleton.getDrawOrder()[0]->data->name, "w");
@@ -230,10 +235,7 @@ TEST(SkeletonFormsTest, TransformConstraintsPullTowardsTheTarget) {
     ASSERT_TRUE(data);
     Skeleton skeleton(data);
     AnimationState state(data);
-    state.setAnimation(0, "go", false);
-    state.update(0.5f);
-    state.apply(skeleton);
-    skeleton.updateWorldTransform();
+    play(state, skeleton, "go", 0.5f);
     EXPECT_NEAR(skeleton.getBones()[1]->getWorldRotationX(), 45.f, 1e-3f);
     EXPECT_NEAR(skeleton.getBones()[1]->getWorldX(), 0.f, 1e-3f);
 
