@@ -17,7 +17,7 @@ float Curve::apply(float t) const {
             break;
     }
     if (_samples.empty()) return solve(t);
-    float at = std::clamp(t, 0.f, 1.f) * kSegments;
+    float at = (t > 0.f ? std::min(t, 1.f) : 0.f) * kSegments;  // not-a-number counts as 0
     int i = std::min(static_cast<int>(at), kSegments - 1);
     return _samples[i] + (_samples[i + 1] - _samples[i]) * (at - static_cast<float>(i));
 }

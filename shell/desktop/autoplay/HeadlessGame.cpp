@@ -12,6 +12,7 @@
 #include "eng/base/FileUtils.h"
 #include "eng/base/GLView.h"
 #include "eng/base/SaveWriter.h"
+#include "eng/base/UserDefault.h"
 #include "eng/render/FontAliases.h"
 #include "eng/scene/Scene.h"
 #include "net/SuperManager.h"
@@ -29,7 +30,9 @@ HeadlessGame::~HeadlessGame() {
     if (_hub) _hub->setScreen(nullptr);
     if (_screen) _screen->release();
     eng::Director::getInstance()->reset();
-    // The writer thread may still be replacing the progress file.
+    // The settings now, so the store has nothing left to write into the folder at exit; then the writer thread
+    // may still be replacing files.
+    eng::UserDefault::getInstance()->flush();
     eng::SaveWriter::getInstance()->flush();
     std::error_code ignored;
     if (_temporary) std::filesystem::remove_all(_folder, ignored);

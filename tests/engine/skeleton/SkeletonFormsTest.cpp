@@ -350,6 +350,7 @@ TEST(SkeletonFormsTest, IllFormedMeshesConstraintsAndKeysGiveNoData) {
         {"weighted bone past the skeleton", replaced(good, "[ 1, 1, 0, 1, 1,", "[ 1, 9, 0, 1, 1,")},
         {"weighted list cut short", replaced(good, "1, 1, 0, 0, 1 ] }", "1, 1, 0, 0 ] }")},
         {"weighted count of zero", replaced(good, "[ 1, 1, 0, 1, 1,", "[ 0, 1, 0, 1, 1,")},
+        {"weighted count beyond any int", replaced(good, "[ 1, 1, 0, 1, 1,", "[ 3e23, 1, 0, 1, 1,")},
         {"linked mesh without its parent", replaced(good, R"("parent": "m")", R"("parent": "q")")},
         {"linked mesh linking to itself", replaced(good, R"("parent": "m")", R"("parent": "l")")},
         {"IK with three bones", replaced(good, R"([ "a", "b" ])", R"([ "root", "a", "b" ])")},
