@@ -174,17 +174,10 @@ bool BRKBackend::isTileShowed(int id) {
 
 bool BRKBackend::isLife() const {
     if (_tiles->getChildrenCount() == 0) return true;
-    auto pairMoves = [](BRKBlock* a, BRKBlock* b) {
-        if (!a || !b) return (a && a->canMove()) || (b && b->canMove());
-        return a->getBRKColor() == b->getBRKColor() && (a->isMain() || b->isMain());
-    };
-    for (int row = 0; row < kRows; ++row)
-        for (int col = 0; col + 1 < kCols; ++col)
-            if (pairMoves(getTile(col, row), getTile(col + 1, row))) return true;
-    for (int col = 0; col < kCols; ++col)
-        for (int row = 0; row + 1 < kRows; ++row)
-            if (pairMoves(getTile(col, row), getTile(col, row + 1))) return true;
-    return false;
+    BRKRules::Tile cells[kCells];
+    for (int i = 0; i < kCells; ++i)
+        if (_grid[i]) cells[i] = {_grid[i]->getIndex(), _grid[i]->canMove()};
+    return BRKRules::hasMove(cells, kCols, kRows);
 }
 
 void BRKBackend::bringItem(eng::Node* node, bool recursive, int z) {

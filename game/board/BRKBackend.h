@@ -12,6 +12,7 @@
 
 #include "board/BRKBlock.h"
 #include "board/BRKCharacter.h"
+#include "board/BRKRules.h"
 #include "eng/base/Ref.h"
 #include "widgets/NvFrameCache.h"
 #include "widgets/NvTouchGroup.h"
@@ -64,8 +65,7 @@ public:
 
     static BRKBackend* create();
     static void preload();
-    // Every count of character strength passes through this.
-    static int scaleScore(int v) { return v * 10; }
+    static int scaleScore(int v) { return BRKRules::scaleScore(v); }
 
     bool init() override;
     ~BRKBackend() override;
@@ -189,7 +189,6 @@ private:
     // The first cell `wanted` in the spawn order (columns from a random one, rows from a random offset, both
     // cyclic), or -1.
     int scanCells(const std::function<bool(BRKBlock*)>& wanted) const;
-    void flush(std::vector<BRKBlock*>& run, int line, int& target, int step, bool horizontal, bool& moved);
     int cellOf(bool horizontal, int line, int position) const;
     // Turn
     void resolveJoins(int values[5], std::vector<LineClear>& clears);
@@ -268,7 +267,6 @@ private:
     eng::RefPtr<NvFrameCache> _skillGlyphs;  // "brk4_%c.png"
     eng::RefPtr<NvFrameCache> _icons;
     std::vector<eng::RefPtr<eng::Node>> _raised;
-    std::vector<BRKBlock*> _run;  // scratch of doMove
 
     BRKSkill* _skills[kSkills] = {};   // children of the HUD layer
     SkillPreview* _preview = nullptr;  // retained, made on the first skill click
