@@ -180,6 +180,25 @@ bool BRKBackend::isLife() const {
     return BRKRules::hasMove(cells, kCols, kRows);
 }
 
+std::string BRKBackend::gridFault() const {
+    int inGrid = 0;
+    for (int col = 0; col < kCols; ++col)
+        for (int row = 0; row < kRows; ++row) {
+            const BRKBlock* tile = getTile(col, row);
+            if (!tile) continue;
+            ++inGrid;
+            const std::string cell = std::to_string(col) + "," + std::to_string(row);
+            if (tile->getParent() != _tiles) return "the tile in the grid at " + cell + " is off the board";
+            if (tile->getCol() != col || tile->getRow() != row)
+                return "the tile at " + cell + " records " + std::to_string(tile->getCol()) + "," +
+                       std::to_string(tile->getRow());
+        }
+    const int children = static_cast<int>(_tiles->getChildrenCount());
+    if (children != inGrid)
+        return std::to_string(children) + " tiles on the board, " + std::to_string(inGrid) + " in the grid";
+    return std::string();
+}
+
 void BRKBackend::bringItem(eng::Node* node, bool recursive, int z) {
     if (node != _background) {
         node->setGlobalZOrder(static_cast<float>(z));

@@ -64,6 +64,8 @@ public:
     static constexpr float kHintSeconds = 3.f;
 
     static BRKBackend* create();
+    // Queues every skeleton a game shows (the board's, the characters', the projectiles') for the resource
+    // manager's next start.
     static void preload();
     static int scaleScore(int v) { return BRKRules::scaleScore(v); }
 
@@ -96,6 +98,9 @@ public:
     void createNext();
     bool isTileShowed(int id);
     bool isLife() const;
+    // Empty when the grid and the tile container agree (every grid tile is on the board in the cell it
+    // records, and the board holds no other tile); else what differs. Between turns only.
+    std::string gridFault() const;
     void bringItem(eng::Node* node, bool recursive, int z);
     void downItems();
     void scheduleAction(std::function<void()> function, float delay);
