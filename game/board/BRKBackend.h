@@ -12,6 +12,7 @@
 
 #include "board/BRKBlock.h"
 #include "board/BRKCharacter.h"
+#include "board/BRKRules.h"
 #include "eng/base/Ref.h"
 #include "widgets/NvFrameCache.h"
 #include "widgets/NvTouchGroup.h"
@@ -63,9 +64,10 @@ public:
     static constexpr float kHintSeconds = 3.f;
 
     static BRKBackend* create();
+    // Queues every skeleton a game shows (the board's, the characters', the projectiles') for the resource
+    // manager's next start.
     static void preload();
-    // Every count of character strength passes through this.
-    static int scaleScore(int v) { return v * 10; }
+    static int scaleScore(int v) { return BRKRules::scaleScore(v); }
 
     bool init() override;
     ~BRKBackend() override;
@@ -96,6 +98,9 @@ public:
     void createNext();
     bool isTileShowed(int id);
     bool isLife() const;
+    // Empty when the grid and the tile container agree (every grid tile is on the board in the cell it
+    // records, and the board holds no other tile); else what differs. Between turns only.
+    std::string gridFault() const;
     void bringItem(eng::Node* node, bool recursive, int z);
     void downItems();
     void scheduleAction(std::function<void()> function, float delay);
@@ -189,7 +194,6 @@ private:
     // The first cell `wanted` in the spawn order (columns from a random one, rows from a random offset, both
     // cyclic), or -1.
     int scanCells(const std::function<bool(BRKBlock*)>& wanted) const;
-    void flush(std::vector<BRKBlock*>& run, int line, int& target, int step, bool horizontal, bool& moved);
     int cellOf(bool horizontal, int line, int position) const;
     // Turn
     void resolveJoins(int values[5], std::vector<LineClear>& clears);
@@ -268,7 +272,6 @@ private:
     eng::RefPtr<NvFrameCache> _skillGlyphs;  // "brk4_%c.png"
     eng::RefPtr<NvFrameCache> _icons;
     std::vector<eng::RefPtr<eng::Node>> _raised;
-    std::vector<BRKBlock*> _run;  // scratch of doMove
 
     BRKSkill* _skills[kSkills] = {};   // children of the HUD layer
     SkillPreview* _preview = nullptr;  // retained, made on the first skill click

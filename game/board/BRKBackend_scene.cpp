@@ -69,6 +69,8 @@ const char* const kLaunchSounds[] = {"cannonshoot.ogg", "dragonfire.ogg", "troop
 void BRKBackend::preload() {
     for (const char* name : {"thunder", "tiles", "bar", "skill_unlock", "bar_explosion1", "bar_explosion2"})
         ResourceManager::getInstance()->addSpine(name, 1.0f);
+    BRKCharacter::preload();
+    BRKBullet::preload();
 }
 
 bool BRKBackend::init() {

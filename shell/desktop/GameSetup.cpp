@@ -9,8 +9,6 @@
 #include "app/GameApplication.h"
 #include "app/GameManager.h"
 #include "board/BRKBackend.h"
-#include "board/BRKBullet.h"
-#include "board/BRKCharacter.h"
 #include "data/entry.h"
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
@@ -83,8 +81,6 @@ void openBoard(bool tutorial) {
     splash->startTransition(blank);
     eng::RefPtr<StartScreen> keep(blank);
     BRKBackend::preload();
-    BRKCharacter::preload();
-    BRKBullet::preload();
     ResourceManager::getInstance()->start([keep, tutorial] {
         if (GameManager::getInstance()->getScreen() == keep.get()) keep->startTransition(BoardScreen::create(tutorial));
     });

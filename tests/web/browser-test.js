@@ -259,8 +259,7 @@ async function main() {
   const browser = await chromium.launch({
     executablePath: process.env.BRK_CHROMIUM || '/usr/bin/chromium',
     // Headless Chromium draws WebGL on its software fallback.
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-           '--autoplay-policy=no-user-gesture-required'],
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
   });
   try {
     const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
@@ -297,6 +296,7 @@ async function main() {
 
     // The flow's first wait counts from the first frame, as the desktop's counts from start-up.
     let waited = (await page.evaluate(() => performance.now()) - firstFrame) / 1000;
+    let soundChecked = false;
     for (const step of flow) {
       if (step.wait) {
         const seconds = step.wait - waited;
@@ -304,6 +304,13 @@ async function main() {
         if (seconds > 0) await page.waitForTimeout(seconds * 1000);
       } else if (step.tap) {
         await page.mouse.click(step.tap[0], step.tap[1]);
+        if (!soundChecked) {
+          // A browser lets a page play sound only after the player's first gesture; the tap must start it.
+          soundChecked = true;
+          const state = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext &&
+                                                  Module.SDL2.audioContext.state);
+          check('the first tap starts the sound', state === 'running', String(state));
+        }
       } else if (step.swipe) {
         const [[x1, y1], [x2, y2]] = step.swipe;
         await page.mouse.move(x1, y1);
@@ -355,6 +362,18 @@ async function main() {
     const pause = await comparePictures(browser, board, paused);
     check('the back gesture stays on the page and reaches the game', page.url() === address && pause.farShare > 0.1,
           `${(pause.farShare * 100).toFixed(1)}% of pixels changed`);
+
+    // Back to the home screen (the pause popup's home button), where back twice quits: the page says so.
+    await page.mouse.click(418, 400);
+    await page.waitForTimeout(2500);
+    await page.keyboard.press('Escape');
+    await page.waitForTimeout(200);
+    await page.keyboard.press('Escape');
+    await page.waitForTimeout(1000);
+    const ended = await page.evaluate(() => !document.getElementById('status').hidden &&
+                                            document.getElementById('status-text').textContent);
+    check('quitting from the home screen tells the player on the page', /has ended/.test(ended || ''),
+          String(ended));
 
     check('no errors on the page', errors.length === 0, errors.join(' | '));
     await checkTouchOnPhone(browser, desktop);

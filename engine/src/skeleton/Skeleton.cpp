@@ -1,5 +1,7 @@
 #include "eng/skeleton/Skeleton.h"
 
+#include <algorithm>
+
 namespace eng {
 
 Skeleton::Skeleton(SkeletonData* data) : _data(data) {
@@ -17,6 +19,11 @@ Skeleton::Skeleton(SkeletonData* data) : _data(data) {
         for (int b : ik.bones) bones.push_back(_bones[b].get());
         _ik.emplace_back(ik, std::move(bones), _bones[ik.target].get());
     }
+    for (const TransformConstraintData& transform : data->transformConstraints) {
+        std::vector<Bone*> bones;
+        for (int b : transform.bones) bones.push_back(_bones[b].get());
+        _transforms.emplace_back(transform, std::move(bones), _bones[transform.target].get());
+    }
     setToSetupPose();
     updateWorldTransform();
 }
@@ -33,17 +40,34 @@ Slot* Skeleton::findSlot(const std::string& name) {
 
 void Skeleton::updateWorldTransform() {
     for (auto& bone : _bones) bone->updateWorldTransform();
-    for (IkConstraint& ik : _ik) {
-        if (ik.mix <= 0.f) continue;
-        ik.apply();
-        _moved.assign(_bones.size(), 0);
-        for (const Bone* bone : ik.getBones()) _moved[bone->getData().index] = 1;
-        for (size_t i = ik.getBones().front()->getData().index + 1; i < _bones.size(); ++i) {
-            int parent = _bones[i]->getData().parent;
-            if (_moved[i] || parent < 0 || !_moved[parent]) continue;
-            _bones[i]->updateWorldTransform();
-            _moved[i] = 1;
+    const int ikCount = static_cast<int>(_ik.size());
+    for (int constraint : _data->constraintOrder) {
+        if (constraint < ikCount) {
+            IkConstraint& ik = _ik[constraint];
+            if (ik.mix <= 0.f) continue;
+            ik.apply();
+            updateBelow(ik.getBones());
+        } else {
+            TransformConstraint& transform = _transforms[constraint - ikCount];
+            transform.apply();
+            updateBelow(transform.getBones());
         }
+    }
+}
+
+// The bones below those a constraint moved follow them; the moved ones keep what the constraint gave them.
+void Skeleton::updateBelow(const std::vector<Bone*>& moved) {
+    _moved.assign(_bones.size(), 0);
+    size_t first = _bones.size();
+    for (const Bone* bone : moved) {
+        _moved[bone->getData().index] = 1;
+        first = std::min(first, static_cast<size_t>(bone->getData().index));
+    }
+    for (size_t i = first + 1; i < _bones.size(); ++i) {
+        int parent = _bones[i]->getData().parent;
+        if (_moved[i] || parent < 0 || !_moved[parent]) continue;
+        _bones[i]->updateWorldTransform();
+        _moved[i] = 1;
     }
 }
 
@@ -60,6 +84,7 @@ void Skeleton::setToSetupPose() {
 void Skeleton::setBonesToSetupPose() {
     for (auto& bone : _bones) bone->setToSetupPose();
     for (IkConstraint& ik : _ik) ik.setToSetupPose();
+    for (TransformConstraint& transform : _transforms) transform.setToSetupPose();
 }
 
 void Skeleton::setSlotsToSetupPose() {

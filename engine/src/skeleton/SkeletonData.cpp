@@ -20,6 +20,12 @@ int SkeletonData::findIkConstraintIndex(const std::string& constraintName) const
     return -1;
 }
 
+int SkeletonData::findTransformConstraintIndex(const std::string& constraintName) const {
+    for (size_t i = 0; i < transformConstraints.size(); ++i)
+        if (transformConstraints[i].name == constraintName) return static_cast<int>(i);
+    return -1;
+}
+
 const Skin* SkeletonData::findSkin(const std::string& skinName) const {
     for (const auto& skin : skins)
         if (skin->getName() == skinName) return skin.get();

@@ -204,7 +204,10 @@ bool SkeletonReader::read(const Value& root) {
         if (!readSlots(*slots)) return false;
     if (const Value* ik = array(root, "ik"))
         if (!readIk(*ik)) return false;
-    for (const char* kind : {"transform", "path", "physics"}) {
+    if (const Value* transforms = array(root, "transform"))
+        if (!readTransforms(*transforms)) return false;
+    orderConstraints();
+    for (const char* kind : {"path", "physics"}) {
         const Value* constraints = array(root, kind);
         if (constraints && !constraints->Empty()) notDrawn(std::string(kind) + " constraints");
     }
@@ -290,19 +293,10 @@ bool SkeletonReader::readIk(const Value& constraints) {
         if (ik.name.empty()) return fail("IK constraint without a name");
         if (_data.findIkConstraintIndex(ik.name) >= 0) return fail("duplicate IK constraint " + ik.name);
         ik.order = integer(map, "order", 0);
-        const Value* bones = array(map, "bones");
-        if (!bones || bones->Empty() || bones->Size() > 2)
-            return fail("IK constraint " + ik.name + " needs one or two bones");
-        for (const Value& bone : bones->GetArray()) {
-            int index = bone.IsString() ? _data.findBoneIndex(bone.GetString()) : -1;
-            if (index < 0) return fail("IK bone not found in " + ik.name);
-            ik.bones.push_back(index);
-        }
+        if (!constraintBones(map, ik.name, ik.bones, ik.target)) return false;
+        if (ik.bones.size() > 2) return fail("IK constraint " + ik.name + " needs one or two bones");
         if (ik.bones.size() == 2 && _data.bones[ik.bones[1]].parent != ik.bones[0])
             return fail("IK constraint " + ik.name + ": the second bone is not the first one's child");
-        std::string target = string(map, "target");
-        ik.target = _data.findBoneIndex(target);
-        if (ik.target < 0) return fail("IK target not found: " + target);
         ik.mix = number(map, "mix", 1.f);
         ik.bendDirection = boolean(map, "bendPositive", true) ? 1 : -1;
         ik.compress = boolean(map, "compress", false);
@@ -312,9 +306,61 @@ bool SkeletonReader::readIk(const Value& constraints) {
         if (!_error.empty()) return false;
         _data.ikConstraints.push_back(ik);
     }
-    std::stable_sort(_data.ikConstraints.begin(), _data.ikConstraints.end(),
-                     [](const IkConstraintData& a, const IkConstraintData& b) { return a.order < b.order; });
     return true;
+}
+
+bool SkeletonReader::constraintBones(const Value& map, const std::string& name, std::vector<int>& bones, int& target) {
+    const Value* list = array(map, "bones");
+    if (!list || list->Empty()) return fail("constraint " + name + " names no bones");
+    for (const Value& bone : list->GetArray()) {
+        int index = bone.IsString() ? _data.findBoneIndex(bone.GetString()) : -1;
+        if (index < 0) return fail("constraint bone not found in " + name);
+        bones.push_back(index);
+    }
+    std::string targetName = string(map, "target");
+    target = _data.findBoneIndex(targetName);
+    if (target < 0) return fail("constraint target not found: " + targetName);
+    return _error.empty();
+}
+
+// Older files name the mixes by kind (one for both axes), newer ones per value (y taking x's when absent).
+bool SkeletonReader::readTransforms(const Value& constraints) {
+    for (const Value& map : constraints.GetArray()) {
+        if (!map.IsObject()) return fail("transform constraint is not an object");
+        TransformConstraintData t;
+        t.name = string(map, "name");
+        if (t.name.empty()) return fail("transform constraint without a name");
+        if (_data.findTransformConstraintIndex(t.name) >= 0) return fail("duplicate transform constraint " + t.name);
+        t.order = integer(map, "order", 0);
+        if (!constraintBones(map, t.name, t.bones, t.target)) return false;
+        t.mixRotate = number(map, "mixRotate", number(map, "rotateMix", 1.f));
+        t.mixX = number(map, "mixX", number(map, "translateMix", 1.f));
+        t.mixY = number(map, "mixY", map.HasMember("mixX") ? t.mixX : number(map, "translateMix", 1.f));
+        t.mixScaleX = number(map, "mixScaleX", number(map, "scaleMix", 1.f));
+        t.mixScaleY = number(map, "mixScaleY", map.HasMember("mixScaleX") ? t.mixScaleX : number(map, "scaleMix", 1.f));
+        t.mixShearY = number(map, "mixShearY", number(map, "shearMix", 1.f));
+        t.offsetRotation = number(map, "rotation", 0.f);
+        t.offsetX = number(map, "x", 0.f) * _scale;
+        t.offsetY = number(map, "y", 0.f) * _scale;
+        t.offsetScaleX = number(map, "scaleX", 0.f);
+        t.offsetScaleY = number(map, "scaleY", 0.f);
+        t.offsetShearY = number(map, "shearY", 0.f);
+        t.skeletonSpace = !boolean(map, "local", false) && !boolean(map, "relative", false);
+        if (!t.skeletonSpace) notDrawn("transform constraints in local or relative mode");
+        if (!_error.empty()) return false;
+        _data.transformConstraints.push_back(t);
+    }
+    return true;
+}
+
+void SkeletonReader::orderConstraints() {
+    std::vector<std::pair<int, int>> byOrder;  // (order, constraint)
+    const int ikCount = static_cast<int>(_data.ikConstraints.size());
+    for (int i = 0; i < ikCount; ++i) byOrder.emplace_back(_data.ikConstraints[i].order, i);
+    for (size_t i = 0; i < _data.transformConstraints.size(); ++i)
+        byOrder.emplace_back(_data.transformConstraints[i].order, ikCount + static_cast<int>(i));
+    std::stable_sort(byOrder.begin(), byOrder.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : byOrder) _data.constraintOrder.push_back(entry.second);
 }
 
 bool SkeletonReader::readEvents(const Value& events) {

@@ -64,6 +64,10 @@ private:
     bool readBones(const Value& bones);
     bool readSlots(const Value& slots);
     bool readIk(const Value& constraints);
+    bool readTransforms(const Value& constraints);
+    // Bones named by a constraint, at least one; the target must not be among them.
+    bool constraintBones(const Value& map, const std::string& name, std::vector<int>& bones, int& target);
+    void orderConstraints();
     bool readEvents(const Value& events);
 
     // Skins (SkeletonReader_skins.cpp).
@@ -83,6 +87,7 @@ private:
     bool readBoneTimelines(Timelines& timelines, const Value& bones, float& duration);
     bool readSlotTimelines(Timelines& timelines, const Value& slots, float& duration);
     bool readIkTimelines(Timelines& timelines, const Value& constraints, float& duration);
+    bool readTransformTimelines(Timelines& timelines, const Value& constraints, float& duration);
     bool readDeformTimelines(Timelines& timelines, const Value& skins, bool nested, float& duration);
     bool readDeformKeys(Timelines& timelines, int slot, const MeshAttachment& mesh, const Value& keys, float& duration);
     bool readDrawOrder(Timelines& timelines, const Value& keys, float& duration);

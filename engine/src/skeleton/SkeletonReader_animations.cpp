@@ -38,7 +38,9 @@ bool SkeletonReader::readAnimation(const std::string& name, const Value& map) {
             if (!readDrawOrder(timelines, *keys, duration)) return false;
     if (const Value* keys = array(map, "events"))
         if (!readEventKeys(events, *keys, duration)) return false;
-    for (const char* kind : {"transform", "path", "physics"})
+    if (const Value* transforms = object(map, "transform"))
+        if (!readTransformTimelines(timelines, *transforms, duration)) return false;
+    for (const char* kind : {"path", "physics"})
         if (map.HasMember(kind)) notDrawn(std::string(kind) + " constraints");
     if (!_error.empty()) return false;
     auto animation = std::make_unique<Animation>(name, duration);
@@ -191,6 +193,41 @@ bool SkeletonReader::readIkTimelines(Timelines& timelines, const Value& constrai
             timeline->addFrame(time, from, boolean(keys[i], "bendPositive", true) ? 1 : -1,
                                boolean(keys[i], "compress", false), boolean(keys[i], "stretch", false), c[0]);
             if (number(keys[i], "softness", 0.f) != 0.f) notDrawn("IK softness");
+            if (!_error.empty()) return false;
+        }
+        keep(timelines, std::move(timeline), duration);
+    }
+    return true;
+}
+
+bool SkeletonReader::readTransformTimelines(Timelines& timelines, const Value& constraints, float& duration) {
+    for (auto it = constraints.MemberBegin(); it != constraints.MemberEnd(); ++it) {
+        int index = _data.findTransformConstraintIndex(it->name.GetString());
+        if (index < 0) return fail(std::string("animated transform constraint not found: ") + it->name.GetString());
+        if (!it->value.IsArray()) return fail("transform timeline is not an array");
+        const Value& keys = it->value;
+        auto values = [&](const Value& key, float* out) {
+            out[0] = number(key, "mixRotate", number(key, "rotateMix", 1.f));
+            out[1] = number(key, "mixX", number(key, "translateMix", 1.f));
+            out[2] = number(key, "mixY", key.HasMember("mixX") ? out[1] : number(key, "translateMix", 1.f));
+            out[3] = number(key, "mixScaleX", number(key, "scaleMix", 1.f));
+            out[4] = number(key, "mixScaleY", key.HasMember("mixScaleX") ? out[3] : number(key, "scaleMix", 1.f));
+            out[5] = number(key, "mixShearY", number(key, "shearMix", 1.f));
+        };
+        auto timeline = std::make_unique<TransformTimeline>(index);
+        float last = 0.f;
+        for (SizeType i = 0; i < keys.Size(); ++i) {
+            float time;
+            if (!keyTime(keys[i], last, time)) return false;
+            float from[6], to[6];
+            values(keys[i], from);
+            if (i + 1 < keys.Size() && keys[i + 1].IsObject())
+                values(keys[i + 1], to);
+            else
+                std::copy(from, from + 6, to);
+            Curve c[6];
+            curves(keys, i, 6, from, to, c);
+            timeline->addFrame(time, from, c, 6);
             if (!_error.empty()) return false;
         }
         keep(timelines, std::move(timeline), duration);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "eng/skeleton/ClippingAttachment.h"
@@ -134,11 +135,13 @@ bool SkeletonReader::readVertices(VertexAttachment& target, const Value& list, s
     size_t at = 0;
     for (size_t v = 0; v < count; ++v) {
         if (at >= raw.size()) return fail("weighted vertices end early");
+        // Range first: a float beyond int has no defined conversion.
         float n = raw[at++];
-        if (n < 1.f || n != static_cast<float>(static_cast<int>(n)) || at + 4 * static_cast<size_t>(n) > raw.size())
+        if (n < 1.f || n > static_cast<float>((raw.size() - at) / 4) || n != std::floor(n))
             return fail("bad weighted vertex");
-        target.bones.push_back(static_cast<int>(n));
-        for (int k = 0; k < static_cast<int>(n); ++k, at += 4) {
+        const int influences = static_cast<int>(n);
+        target.bones.push_back(influences);
+        for (int k = 0; k < influences; ++k, at += 4) {
             float bone = raw[at];
             if (bone < 0.f || bone >= static_cast<float>(_data.bones.size()) ||
                 bone != static_cast<float>(static_cast<int>(bone)))

@@ -17,7 +17,7 @@ float Curve::apply(float t) const {
             break;
     }
     if (_samples.empty()) return solve(t);
-    float at = std::clamp(t, 0.f, 1.f) * kSegments;
+    float at = (t > 0.f ? std::min(t, 1.f) : 0.f) * kSegments;  // not-a-number counts as 0
     int i = std::min(static_cast<int>(at), kSegments - 1);
     return _samples[i] + (_samples[i + 1] - _samples[i]) * (at - static_cast<float>(i));
 }
@@ -248,5 +248,30 @@ void IkTimeline::apply(Skeleton& skeleton, float time) const {
 }
 
 void IkTimeline::setToSetupPose(Skeleton& skeleton) const { skeleton.getIkConstraints()[_constraint].setToSetupPose(); }
+
+void TransformTimeline::addFrame(float time, const float mixes[6], const Curve* curves, int curveCount) {
+    addKey(time, curves, curveCount);
+    _mixes.insert(_mixes.end(), mixes, mixes + 6);
+}
+
+void TransformTimeline::apply(Skeleton& skeleton, float time) const {
+    TransformConstraint& constraint = skeleton.getTransformConstraints()[_constraint];
+    int frame = frameAt(time);
+    if (frame < 0) {
+        constraint.setToSetupPose();
+        return;
+    }
+    float mix[6];
+    const float* from = &_mixes[static_cast<size_t>(frame) * 6];
+    bool last = frame + 1 >= static_cast<int>(_times.size());
+    for (int i = 0; i < 6; ++i)
+        mix[i] = last ? from[i] : from[i] + (from[i + 6] - from[i]) * fractionAt(frame, time, i);
+    constraint.mixRotate = mix[0], constraint.mixX = mix[1], constraint.mixY = mix[2];
+    constraint.mixScaleX = mix[3], constraint.mixScaleY = mix[4], constraint.mixShearY = mix[5];
+}
+
+void TransformTimeline::setToSetupPose(Skeleton& skeleton) const {
+    skeleton.getTransformConstraints()[_constraint].setToSetupPose();
+}
 
 }  // namespace eng

@@ -26,10 +26,13 @@ void VertexAttachment::computeWorldVertices(const Skeleton& skeleton, const Slot
         weightedVertices<false>(skeleton, nullptr, out, stride, to);
 }
 
+// Stores through `out` may alias any float the compiler cannot see past, so the transform and the bone list are
+// held in locals.
 template <bool kDeformed>
 void VertexAttachment::weightedVertices(const Skeleton& skeleton, const float* deform, Vec2* out, size_t stride,
                                         const AffineTransform& to) const {
-    const auto& skeletonBones = skeleton.getBones();
+    const std::unique_ptr<Bone>* skeletonBones = skeleton.getBones().data();
+    const AffineTransform t = to;
     const int* bone = bones.data();
     const float* v = vertices.data();
     char* at = reinterpret_cast<char*>(out);
@@ -46,7 +49,7 @@ void VertexAttachment::weightedVertices(const Skeleton& skeleton, const float* d
             wx += (b.getA() * x + b.getB() * y + b.getWorldX()) * v[2];
             wy += (b.getC() * x + b.getD() * y + b.getWorldY()) * v[2];
         }
-        *reinterpret_cast<Vec2*>(at) = to.apply({wx, wy});
+        *reinterpret_cast<Vec2*>(at) = t.apply({wx, wy});
     }
 }
 

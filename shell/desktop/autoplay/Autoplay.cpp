@@ -10,8 +10,8 @@
 #include <iterator>
 
 #include "ProgressBar.h"
-#include "data/entry.h"
 #include "board/BRKSkill.h"
+#include "data/entry.h"
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/SaveWriter.h"
 #include "screens/BoardScreen.h"
@@ -48,18 +48,7 @@ std::string faultOf(BRKBackend* board) {
         if (board->getCharacter(t)->getNumber() < 0) return "character " + std::to_string(t) + " below 0";
     if (board->getScore() < 0 || board->getGoldShown() < 0 || board->getLevel() < 1)
         return "score, gold or level out of range";
-    int inGrid = 0;
-    for (int col = 0; col < BRKBackend::kCols; ++col)
-        for (int row = 0; row < BRKBackend::kRows; ++row) {
-            BRKBlock* tile = board->getTile(col, row);
-            if (!tile) continue;
-            ++inGrid;
-            if (tile->getParent() != board->getTileContainer() || tile->getCol() != col || tile->getRow() != row)
-                return "the tile in cell " + std::to_string(col) + "," + std::to_string(row) + " is not placed there";
-        }
-    if (static_cast<int>(board->getTileContainer()->getChildrenCount()) != inGrid)
-        return "the board holds tiles that are not in the grid";
-    return std::string();
+    return board->gridFault();
 }
 
 long residentKb() {
@@ -115,13 +104,13 @@ bool Autoplay::start(const std::string& assets, std::string* error) {
 Policy::Situation Autoplay::situationOf(BRKBackend* board, const bool refused[]) const {
     Policy::Situation situation;
     situation.model = BoardModel::of(*board);
-    situation.gold = board->getGoldShown();
+    const int gold = board->getGoldShown();
     for (int i = 0; i < Policy::kSkills; ++i) {
         BRKSkill* skill = board->getSkill(i);
         if (!skill) continue;
         Policy::SkillOffer& offer = situation.skills[i];
         offer.cost = skill->getCost();
-        offer.usable = !refused[i] && skill->getLevel() > 0 && skill->getRemain() > 0 && situation.gold >= offer.cost;
+        offer.usable = !refused[i] && skill->getLevel() > 0 && skill->getRemain() > 0 && gold >= offer.cost;
         // What the board's castle boost gives at this level.
         offer.amount = BRKBackend::scaleScore(static_cast<int>(board->getLevel() * skill->getRatio()));
     }
@@ -177,8 +166,8 @@ GameRecord Autoplay::playGame() {
         std::fill(std::begin(refused), std::end(refused), false);
         if (takeTurn(decision.direction, situation.model)) continue;
         // The board refused a swipe its rules say moves: try the others before calling the game stuck.
-        problem(_figures.mismatches, std::string("a swipe ") + directionName(decision.direction) +
-                                         " that should move did not");
+        problem(_figures.mismatches,
+                std::string("a swipe ") + directionName(decision.direction) + " that should move did not");
         bool moved = false;
         for (BRKBackend::Straight d : {BRKBackend::Left, BRKBackend::Right, BRKBackend::Up, BRKBackend::Down})
             if (!moved && d != decision.direction) moved = takeTurn(d, BoardModel::of(*board));

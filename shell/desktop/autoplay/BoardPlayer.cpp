@@ -7,15 +7,14 @@
 #include "board/BRKSkill.h"
 #include "board/BRKTutorial.h"
 #include "board/SkillPreview.h"
-#include "board/BRKTutorial.h"
 #include "eng/base/Director.h"
 #include "eng/base/GLView.h"
 #include "eng/skeleton/SkeletonAnimation.h"
 #include "screens/GameOverPopup.h"
 #include "ui/ConfirmPopup.h"
-#include "widgets/NvButton.h"
 #include "ui/MessagePopup.h"
 #include "ui/NvScreen.h"
+#include "widgets/NvButton.h"
 
 namespace {
 

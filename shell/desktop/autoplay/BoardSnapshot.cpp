@@ -14,8 +14,7 @@ void TileIds::prune(const BRKBackend& board) {
     for (int col = 0; col < BRKBackend::kCols; ++col)
         for (int row = 0; row < BRKBackend::kRows; ++row)
             if (BRKBlock* tile = board.getTile(col, row)) onGrid.insert(tile);
-    for (auto it = _ids.begin(); it != _ids.end();)
-        it = onGrid.count(it->first) ? std::next(it) : _ids.erase(it);
+    for (auto it = _ids.begin(); it != _ids.end();) it = onGrid.count(it->first) ? std::next(it) : _ids.erase(it);
 }
 
 BoardSnapshot BoardSnapshot::of(const BRKBackend& board, TileIds& ids) {

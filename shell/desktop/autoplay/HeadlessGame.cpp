@@ -5,13 +5,12 @@
 
 #include <filesystem>
 
-#include "board/BRKBullet.h"
-#include "board/BRKCharacter.h"
 #include "data/entry.h"
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/GLView.h"
 #include "eng/base/SaveWriter.h"
+#include "eng/base/UserDefault.h"
 #include "eng/render/FontAliases.h"
 #include "eng/scene/Scene.h"
 #include "net/SuperManager.h"
@@ -29,7 +28,9 @@ HeadlessGame::~HeadlessGame() {
     if (_hub) _hub->setScreen(nullptr);
     if (_screen) _screen->release();
     eng::Director::getInstance()->reset();
-    // The writer thread may still be replacing the progress file.
+    // The settings now, so the store has nothing left to write into the folder at exit; then the writer thread
+    // may still be replacing files.
+    eng::UserDefault::getInstance()->flush();
     eng::SaveWriter::getInstance()->flush();
     std::error_code ignored;
     if (_temporary) std::filesystem::remove_all(_folder, ignored);
@@ -78,8 +79,6 @@ bool HeadlessGame::start(const std::string& assets, const std::string& writable,
     _hub = new SuperManager();
     _hub->loadConfig("BRKDATA");
     BRKBackend::preload();
-    BRKCharacter::preload();
-    BRKBullet::preload();
     bool loaded = false;
     ResourceManager::getInstance()->start([&loaded] { loaded = true; });
     for (int i = 0; i < 60000 && !loaded; ++i) {

@@ -5,9 +5,10 @@
 namespace {
 
 constexpr int kDepth = 3;
-constexpr double kFuture = 0.9;    // a gain one swipe later counts a little less
-constexpr double kLoss = 1e7;      // a lost game outweighs anything a few turns can earn
-constexpr double kGold = 10.0;     // a gold coin against score: a pair of gold pays the level, a pair of tiles ten times it
+constexpr double kFuture = 0.9;  // a gain one swipe later counts a little less
+constexpr double kLoss = 1e7;    // a lost game outweighs anything a few turns can earn
+constexpr double kGold =
+    10.0;  // a gold coin against score: a pair of gold pays the level, a pair of tiles ten times it
 constexpr double kFreeCell = 40.0;  // room to move is what keeps the game going
 constexpr double kDanger = 4000.0;  // a catapult that could bring the castle down at its next join
 

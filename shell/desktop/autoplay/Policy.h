@@ -22,7 +22,6 @@ public:
     struct Situation {
         BoardModel model;
         SkillOffer skills[kSkills];
-        int gold = 0;
     };
     struct Decision {
         int skill = -1;  // a skill to use, or -1 for a swipe

@@ -59,9 +59,7 @@ std::map<std::string, int> lossCounts(const std::vector<GameRecord>& games) {
 
 }  // namespace
 
-std::string RunReport::tableHeader() {
-    return " game  turns  seconds      score  level   gold  skills  king  loss\n";
-}
+std::string RunReport::tableHeader() { return " game  turns  seconds      score  level   gold  skills  king  loss\n"; }
 
 std::string RunReport::tableRow(int number, const GameRecord& g) {
     char text[200];
@@ -83,7 +81,8 @@ std::string RunReport::summaryText(const RunFigures& f) const {
     for (const auto& loss : lossCounts(_games)) out += "loss " + loss.first + ": " + std::to_string(loss.second) + "\n";
     const double simulated = f.frames / 60.0;
     out += format("simulated %.0f s in %.2f s: %.0fx real time, %.1f games/s\n", simulated, f.wallSeconds,
-                  f.wallSeconds > 0 ? simulated / f.wallSeconds : 0, f.wallSeconds > 0 ? _games.size() / f.wallSeconds : 0);
+                  f.wallSeconds > 0 ? simulated / f.wallSeconds : 0,
+                  f.wallSeconds > 0 ? _games.size() / f.wallSeconds : 0);
     out += format("peak RSS %.0f KB, after 50 games %.0f KB, at the end %.0f KB; ", f.peakRssKb, f.rssKbAfter50,
                   f.rssKbEnd);
     out += format("descriptors after 50 games %.0f, at the end %.0f\n", f.fdsAfter50, f.fdsEnd);
@@ -98,15 +97,16 @@ std::string RunReport::json(const RunFigures& f) const {
         if (i) out += ", ";
         out += format("{\"turns\": %.0f, \"game_seconds\": %.3f, \"score\": %.0f, \"level\": %.0f, ", g.turns,
                       g.gameSeconds, g.score, g.level);
-        out += format("\"gold\": %.0f, \"skills\": %.0f, \"king_level\": %.0f, \"gold_spent\": %.0f, ", g.gold, g.skills,
-                      g.kingLevel, g.goldSpent);
+        out += format("\"gold\": %.0f, \"skills\": %.0f, \"king_level\": %.0f, \"gold_spent\": %.0f, ", g.gold,
+                      g.skills, g.kingLevel, g.goldSpent);
         out += format("\"item_kinds\": %.0f, \"loss\": \"", g.itemKinds) + g.loss + "\"}";
     }
     out += "], \"summary\": {";
     for (const Field& field : fields()) {
         const Stats s = statsOf(_games, field.get);
         out += std::string("\"") + field.name + "\": " +
-               format("{\"median\": %g, \"mean\": %g, \"min\": %g, \"max\": %g}, ", s.median, s.mean, s.least, s.most);
+               format("{\"median\": %.10g, \"mean\": %.10g, \"min\": %.10g, \"max\": %.10g}, ", s.median, s.mean,
+                      s.least, s.most);
     }
     out += "\"loss\": {";
     bool first = true;
@@ -117,8 +117,9 @@ std::string RunReport::json(const RunFigures& f) const {
     out += "}, \"policy\": \"" + f.policy + "\", \"seed\": " + std::to_string(f.seed);
     out += ", \"games\": " + std::to_string(_games.size()) + ", \"frames\": " + std::to_string(f.frames);
     out += format(", \"wall_seconds\": %.3f", f.wallSeconds);
-    out += ", \"peak_rss_kb\": " + std::to_string(f.peakRssKb) + ", \"rss_kb_after_50\": " +
-           std::to_string(f.rssKbAfter50) + ", \"rss_kb_end\": " + std::to_string(f.rssKbEnd);
+    out += ", \"peak_rss_kb\": " + std::to_string(f.peakRssKb) +
+           ", \"rss_kb_after_50\": " + std::to_string(f.rssKbAfter50) +
+           ", \"rss_kb_end\": " + std::to_string(f.rssKbEnd);
     out += ", \"fds_after_50\": " + std::to_string(f.fdsAfter50) + ", \"fds_end\": " + std::to_string(f.fdsEnd);
     out += ", \"mismatches\": " + std::to_string(f.mismatches) + ", \"faults\": " + std::to_string(f.faults) + "}}\n";
     return out;

@@ -67,6 +67,14 @@ RefPtr<SkeletonData> read(const std::string& text, std::string* error = nullptr,
     return data;
 }
 
+// Plays the animation from its start for `time` seconds and poses the skeleton.
+void play(AnimationState& state, Skeleton& skeleton, const char* animation, float time) {
+    state.setAnimation(0, animation, false);
+    state.update(time);
+    state.apply(skeleton);
+    skeleton.updateWorldTransform();
+}
+
 const MeshAttachment* mesh(const SkeletonData& data, int slot, const char* name) {
     const Attachment* a = data.defaultSkin->getAttachment(slot, name);
     return a && a->getType() == Attachment::Type::Mesh ? static_cast<const MeshAttachment*>(a) : nullptr;
@@ -134,10 +142,7 @@ TEST(SkeletonFormsTest, AnimationKeysDeformRestackAndMixIk) {
     ASSERT_TRUE(data);
     Skeleton skeleton(data);
     AnimationState state(data);
-    state.setAnimation(0, "go", false);
-    state.update(0.5f);
-    state.apply(skeleton);
-    skeleton.updateWorldTransform();
+    play(state, skeleton, "go", 0.5f);
     ASSERT_EQ(skeleton.getSlots()[0].deform.size(), 6u);
     EXPECT_FLOAT_EQ(skeleton.getSlots()[0].deform[2], 2.f);
     EXPECT_EQ(skeleton.getDrawOrder()[0]->data->name, "w");
@@ -189,6 +194,56 @@ TEST(SkeletonFormsTest, IkStretchesAndCompressesToTheTarget) {
     }
 }
 
+// A transform constraint pulls its bone's skeleton-space rotation, position and scale towards the target's by
+// each mix; the bone's children follow; keys animate the mixes.
+TEST(SkeletonFormsTest, TransformConstraintsPullTowardsTheTarget) {
+    auto file = [](const std::string& mixes) {
+        return R"({"bones":[{"name":"root"},{"name":"a","parent":"root"},{"name":"c","parent":"a","x":5},
+                   {"name":"t","parent":"root","x":10,"y":4,"rotation":90,"scaleX":2}],
+                   "transform":[{"name":"k","bones":["a"],"target":"t",)" +
+               mixes + R"(}],"animations":{"go":{"transform":{"k":[{"time":0,"mixRotate":0,"mixX":0,
+                   "mixScaleX":0,"mixShearY":0},{"time":1,"mixRotate":1,"mixX":0,"mixScaleX":0,"mixShearY":0}]}}}})";
+    };
+    struct Case {
+        std::string mixes;
+        float rotation, x, y, scaleX;
+    };
+    const Case cases[] = {
+        {R"("rotateMix":1,"translateMix":0,"scaleMix":0,"shearMix":0)", 90, 0, 0, 1},
+        {R"("mixRotate":0.5,"mixX":0,"mixScaleX":0,"mixShearY":0)", 45, 0, 0, 1},
+        {R"("mixRotate":0,"mixX":1,"mixScaleX":0,"mixShearY":0)", 0, 10, 4, 1},
+        {R"("mixRotate":0,"mixX":1,"mixY":0,"mixScaleX":0,"mixShearY":0)", 0, 10, 0, 1},
+        {R"("rotateMix":0,"translateMix":0,"scaleMix":1,"shearMix":0,"scaleX":0.5)", 0, 0, 0, 2.5f},
+        {R"("rotateMix":1,"translateMix":1,"scaleMix":0,"shearMix":0,"x":3)", 90, 10, 10, 1},  // 3 along t's doubled x
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        RefPtr<SkeletonData> data = read(file(c.mixes), &error);
+        ASSERT_TRUE(data) << error;
+        Skeleton skeleton(data);
+        skeleton.updateWorldTransform();
+        const Bone& a = *skeleton.getBones()[1];
+        EXPECT_NEAR(a.getWorldRotationX(), c.rotation, 1e-3f) << c.mixes;
+        EXPECT_NEAR(a.getWorldX(), c.x, 1e-3f) << c.mixes;
+        EXPECT_NEAR(a.getWorldY(), c.y, 1e-3f) << c.mixes;
+        EXPECT_NEAR(a.getWorldScaleX(), c.scaleX, 1e-3f) << c.mixes;
+        Vec2 child = a.localToWorld({5.f, 0.f});
+        EXPECT_NEAR(skeleton.getBones()[2]->getWorldX(), child.x, 1e-3f) << c.mixes;
+        EXPECT_NEAR(skeleton.getBones()[2]->getWorldY(), child.y, 1e-3f) << c.mixes;
+    }
+    RefPtr<SkeletonData> data = read(file(R"("mixRotate":1)"));
+    ASSERT_TRUE(data);
+    Skeleton skeleton(data);
+    AnimationState state(data);
+    play(state, skeleton, "go", 0.5f);
+    EXPECT_NEAR(skeleton.getBones()[1]->getWorldRotationX(), 45.f, 1e-3f);
+    EXPECT_NEAR(skeleton.getBones()[1]->getWorldX(), 0.f, 1e-3f);
+
+    std::vector<std::string> notDrawn;
+    ASSERT_TRUE(read(file(R"("local":true)"), nullptr, &notDrawn));
+    EXPECT_EQ(notDrawn, std::vector<std::string>{"transform constraints in local or relative mode"});
+}
+
 // The newer form gives one bezier per value in seconds and value units; the older one fractions shared by all.
 TEST(SkeletonFormsTest, NewerCurvesArePerValueInTimeAndValueUnits) {
     auto file = [](const char* version, const char* curve) {
@@ -218,12 +273,12 @@ TEST(SkeletonFormsTest, NewerCurvesArePerValueInTimeAndValueUnits) {
 }
 
 TEST(SkeletonFormsTest, WhatIsNotDrawnIsNamedInOneWarningPerFile) {
-    std::string text = replaced(meshJson(), R"("ik": [)", R"("transform": [ { "name": "x" } ], "ik": [)");
+    std::string text = replaced(meshJson(), R"("ik": [)", R"("path": [ { "name": "x" } ], "ik": [)");
     text = replaced(text, R"("attachment": "w" })", R"("attachment": "w", "dark": "000000" })");
     text = replaced(text, R"("s": { "m": {)", R"("s": { "p": { "type": "path" }, "m": {)");  // never drawn anyway
     std::vector<std::string> notDrawn;
     ASSERT_TRUE(read(text, nullptr, &notDrawn));
-    EXPECT_EQ(notDrawn, (std::vector<std::string>{"transform constraints", "two-colour tint"}));
+    EXPECT_EQ(notDrawn, (std::vector<std::string>{"path constraints", "two-colour tint"}));
     // The oldest form: an additive flag on the slot, flipped bones.
     std::string oldest = replaced(meshJson(), R"("attachment": "w" })", R"("attachment": "w", "additive": true })");
     oldest = replaced(oldest, R"("x": 15 })", R"("x": 15, "flipX": true })");
@@ -248,7 +303,7 @@ TEST(SkeletonFormsTest, WhatIsNotDrawnIsNamedInOneWarningPerFile) {
     data->release();
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("odd.json"), std::string::npos);
-    EXPECT_NE(warnings[0].find("transform constraints, two-colour tint"), std::string::npos);
+    EXPECT_NE(warnings[0].find("path constraints, two-colour tint"), std::string::npos);
 }
 
 // A triangle clipped by a square keeps what lies inside, texture coordinates following the positions.
@@ -297,11 +352,14 @@ TEST(SkeletonFormsTest, IllFormedMeshesConstraintsAndKeysGiveNoData) {
         {"weighted bone past the skeleton", replaced(good, "[ 1, 1, 0, 1, 1,", "[ 1, 9, 0, 1, 1,")},
         {"weighted list cut short", replaced(good, "1, 1, 0, 0, 1 ] }", "1, 1, 0, 0 ] }")},
         {"weighted count of zero", replaced(good, "[ 1, 1, 0, 1, 1,", "[ 0, 1, 0, 1, 1,")},
+        {"weighted count beyond any int", replaced(good, "[ 1, 1, 0, 1, 1,", "[ 3e23, 1, 0, 1, 1,")},
         {"linked mesh without its parent", replaced(good, R"("parent": "m")", R"("parent": "q")")},
         {"linked mesh linking to itself", replaced(good, R"("parent": "m")", R"("parent": "l")")},
         {"IK with three bones", replaced(good, R"([ "a", "b" ])", R"([ "root", "a", "b" ])")},
         {"IK bones not parent and child", replaced(good, R"([ "a", "b" ])", R"([ "a", "t" ])")},
         {"IK target unknown", replaced(good, R"("target": "t")", R"("target": "z")")},
+        {"transform constraint without bones",
+         replaced(good, R"("ik": [)", R"("transform": [ { "name": "x", "target": "t" } ], "ik": [)")},
         {"animated IK unknown", replaced(good, R"("k": [ { "time")", R"("z": [ { "time")")},
         {"deform past the vertices", replaced(good, R"("offset": 2,)", R"("offset": 5,)")},
         {"deform before the vertices", replaced(good, R"("offset": 2,)", R"("offset": -1,)")},

@@ -82,7 +82,6 @@ TEST_F(PolicyTest, TheLookaheadBuysACastleBoostOnlyWhenItSavesTheGame) {
         ASSERT_TRUE(turn.castleDown) << "every swipe loses";
     }
     doomed.skills[0] = {true, 200, 1000};
-    doomed.gold = 500;
     EXPECT_EQ(decide("lookahead", doomed).skill, 0);
     EXPECT_EQ(decide("greedy", doomed).skill, -1) << "the greedy player never uses skills";
 
@@ -91,7 +90,6 @@ TEST_F(PolicyTest, TheLookaheadBuysACastleBoostOnlyWhenItSavesTheGame) {
     safe.model.cells[4 * B::kRows + 1] = {kDragon, true};
     safe.model.cells[4 * B::kRows + 2] = {kDragon, true};
     safe.skills[0] = {true, 200, 1000};
-    safe.gold = 500;
     EXPECT_EQ(decide("lookahead", safe).skill, -1) << "gold is not spent on a game that goes on anyway";
 }
 

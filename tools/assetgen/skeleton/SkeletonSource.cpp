@@ -26,8 +26,8 @@ bool SkeletonSource::parse(const std::string& json, std::string& error) {
         error = "skeleton.json is not a JSON object (offset " + std::to_string(_source.GetErrorOffset()) + ")";
         return false;
     }
-    static const std::set<std::string> known = {"resolution", "shared", "bones",      "slots", "ik",
-                                                "skins",      "events", "animations", "atlas"};
+    static const std::set<std::string> known = {"resolution", "shared", "bones",  "slots",      "ik",
+                                                "transform",  "skins",  "events", "animations", "atlas"};
     for (auto it = _source.MemberBegin(); it != _source.MemberEnd(); ++it)
         if (!known.count(it->name.GetString())) {
             error = std::string("unknown key \"") + it->name.GetString() + "\"";
@@ -63,7 +63,7 @@ bool SkeletonSource::expand(const PartSheet& sheet, const std::string& name, std
     Value skeleton(rapidjson::kObjectType);
     skeleton.AddMember("hash", Value(name.c_str(), a), a);
     _out.AddMember("skeleton", skeleton, a);
-    for (const char* key : {"bones", "slots", "ik", "events"}) {
+    for (const char* key : {"bones", "slots", "ik", "transform", "events"}) {
         auto it = _source.FindMember(key);
         if (it != _source.MemberEnd()) _out.AddMember(Value(key, a), Value(it->value, a), a);
     }
@@ -373,8 +373,8 @@ bool SkeletonSource::expandAnimation(const std::string& name, const Value& in, V
         else
             result.AddMember("events", keys, a);
     }
-    // IK, deform and draw-order timelines are written in the full form.
-    for (const char* group : {"ik", "deform", "drawOrder"}) {
+    // IK, transform, deform and draw-order timelines are written in the full form.
+    for (const char* group : {"ik", "transform", "deform", "drawOrder"}) {
         auto own = in.FindMember(group);
         if (own == in.MemberEnd()) continue;
         if (result.HasMember(group))
@@ -385,7 +385,7 @@ bool SkeletonSource::expandAnimation(const std::string& name, const Value& in, V
     for (auto it = in.MemberBegin(); it != in.MemberEnd(); ++it) {
         std::string key = it->name.GetString();
         if (key != "like" && key != "bones" && key != "slots" && key != "set" && key != "events" && key != "ik" &&
-            key != "deform" && key != "drawOrder") {
+            key != "transform" && key != "deform" && key != "drawOrder") {
             error = "animation " + name + ": unknown key \"" + key + "\"";
             return false;
         }

@@ -30,6 +30,10 @@ public:
     float getWorldX() const { return _worldX; }
     float getWorldY() const { return _worldY; }
     Vec2 localToWorld(const Vec2& p) const { return {_a * p.x + _b * p.y + _worldX, _c * p.x + _d * p.y + _worldY}; }
+    // Replaces the world transform (constraints that work in skeleton space pose this way).
+    void setWorldTransform(float a, float b, float c, float d, float worldX, float worldY) {
+        _a = a, _b = b, _c = c, _d = d, _worldX = worldX, _worldY = worldY;
+    }
     // Degrees of the bone's x axis in skeleton space, and the lengths of its axes.
     float getWorldRotationX() const;
     float getWorldScaleX() const;

@@ -1,5 +1,5 @@
-// A posable instance of skeleton data: bones, IK constraints, slots with their colour, attachment and deform, the
-// draw order and the active skin. Animations pose it; SkeletonAnimation draws it. Main thread only.
+// A posable instance of skeleton data: bones, IK and transform constraints, slots with their colour, attachment and
+// deform, the draw order and the active skin. Animations pose it; SkeletonAnimation draws it. Main thread only.
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "eng/skeleton/Bone.h"
 #include "eng/skeleton/IkConstraint.h"
 #include "eng/skeleton/SkeletonData.h"
+#include "eng/skeleton/TransformConstraint.h"
 
 namespace eng {
 
@@ -35,11 +36,12 @@ public:
     // Slot indices in drawing order, or null for the setup order.
     void setDrawOrder(const std::vector<int>* slotIndices);
     std::vector<IkConstraint>& getIkConstraints() { return _ik; }
+    std::vector<TransformConstraint>& getTransformConstraints() { return _transforms; }
 
     Bone* findBone(const std::string& name) const;
     Slot* findSlot(const std::string& name);
 
-    // Bones parent first, then each IK constraint in order with the bones below the ones it turned.
+    // Bones parent first, then each constraint in order with the bones below the ones it moved.
     void updateWorldTransform();
     void setToSetupPose();
     void setBonesToSetupPose();
@@ -61,7 +63,10 @@ private:
     std::vector<std::unique_ptr<Bone>> _bones;
     std::vector<Slot> _slots;
     std::vector<Slot*> _drawOrder;
+    void updateBelow(const std::vector<Bone*>& moved);
+
     std::vector<IkConstraint> _ik;
+    std::vector<TransformConstraint> _transforms;
     std::vector<uint8_t> _moved;  // scratch of updateWorldTransform
     const Skin* _skin = nullptr;
 };

@@ -47,6 +47,18 @@ struct IkConstraintData {
     bool uniform = false;   // shrinking and growing scale both axes
 };
 
+// Moves bones towards a target bone's skeleton-space rotation, position, scale and shear, each by its own mix.
+struct TransformConstraintData {
+    std::string name;
+    int order = 0;
+    std::vector<int> bones;
+    int target = 0;
+    float mixRotate = 1.f, mixX = 1.f, mixY = 1.f, mixScaleX = 1.f, mixScaleY = 1.f, mixShearY = 1.f;
+    float offsetRotation = 0.f, offsetX = 0.f, offsetY = 0.f, offsetScaleX = 0.f, offsetScaleY = 0.f,
+          offsetShearY = 0.f;
+    bool skeletonSpace = true;  // false: local or relative, which is not posed
+};
+
 struct EventData {
     std::string name;
     int intValue = 0;
@@ -60,7 +72,11 @@ public:
     float width = 0.f, height = 0.f;
     std::vector<BoneData> bones;
     std::vector<SlotData> slots;
-    std::vector<IkConstraintData> ikConstraints;  // in update order
+    std::vector<IkConstraintData> ikConstraints;
+    std::vector<TransformConstraintData> transformConstraints;
+    // Both kinds of constraint in update order: index into ikConstraints, or into transformConstraints plus
+    // the number of IK constraints.
+    std::vector<int> constraintOrder;
     std::vector<std::unique_ptr<Skin>> skins;
     Skin* defaultSkin = nullptr;
     std::vector<std::unique_ptr<EventData>> events;
@@ -72,6 +88,7 @@ public:
     int findBoneIndex(const std::string& boneName) const;
     int findSlotIndex(const std::string& slotName) const;
     int findIkConstraintIndex(const std::string& constraintName) const;
+    int findTransformConstraintIndex(const std::string& constraintName) const;
     const Skin* findSkin(const std::string& skinName) const;
     const EventData* findEvent(const std::string& eventName) const;
     const Animation* findAnimation(const std::string& animationName) const;

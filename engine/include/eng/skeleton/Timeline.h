@@ -1,6 +1,6 @@
 // Keyframed properties of an animation: bone rotate/translate/scale/shear with linear, stepped or bezier curves
 // between keys (one curve per animated value), slot colour, attachment (stepped) and mesh deform, draw order
-// (stepped) and IK mix, bend, compress and stretch. Immutable after loading.
+// (stepped), IK mix, bend, compress and stretch, and transform constraint mixes. Immutable after loading.
 #pragma once
 
 #include <string>
@@ -156,6 +156,20 @@ private:
         bool compress, stretch;
     };
     std::vector<Key> _keys;
+};
+
+// The six mixes of a transform constraint: rotate, x, y, scale x, scale y, shear y.
+class TransformTimeline : public Timeline {
+public:
+    explicit TransformTimeline(int constraintIndex) : Timeline(6), _constraint(constraintIndex) {}
+    // `curves` holds one curve per mix or one for all.
+    void addFrame(float time, const float mixes[6], const Curve* curves, int curveCount);
+    void apply(Skeleton& skeleton, float time) const override;
+    void setToSetupPose(Skeleton& skeleton) const override;
+
+private:
+    int _constraint;
+    std::vector<float> _mixes;  // six per key
 };
 
 }  // namespace eng

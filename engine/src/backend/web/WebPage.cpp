@@ -33,7 +33,13 @@ void frame() {
         Module['frames'] = (Module['frames'] || 0) + 1;
         if (Module['frames'] == 1) Module['firstFrameAt'] = performance.now();
     });
-    if (!more) emscripten_cancel_main_loop();
+    if (!more) {
+        emscripten_cancel_main_loop();
+        // A page cannot close itself: it tells the player instead.
+        EM_ASM({
+            if (Module['onEnded']) Module['onEnded']();
+        });
+    }
     flushSaves();
 }
 

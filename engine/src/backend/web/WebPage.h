@@ -13,7 +13,8 @@ struct Hooks {
 };
 
 void install(Hooks hooks);
-// Calls step once per animation frame until it returns false. Returns at once; the page keeps running it.
+// Calls step once per animation frame until it returns false, then tells the page (Module.onEnded). Returns at
+// once; the page keeps running it.
 void runMainLoop(std::function<bool()> step);
 // Starts writing the writable folder back when a file changed since the last write; one write at a time.
 void flushSaves();
