@@ -105,7 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The client hangs up once it has read to the end or given up on the stream; it must do so promptly.
     char sink[4096];
     for (;;) {
-        if (!readable(peer, 5000)) std::abort();
+        if (!readable(peer, 5000)) {
+            std::fprintf(stderr, "no hang-up: route %d, connected %d\n", route, client->isConnected());
+            std::abort();
+        }
         if (recv(peer, sink, sizeof sink, 0) <= 0) break;
     }
     close(peer);
