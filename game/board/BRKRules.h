@@ -45,6 +45,8 @@ public:
     // Whether any swipe would move something on a grid of `cols` x `rows` cells, column after column.
     static bool hasMove(const Tile* cells, int cols, int rows);
 
+    // What a castle boost of `ratio` gives at `level`.
+    static int skillAmount(int level, float ratio) { return scaleScore(static_cast<int>(level * ratio)); }
     // Every count of character strength passes through this.
     static int scaleScore(int v) { return v * 10; }
     static int groupOf(int kind) { return static_cast<int>((BRKBlock::idOfKind(kind) >> 16) & 0xFF); }

@@ -112,7 +112,7 @@ Policy::Situation Autoplay::situationOf(BRKBackend* board, const bool refused[])
         offer.cost = skill->getCost();
         offer.usable = !refused[i] && skill->getLevel() > 0 && skill->getRemain() > 0 && gold >= offer.cost;
         // What the board's castle boost gives at this level.
-        offer.amount = BRKBackend::scaleScore(static_cast<int>(board->getLevel() * skill->getRatio()));
+        offer.amount = BRKRules::skillAmount(board->getLevel(), skill->getRatio());
     }
     return situation;
 }
