@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "board/BRKBackend.h"
-#include "board/BRKBullet.h"
 #include "data/entry.h"
 #include "eng/actions/ActionManager.h"
 #include "eng/base/AutoreleasePool.h"
@@ -142,8 +141,6 @@ struct Headless {
         hub->loadConfig("BRKDATA");
         hub->setSound(false);
         BRKBackend::preload();
-        BRKCharacter::preload();
-        BRKBullet::preload();
         bool loaded = false;
         ResourceManager::getInstance()->start([&loaded] { loaded = true; });
         for (int i = 0; i < 20000 && !loaded; ++i) {

@@ -174,17 +174,29 @@ bool BRKBackend::isTileShowed(int id) {
 
 bool BRKBackend::isLife() const {
     if (_tiles->getChildrenCount() == 0) return true;
-    auto pairMoves = [](BRKBlock* a, BRKBlock* b) {
-        if (!a || !b) return (a && a->canMove()) || (b && b->canMove());
-        return a->getBRKColor() == b->getBRKColor() && (a->isMain() || b->isMain());
-    };
-    for (int row = 0; row < kRows; ++row)
-        for (int col = 0; col + 1 < kCols; ++col)
-            if (pairMoves(getTile(col, row), getTile(col + 1, row))) return true;
+    BRKRules::Tile cells[kCells];
+    for (int i = 0; i < kCells; ++i)
+        if (_grid[i]) cells[i] = {_grid[i]->getIndex(), _grid[i]->canMove()};
+    return BRKRules::hasMove(cells, kCols, kRows);
+}
+
+std::string BRKBackend::gridFault() const {
+    int inGrid = 0;
     for (int col = 0; col < kCols; ++col)
-        for (int row = 0; row + 1 < kRows; ++row)
-            if (pairMoves(getTile(col, row), getTile(col, row + 1))) return true;
-    return false;
+        for (int row = 0; row < kRows; ++row) {
+            const BRKBlock* tile = getTile(col, row);
+            if (!tile) continue;
+            ++inGrid;
+            const std::string cell = std::to_string(col) + "," + std::to_string(row);
+            if (tile->getParent() != _tiles) return "the tile in the grid at " + cell + " is off the board";
+            if (tile->getCol() != col || tile->getRow() != row)
+                return "the tile at " + cell + " records " + std::to_string(tile->getCol()) + "," +
+                       std::to_string(tile->getRow());
+        }
+    const int children = static_cast<int>(_tiles->getChildrenCount());
+    if (children != inGrid)
+        return std::to_string(children) + " tiles on the board, " + std::to_string(inGrid) + " in the grid";
+    return std::string();
 }
 
 void BRKBackend::bringItem(eng::Node* node, bool recursive, int z) {

@@ -12,12 +12,14 @@
 
 #include "board/BRKBlock.h"
 #include "board/BRKCharacter.h"
+#include "board/BRKRules.h"
 #include "eng/base/Ref.h"
 #include "widgets/NvFrameCache.h"
 #include "widgets/NvTouchGroup.h"
 
 namespace eng {
 class FiniteTimeAction;
+class ParticleSystem;
 class SkeletonAnimation;
 }  // namespace eng
 class BRKEffect;
@@ -63,11 +65,16 @@ public:
     static constexpr float kHintSeconds = 3.f;
 
     static BRKBackend* create();
+    // Queues every skeleton a game shows (the board's, the characters', the projectiles') for the resource
+    // manager's next start.
     static void preload();
-    // Every count of character strength passes through this.
-    static int scaleScore(int v) { return v * 10; }
+    static int scaleScore(int v) { return BRKRules::scaleScore(v); }
 
     bool init() override;
+    // Places the layers on the current screen: the node's position, the board and HUD layers' scale and
+    // height, the world's height, the background's cover and crop, the pause button and the tutorial
+    // overlay. At the end of `init` and after every resize; the game in progress is untouched.
+    void placeLayers();
     ~BRKBackend() override;
     // A new game; in a tutorial game gold shows 500 and the king level 5.
     void start(bool tutorial);
@@ -96,6 +103,9 @@ public:
     void createNext();
     bool isTileShowed(int id);
     bool isLife() const;
+    // Empty when the grid and the tile container agree (every grid tile is on the board in the cell it
+    // records, and the board holds no other tile); else what differs. Between turns only.
+    std::string gridFault() const;
     void bringItem(eng::Node* node, bool recursive, int z);
     void downItems();
     void scheduleAction(std::function<void()> function, float delay);
@@ -189,7 +199,6 @@ private:
     // The first cell `wanted` in the spawn order (columns from a random one, rows from a random offset, both
     // cyclic), or -1.
     int scanCells(const std::function<bool(BRKBlock*)>& wanted) const;
-    void flush(std::vector<BRKBlock*>& run, int line, int& target, int step, bool horizontal, bool& moved);
     int cellOf(bool horizontal, int line, int position) const;
     // Turn
     void resolveJoins(int values[5], std::vector<LineClear>& clears);
@@ -256,7 +265,11 @@ private:
     NvTouchGroup* _board = nullptr;
     NvTouchGroup* _hud = nullptr;
     BRKEffect* _effect = nullptr;
-    eng::Node* _background = nullptr;
+    NvSprite* _sky = nullptr;
+    NvSprite* _background = nullptr;
+    eng::Rect _backgroundRect;           // the whole picture, before the crop
+    eng::ParticleSystem* _sparkles = nullptr;
+    float _sparkleY = 0.f;               // the effect's height as a share of the shown picture
     eng::Node* _lossPicture = nullptr;
     eng::RefPtr<NvFrameCache> _tileGlyphs;   // "brk_%c.png"
     eng::RefPtr<NvFrameCache> _labelGlyphs;  // "brk2_%c.png"
@@ -268,7 +281,6 @@ private:
     eng::RefPtr<NvFrameCache> _skillGlyphs;  // "brk4_%c.png"
     eng::RefPtr<NvFrameCache> _icons;
     std::vector<eng::RefPtr<eng::Node>> _raised;
-    std::vector<BRKBlock*> _run;  // scratch of doMove
 
     BRKSkill* _skills[kSkills] = {};   // children of the HUD layer
     SkillPreview* _preview = nullptr;  // retained, made on the first skill click

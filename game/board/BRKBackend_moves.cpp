@@ -51,54 +51,33 @@ void BRKBackend::doMove(Straight d) {
     const int step = start == 0 ? 1 : -1;
     bool moved = false;
     for (int line = 0; line < lines; ++line) {
-        int target = start;
-        _run.clear();
-        for (int k = 0, position = start; k < length; ++k, position += step) {
-            BRKBlock*& cell = _grid[cellOf(horizontal, line, position)];
-            BRKBlock* tile = cell;
-            if (!tile) continue;
+        // Slot k of the line is the k-th cell from the edge the swipe goes to.
+        BRKBlock* run[BRKRules::kMaxLine];
+        BRKRules::Tile tiles[BRKRules::kMaxLine];
+        for (int k = 0; k < length; ++k) {
+            BRKBlock*& cell = _grid[cellOf(horizontal, line, start + k * step)];
+            run[k] = cell;
+            if (cell) tiles[k] = {cell->getIndex(), cell->canMove()};
             cell = nullptr;
-            if (!tile->canMove()) {
-                flush(_run, line, target, step, horizontal, moved);
-                target = position;
-            } else if (!_run.empty() && !_run.back()->canJoin(tile)) {
-                flush(_run, line, target, step, horizontal, moved);
-            }
-            _run.push_back(tile);
         }
-        flush(_run, line, target, step, horizontal, moved);
+        const BRKRules::Slide slide = BRKRules::slideLine(tiles, length);
+        moved = moved || slide.moved;
+        for (int k = 0; k < length; ++k) {
+            if (!run[k]) continue;
+            const int cell = cellOf(horizontal, line, start + slide.to[k] * step);
+            moveItem(run[k], cell / kRows, cell % kRows, slide.mainOf[k] == BRKRules::kNone);
+        }
+        for (int j = 0; j < slide.joinCount; ++j) {
+            Join join;
+            join.main = run[slide.joins[j]];
+            for (int k = 0; k < length; ++k)
+                if (slide.mainOf[k] == slide.joins[j]) join.absorbed.emplace_back(run[k]);
+            _joins.push_back(std::move(join));
+        }
     }
     SoundManager::getInstance()->playSound(_joins.empty() ? "slide.ogg" : "match.ogg");
     eng::Director::getInstance()->setNextDeltaTimeZero(true);
     if (!moved) return;
     _status = Resolving;
     scheduleAction([this] { endTurn(true); }, kMoveTime);
-}
-
-void BRKBackend::flush(std::vector<BRKBlock*>& run, int line, int& target, int step, bool horizontal, bool& moved) {
-    if (run.empty()) return;
-    auto place = [&](BRKBlock* tile, bool store) {
-        const int cell = cellOf(horizontal, line, target);
-        return moveItem(tile, cell / kRows, cell % kRows, store);
-    };
-    BRKBlock* main = nullptr;
-    for (auto it = run.rbegin(); it != run.rend() && !main; ++it)
-        if ((*it)->isMain()) main = *it;
-    if (!main || run.size() == 1) {
-        for (BRKBlock* tile : run) {
-            if (place(tile, true)) moved = true;
-            target += step;
-        }
-    } else {
-        Join join;
-        join.main = main;
-        for (BRKBlock* tile : run) {
-            place(tile, tile == main);
-            if (tile != main) join.absorbed.emplace_back(tile);
-        }
-        _joins.push_back(std::move(join));
-        moved = true;
-        target += step;
-    }
-    run.clear();
 }

@@ -68,7 +68,7 @@ void BRKBackend::skillClicked(int index) {
             "Watch Now!", nullptr, "No, thanks");
         return;
     }
-    const int amount = scaleScore(static_cast<int>(_level * skill->getRatio()));
+    const int amount = BRKRules::skillAmount(_level, skill->getRatio());
     std::string description = textOf(skill->getData(), "description");
     if (index == kCastleBoost) description = entry::fillText(description, {entry::formatMoney(amount, 7)});
     _preview->show(index, textOf(skill->getData(), "name"), description, [this, index] { useSkill(index); });
@@ -83,7 +83,7 @@ void BRKBackend::useSkill(int index) {
         hint(entry::getString(kNotEnoughGoldText));
         return;
     }
-    const int amount = scaleScore(static_cast<int>(_level * skill->getRatio()));
+    const int amount = BRKRules::skillAmount(_level, skill->getRatio());
     if (!applySkill(index, amount)) return;
     modifyGold(-skill->getCost(), false);
     skill->applied();

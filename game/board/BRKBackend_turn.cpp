@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kGoldKind = 4;
 constexpr float kPi = 3.14159265358979f;
 
 void playSound(const char* file) { SoundManager::getInstance()->playSound(file); }
@@ -59,14 +58,14 @@ void BRKBackend::endTurn(bool resolve) {
         resolveJoins(values, clears);
         for (const LineClear& clear : clears) clearLine(clear);
     }
-    if (values[kGoldKind] != 0) modifyGold(values[kGoldKind], false);
+    if (values[BRKRules::kGoldKind] != 0) modifyGold(values[BRKRules::kGoldKind], false);
 
     std::vector<eng::FiniteTimeAction*> sequence;
     if (values[0] || values[1] || values[2] || values[3]) {
         const std::array<int, 5> kept = {values[0], values[1], values[2], values[3], values[4]};
         sequence.push_back(eng::CallFunc::create([this, kept] { battle(kept.data()); }));
     }
-    const bool advance = _tutorialRunning && (joined || values[kGoldKind] != 0);
+    const bool advance = _tutorialRunning && (joined || values[BRKRules::kGoldKind] != 0);
     if (advance) {
         sequence.push_back(eng::CallFunc::create([this] { lockTutorialScreen(); }));
         sequence.push_back(eng::DelayTime::create(2.f));
@@ -81,47 +80,24 @@ void BRKBackend::resolveJoins(int values[5], std::vector<LineClear>& clears) {
     const int dragonNumber = _characters[BRKCharacter::Dragon]->getNumber();
     for (Join& join : _joins) {
         BRKBlock* main = join.main.get();
-        const bool big = join.absorbed.size() >= 2;
         const int col = main->getCol();
         const int row = main->getRow();
-        int multiplier = big ? 0 : 1;
-        int bonus = 0;
-        for (auto& absorbed : join.absorbed) {
-            if (!absorbed->isMain() && !big) {
-                switch (absorbed->getBRKID()) {
-                    case BRKBlock::Axe:
-                    case BRKBlock::Stone:
-                        multiplier *= 2;
-                        break;
-                    case BRKBlock::DoubleAxe:
-                        bonus += dragonNumber / 10;
-                        break;
-                    case BRKBlock::Tower:
-                        bonus += _level * 5;
-                        break;
-                    case BRKBlock::Crystal:
-                        bonus += 1000;
-                        break;
-                    case BRKBlock::Knight:
-                    case BRKBlock::King:
-                        clears.push_back({absorbed->getBRKID(), col, row});
-                        break;
-                    default:
-                        break;
-                }
-            }
-            removeItem(absorbed.get());
+        int absorbed[kCells];
+        int count = 0;
+        for (auto& tile : join.absorbed) {
+            absorbed[count++] = tile->getIndex();
+            removeItem(tile.get());
         }
-        int value = multiplier * _level + bonus;
         const int kind = main->getIndex();
-        if (main->getBRKID() != BRKBlock::Gold) value = scaleScore(value);
-        values[kind] += value;
-        if (value != 0) {
-            addEffectNumber(col, row, main->getBRKID(), value);
+        const BRKRules::Join outcome = BRKRules::joinOf(kind, absorbed, count, _level, dragonNumber);
+        if (outcome.lineClear != BRKRules::kNone) clears.push_back({BRKBlock::idOfKind(outcome.lineClear), col, row});
+        values[kind] += outcome.value;
+        if (outcome.value != 0) {
+            addEffectNumber(col, row, main->getBRKID(), outcome.value);
             if (kind < BRKCharacter::kTypes)
                 _effect->addNode(main, _characters[kind]->getLabel(), BRKBlock::getColor(kind));
         }
-        if (big) {
+        if (outcome.big) {
             _grid[col * kRows + row] = nullptr;
             addEffectJoin(col, row, 3, main->getBRKID());
             removeItem(main);
@@ -136,10 +112,8 @@ void BRKBackend::clearLine(const LineClear& clear) {
         for (int row = 0; row < kRows; ++row) {
             if (col != clear.col && row != clear.row) continue;
             BRKBlock*& cell = _grid[col * kRows + row];
-            if (!cell) continue;
-            const BRKBlock::ID id = cell->getBRKID();
-            if (id != BRKBlock::Catapult && !(id == BRKBlock::Dragon && clear.id == BRKBlock::King)) continue;
-            addEffectJoin(col, row, 2, id);
+            if (!cell || !BRKRules::lineClearTakes(static_cast<int>(clear.id >> 24), cell->getIndex())) continue;
+            addEffectJoin(col, row, 2, cell->getBRKID());
             removeItem(cell);
             cell = nullptr;
         }
@@ -177,7 +151,7 @@ void BRKBackend::battle(const int values[5]) {
 
 void BRKBackend::attack(BRKCharacter::Type attacker, std::vector<eng::FiniteTimeAction*>& queue) {
     BRKCharacter* self = _characters[attacker];
-    const auto target = static_cast<BRKCharacter::Type>((attacker + 1) % BRKCharacter::kTypes);
+    const auto target = static_cast<BRKCharacter::Type>(BRKRules::targetOf(attacker));
     const int n = self->getNumber();
     changeValue(target, -n, true);
     if (attacker == BRKCharacter::Castle) {

@@ -2,10 +2,12 @@
 // help popups, shares screenshots, and credits video gold onto the board. Main thread only.
 #pragma once
 
+#include "eng/base/Ref.h"
 #include "screens/GameScreen.h"
 
 class BRKBackend;
 class GameOverPopup;
+class NvPopup;
 class PausePopup;
 
 class BoardScreen : public GameScreen {
@@ -18,6 +20,9 @@ public:
     bool init() override;
     bool onEvent(NvEvent* event) override;
     bool back() override;
+    // A new screen size: the board, the pause and game-over popups and the dimming follow it, and the game
+    // in progress and the open popups stay as they are.
+    void onResize() override;
 
     void showPause();
     void showGameOver(int score, int best, int gold, int level);
@@ -36,9 +41,12 @@ protected:
 private:
     void onGameOverClick(int code);
     void onPauseClick(int code);
+    // The help popup, without the click that asks for it.
+    void openHelp();
 
     GameOverPopup* _gameOver = nullptr;  // retained, made on first use
     PausePopup* _pause = nullptr;        // retained, made on first use
     BRKBackend* _board = nullptr;        // child
+    eng::RefPtr<NvPopup> _help;          // the last help popup shown
     bool _tutorial;
 };

@@ -3,8 +3,6 @@
 #include <string>
 
 #include "board/BRKBackend.h"
-#include "board/BRKBullet.h"
-#include "board/BRKCharacter.h"
 #include "data/DataPacker.h"
 #include "data/entry.h"
 #include "eng/actions/Actions.h"
@@ -229,8 +227,6 @@ void HomeScreen::loadBoard() {
         ResourceManager* preloader = ResourceManager::getInstance();
         preloader->addImage("bg.jpg");
         preloader->addImage("brk.png");
-        BRKCharacter::preload();
-        BRKBullet::preload();
         BRKBackend::preload();
         preloader->start([self] {
             self->_pending &= ~Loading;

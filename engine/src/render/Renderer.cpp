@@ -10,10 +10,16 @@ namespace {
 const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
 constexpr uint32_t kQuadIndexList = std::numeric_limits<uint32_t>::max();  // firstIndex of a plain quad
 
+// Enlarging is rare (arenas keep their memory), so it stays out of the callers' fast path.
+template <typename T>
+__attribute__((noinline)) void enlarge(std::vector<T>& arena, size_t need) {
+    arena.resize(std::max<size_t>({need, arena.size() * 2, 256}));
+}
+
 // Room for n more items at the end of an arena; returns where they go.
 template <typename T>
-T* grow(std::vector<T>& arena, uint32_t& count, uint32_t n) {
-    if (count + n > arena.size()) arena.resize(std::max<size_t>({count + n, arena.size() * 2, 256}));
+inline T* grow(std::vector<T>& arena, uint32_t& count, uint32_t n) {
+    if (__builtin_expect(count + n > arena.size(), 0)) enlarge(arena, count + n);
     T* at = arena.data() + count;
     count += n;
     return at;
@@ -46,6 +52,34 @@ void Renderer::addTriangles(float globalZ, Texture2D* texture, const BlendFunc& 
     std::copy(vertices, vertices + vertexCount, grow(_vertices, _vertexCount, vertexCount));
     std::copy(indices, indices + indexCount, grow(_indices, _indexCount, indexCount));
     _commands.push_back(cmd);
+}
+
+Renderer::TriangleRoom Renderer::appendTriangles(float globalZ, Texture2D* texture, const BlendFunc& blend,
+                                                 uint32_t vertexCount, uint32_t indexCount, GrayMode gray) {
+    constexpr uint32_t kReach = std::numeric_limits<uint16_t>::max();
+    if (vertexCount == 0 || vertexCount > kReach) return {};
+    RenderCommand* last = !_commands.empty() && _growable == _commands.size() - 1 ? &_commands.back() : nullptr;
+    if (!last || last->globalZ != globalZ || last->texture != texture || last->blend != blend || last->gray != gray ||
+        last->vertexCount + vertexCount > kReach) {
+        RenderCommand cmd;
+        cmd.kind = RenderCommand::Kind::Triangles;
+        cmd.globalZ = globalZ;
+        cmd.texture = texture;
+        cmd.blend = blend;
+        cmd.gray = gray;
+        cmd.firstVertex = _vertexCount;
+        cmd.firstIndex = _indexCount;
+        _growable = _commands.size();
+        _commands.push_back(cmd);
+        last = &_commands.back();
+    }
+    TriangleRoom room;
+    room.base = static_cast<uint16_t>(last->vertexCount);
+    last->vertexCount += vertexCount;
+    last->indexCount += indexCount;
+    room.vertices = grow(_vertices, _vertexCount, vertexCount);
+    room.indices = grow(_indices, _indexCount, indexCount);
+    return room;
 }
 
 void Renderer::addQuad(float globalZ, Texture2D* texture, const BlendFunc& blend, const Vertex quad[4], GrayMode gray) {
@@ -98,6 +132,7 @@ void Renderer::clear() {
     _clipRects.clear();
     _vertexCount = 0;
     _indexCount = 0;
+    _growable = kNoCommand;
 }
 
 void Renderer::render(RenderBackend& backend, const Color4B& clearColor) {
@@ -112,14 +147,22 @@ void Renderer::draw(RenderBackend& backend) {
     clear();
 }
 
+const uint16_t* Renderer::commandIndices(const RenderCommand& cmd) const {
+    return cmd.firstIndex == kQuadIndexList ? kQuadIndices : _indices.data() + cmd.firstIndex;
+}
+
 void Renderer::flush(RenderBackend& backend) {
-    if (_batchHead && _batchIndexCount > 0) {
+    if (_batchHead) {
         const Vertex* vertices = _batchInArena ? _vertices.data() + _arenaFirst : _batchVertices.data();
         uint32_t count = _batchInArena ? _arenaEnd - _arenaFirst : _batchVertexCount;
-        backend.drawTriangles(_batchHead->texture, _batchHead->blend, _batchHead->gray, vertices, count,
-                              _batchIndices.data(), _batchIndexCount);
+        const uint16_t* indices = _headAlone ? commandIndices(*_batchHead) : _batchIndices.data();
+        uint32_t indexCount = _headAlone ? _batchHead->indexCount : _batchIndexCount;
+        if (indexCount > 0)
+            backend.drawTriangles(_batchHead->texture, _batchHead->blend, _batchHead->gray, vertices, count, indices,
+                                  indexCount);
     }
     _batchHead = nullptr;
+    _headAlone = false;
     _batchInArena = true;
     _batchVertexCount = 0;
     _batchIndexCount = 0;
@@ -132,6 +175,7 @@ inline bool Renderer::appendQuadToBatch(const RenderCommand& cmd) {
         cmd.blend != _batchHead->blend || cmd.gray != _batchHead->gray ||
         _arenaEnd - _arenaFirst + 4 > std::numeric_limits<uint16_t>::max())
         return false;
+    if (_headAlone) copyHeadIndices();
     auto base = static_cast<uint16_t>(_arenaEnd - _arenaFirst);
     _arenaEnd += 4;
     if (_batchIndexCount + 6 > _batchIndices.size()) _batchIndices.resize(_batchIndices.size() * 2 + 256);
@@ -139,6 +183,13 @@ inline bool Renderer::appendQuadToBatch(const RenderCommand& cmd) {
     _batchIndexCount += 6;
     for (int i = 0; i < 6; ++i) to[i] = static_cast<uint16_t>(base + kQuadIndices[i]);
     return true;
+}
+
+// A second command joins the batch: the head's indices (based at the batch's first vertex) move into its list.
+void Renderer::copyHeadIndices() {
+    _headAlone = false;
+    const uint16_t* from = commandIndices(*_batchHead);
+    std::copy(from, from + _batchHead->indexCount, grow(_batchIndices, _batchIndexCount, _batchHead->indexCount));
 }
 
 void Renderer::drawCommand(RenderBackend& backend, const RenderCommand& cmd) {
@@ -151,8 +202,12 @@ void Renderer::drawCommand(RenderBackend& backend, const RenderCommand& cmd) {
                 flush(backend);
             if (!_batchHead) {
                 _batchHead = &cmd;
-                _arenaFirst = _arenaEnd = cmd.firstVertex;
+                _arenaFirst = cmd.firstVertex;
+                _arenaEnd = cmd.firstVertex + cmd.vertexCount;
+                _headAlone = true;
+                break;
             }
+            if (_headAlone) copyHeadIndices();
             if (_batchInArena && cmd.firstVertex != _arenaEnd) {
                 uint32_t n = _arenaEnd - _arenaFirst;
                 _batchVertexCount = 0;
@@ -169,7 +224,7 @@ void Renderer::drawCommand(RenderBackend& backend, const RenderCommand& cmd) {
                 std::copy(_vertices.begin() + cmd.firstVertex, _vertices.begin() + cmd.firstVertex + cmd.vertexCount,
                           grow(_batchVertices, _batchVertexCount, cmd.vertexCount));
             }
-            const uint16_t* from = cmd.firstIndex == kQuadIndexList ? kQuadIndices : _indices.data() + cmd.firstIndex;
+            const uint16_t* from = commandIndices(cmd);
             uint16_t* to = grow(_batchIndices, _batchIndexCount, cmd.indexCount);
             for (uint32_t i = 0; i < cmd.indexCount; ++i) to[i] = static_cast<uint16_t>(base + from[i]);
             break;

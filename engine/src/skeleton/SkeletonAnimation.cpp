@@ -33,7 +33,7 @@ const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 3, 0};
 
 }  // namespace
 
-bool SkeletonAnimation::slotGeometry(const Slot& slot, Geometry& geometry) const {
+inline bool SkeletonAnimation::slotGeometry(const Slot& slot, Geometry& geometry) const {
     const Attachment* attachment = slot.attachment;
     if (!attachment || !attachment->getRegion()) return false;
     if (attachment->getType() == Attachment::Type::Region) {
@@ -172,16 +172,6 @@ void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& transfor
     const Color3B& tint = getDisplayedColor();
     float opacity = getDisplayedOpacity() / 255.f;
     const Color4F& skin = _skeleton->color;
-    Texture2D* batchTexture = nullptr;
-    BlendFunc batchBlend;
-    auto flush = [&]() {
-        if (_indexCount > 0)
-            renderer->addTriangles(getGlobalZOrder(), batchTexture, batchBlend, _vertices.data(),
-                                   static_cast<uint32_t>(_vertexCount), _indices.data(),
-                                   static_cast<uint32_t>(_indexCount));
-        _vertexCount = _indexCount = 0;
-    };
-
     Geometry geometry;
     auto drawSlot = [&](const Slot* slot) {
         const Attachment* attachment = slot->attachment;
@@ -198,40 +188,45 @@ void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& transfor
                       toByte(skin.b * c.b * ac.b * tint.b / 255.f * a), toByte(a));
         if (!slotGeometry(*slot, geometry)) return;
         BlendFunc blend = blendFor(slot->data->blend);
-        if (texture != batchTexture || blend != batchBlend || _vertexCount + geometry.vertexCount > 0xFFFF) {
-            flush();
-            batchTexture = texture;
-            batchBlend = blend;
-        }
-        const size_t first = _vertexCount;
-        _vertexCount += geometry.vertexCount;
-        if (_vertices.size() < _vertexCount) _vertices.resize(_vertexCount);
-        Vertex* out = _vertices.data() + first;
-        slotVertices(*slot, &out->position, sizeof(Vertex), transform);
-        for (uint32_t i = 0; i < geometry.vertexCount; ++i) {
-            out[i].color = color;
-            out[i].texCoord = geometry.uvs[i];
-        }
+        // Locals: byte stores into the vertices may alias anything the loop reads.
+        const Vec2* uvs = geometry.uvs;
         const uint16_t* indices = geometry.indices;
-        uint32_t indexCount = geometry.indexCount;
-        size_t base = first;
-        if (_clipper.isActive()) {
-            // What is left inside the mask replaces the slot's vertices.
-            _clipper.clip(out, geometry.indices, geometry.indexCount);
-            const std::vector<Vertex>& kept = _clipper.getVertices();
-            _vertexCount = first;
-            if (_vertexCount + kept.size() > 0xFFFF) flush();
-            base = _vertexCount;
-            _vertexCount += kept.size();
-            if (_vertices.size() < _vertexCount) _vertices.resize(_vertexCount);
-            std::copy(kept.begin(), kept.end(), _vertices.begin() + static_cast<long>(base));
-            indices = _clipper.getIndices().data();
-            indexCount = static_cast<uint32_t>(_clipper.getIndices().size());
+        const uint32_t vertexCount = geometry.vertexCount, indexCount = geometry.indexCount;
+        auto fill = [&](Vertex* out) {
+            if (slot->attachment->getType() != Attachment::Type::Region) {
+                static_cast<const MeshAttachment*>(slot->attachment)
+                    ->computeDrawVertices(*_skeleton, *slot, out, uvs, color, transform);
+                return;
+            }
+            slotVertices(*slot, &out->position, sizeof(Vertex), transform);
+            for (uint32_t i = 0; i < vertexCount; ++i) {
+                out[i].color = color;
+                out[i].texCoord = uvs[i];
+            }
+        };
+        if (!_clipper.isActive()) {
+            // Straight into the frame's arena, joined to the slots before it that share page and blend.
+            Renderer::TriangleRoom room =
+                renderer->appendTriangles(getGlobalZOrder(), texture, blend, vertexCount, indexCount);
+            if (!room.vertices) return;
+            fill(room.vertices);
+            for (uint32_t i = 0; i < indexCount; ++i) room.indices[i] = static_cast<uint16_t>(room.base + indices[i]);
+            return;
         }
-        const size_t at = _indexCount;
-        _indexCount += indexCount;
-        if (_indices.size() < _indexCount) _indices.resize(_indexCount);
-        for (uint32_t i = 0; i < indexCount; ++i) _indices[at + i] = static_cast<uint16_t>(base + indices[i]);
+        // What is left inside the mask is drawn in place of the slot's vertices.
+        _vertices.resize(vertexCount);
+        fill(_vertices.data());
+        _clipper.clip(_vertices.data(), indices, indexCount);
+        const std::vector<Vertex>& kept = _clipper.getVertices();
+        const std::vector<uint16_t>& keptIndices = _clipper.getIndices();
+        if (keptIndices.empty()) return;
+        Renderer::TriangleRoom room =
+            renderer->appendTriangles(getGlobalZOrder(), texture, blend, static_cast<uint32_t>(kept.size()),
+                                      static_cast<uint32_t>(keptIndices.size()));
+        if (!room.vertices) return;
+        std::copy(kept.begin(), kept.end(), room.vertices);
+        for (size_t i = 0; i < keptIndices.size(); ++i)
+            room.indices[i] = static_cast<uint16_t>(room.base + keptIndices[i]);
     };
 
     int clipEnd = -1;
@@ -249,7 +244,6 @@ void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& transfor
         if (_clipper.isActive() && slot->data->index == clipEnd) _clipper.end();
     }
     _clipper.end();
-    flush();
 }
 
 }  // namespace eng

@@ -48,18 +48,7 @@ std::string faultOf(BRKBackend* board) {
         if (board->getCharacter(t)->getNumber() < 0) return "character " + std::to_string(t) + " below 0";
     if (board->getScore() < 0 || board->getGoldShown() < 0 || board->getLevel() < 1)
         return "score, gold or level out of range";
-    int inGrid = 0;
-    for (int col = 0; col < BRKBackend::kCols; ++col)
-        for (int row = 0; row < BRKBackend::kRows; ++row) {
-            BRKBlock* tile = board->getTile(col, row);
-            if (!tile) continue;
-            ++inGrid;
-            if (tile->getParent() != board->getTileContainer() || tile->getCol() != col || tile->getRow() != row)
-                return "the tile in cell " + std::to_string(col) + "," + std::to_string(row) + " is not placed there";
-        }
-    if (static_cast<int>(board->getTileContainer()->getChildrenCount()) != inGrid)
-        return "the board holds tiles that are not in the grid";
-    return std::string();
+    return board->gridFault();
 }
 
 long residentKb() {
@@ -123,7 +112,7 @@ Policy::Situation Autoplay::situationOf(BRKBackend* board, const bool refused[])
         offer.cost = skill->getCost();
         offer.usable = !refused[i] && skill->getLevel() > 0 && skill->getRemain() > 0 && gold >= offer.cost;
         // What the board's castle boost gives at this level.
-        offer.amount = BRKBackend::scaleScore(static_cast<int>(board->getLevel() * skill->getRatio()));
+        offer.amount = BRKRules::skillAmount(board->getLevel(), skill->getRatio());
     }
     return situation;
 }

@@ -5,8 +5,6 @@
 
 #include <filesystem>
 
-#include "board/BRKBullet.h"
-#include "board/BRKCharacter.h"
 #include "data/entry.h"
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
@@ -81,8 +79,6 @@ bool HeadlessGame::start(const std::string& assets, const std::string& writable,
     _hub = new SuperManager();
     _hub->loadConfig("BRKDATA");
     BRKBackend::preload();
-    BRKCharacter::preload();
-    BRKBullet::preload();
     bool loaded = false;
     ResourceManager::getInstance()->start([&loaded] { loaded = true; });
     for (int i = 0; i < 60000 && !loaded; ++i) {

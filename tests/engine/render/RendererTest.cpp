@@ -96,6 +96,48 @@ TEST(Renderer, LongBatchesSplitBeforeSixteenBitIndicesOverflow) {
     EXPECT_EQ(backend.batches[1].front(), static_cast<float>(backend.batches[0].size() / 6));
 }
 
+// Fills a room with `n` vertices at x and a fan of triangles over them.
+void room(Renderer& r, float z, Texture2D* t, float x, uint32_t n,
+          const BlendFunc& blend = BlendFunc::ALPHA_PREMULTIPLIED) {
+    Renderer::TriangleRoom room = r.appendTriangles(z, t, blend, n, (n - 2) * 3);
+    ASSERT_NE(room.vertices, nullptr);
+    for (uint32_t i = 0; i < n; ++i) room.vertices[i].position = {x, 0};
+    for (uint32_t i = 0; i + 2 < n; ++i)
+        for (uint32_t k = 0; k < 3; ++k) room.indices[i * 3 + k] = static_cast<uint16_t>(room.base + (k ? i + k : 0));
+}
+
+TEST(Renderer, AppendedTrianglesGrowTheLastCommandWhileTheStateHolds) {
+    std::vector<uint8_t> px(16, 255);
+    RefPtr<Texture2D> a(Texture2D::createWithPixels(px.data(), 2, 2, true));
+    RefPtr<Texture2D> b(Texture2D::createWithPixels(px.data(), 2, 2, true));
+    Renderer r;
+    room(r, 0, a, 1, 3);
+    room(r, 0, a, 2, 4);  // joins
+    room(r, 0, b, 3, 3);  // new texture
+    room(r, 0, b, 4, 3, BlendFunc::ADDITIVE);
+    quad(r, 0, b, 5, BlendFunc::ADDITIVE);
+    room(r, 0, b, 6, 3, BlendFunc::ADDITIVE);  // after a quad: a command of its own, batched with it
+    room(r, 1, b, 7, 3, BlendFunc::ADDITIVE);  // another z
+    EXPECT_EQ(r.getCommandCount(), 6u);
+    RecordingBackend backend;
+    r.render(backend, Color4B::BLACK);
+    EXPECT_EQ(backend.calls, (std::vector<std::string>{"begin", "draw 3", "draw 1", "draw 5 add", "end"}));
+    ASSERT_EQ(backend.batches.size(), 3u);
+    EXPECT_EQ(backend.batches[0], (std::vector<float>{1, 1, 1, 2, 2, 2, 2, 2, 2}));
+    EXPECT_EQ(backend.batches[2], (std::vector<float>{4, 4, 4, 5, 5, 5, 5, 5, 5, 6, 6, 6, 7, 7, 7}));
+
+    // Rooms past 16-bit indices start a new command; one that could never fit is refused.
+    for (int i = 0; i < 3; ++i) room(r, 0, a, static_cast<float>(i), 30000);
+    EXPECT_EQ(r.getCommandCount(), 2u);
+    EXPECT_EQ(r.appendTriangles(0, a, BlendFunc::ALPHA_PREMULTIPLIED, 70000, 3).vertices, nullptr);
+    EXPECT_EQ(r.appendTriangles(0, a, BlendFunc::ALPHA_PREMULTIPLIED, 0, 0).vertices, nullptr);
+    backend = {};
+    r.render(backend, Color4B::BLACK);
+    ASSERT_EQ(backend.batches.size(), 2u);
+    EXPECT_EQ(backend.batches[0].size(), 2u * 29998 * 3);
+    EXPECT_EQ(backend.batches[1].front(), 2.f);
+}
+
 TEST(Renderer, TrianglesWithIndicesPastTheirVerticesAreDropped) {
     Renderer r;
     Vertex three[3];

@@ -16,8 +16,6 @@
 #include "TempWritableFolder.h"
 #include "board/BRKBackend.h"
 #include "board/BRKBlock.h"
-#include "board/BRKBullet.h"
-#include "board/BRKCharacter.h"
 #include "data/entry.h"
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/FileUtils.h"
@@ -58,8 +56,6 @@ inline void loadSkeletons(eng::Director* director) {
     static bool loaded = false;
     if (loaded) return;
     BRKBackend::preload();
-    BRKCharacter::preload();
-    BRKBullet::preload();
     bool done = false;
     ResourceManager::getInstance()->start([&done] { done = true; });
     for (int i = 0; i < 20000 && !done; ++i) {
@@ -183,25 +179,10 @@ protected:
         step();
     }
 
-    // Every tile in the container sits in the grid cell it records, and the grid holds nothing else.
     ::testing::AssertionResult gridMatchesTiles() const {
-        int inGrid = 0;
-        for (int col = 0; col < BRKBackend::kCols; ++col)
-            for (int row = 0; row < BRKBackend::kRows; ++row) {
-                BRKBlock* tile = board->getTile(col, row);
-                if (!tile) continue;
-                ++inGrid;
-                if (tile->getParent() != board->getTileContainer())
-                    return ::testing::AssertionFailure()
-                           << "tile in the grid at " << col << "," << row << " is off the board";
-                if (tile->getCol() != col || tile->getRow() != row)
-                    return ::testing::AssertionFailure()
-                           << "tile at " << col << "," << row << " records " << tile->getCol() << "," << tile->getRow();
-            }
-        const int children = static_cast<int>(board->getTileContainer()->getChildrenCount());
-        if (children != inGrid)
-            return ::testing::AssertionFailure() << children << " tiles on the board, " << inGrid << " in the grid";
-        return ::testing::AssertionSuccess();
+        const std::string fault = board->gridFault();
+        if (fault.empty()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << fault;
     }
 
     struct GameOver {

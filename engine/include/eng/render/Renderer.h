@@ -18,6 +18,17 @@ public:
     void addTriangles(float globalZ, Texture2D* texture, const BlendFunc& blend, const Vertex* vertices,
                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                       GrayMode gray = GrayMode::Off);
+    // Room for triangles the caller fills in place: `vertexCount` vertices and `indexCount` indices, each index
+    // below vertexCount and offset by `base`. The room extends the last command when that one was made here with
+    // the same z and state and the joined run stays within 16-bit indices, so a skeleton's slots become one
+    // command. Null vertices when the run could never fit 16-bit indices. Pointers are good until the next append.
+    struct TriangleRoom {
+        Vertex* vertices = nullptr;
+        uint16_t* indices = nullptr;
+        uint16_t base = 0;
+    };
+    TriangleRoom appendTriangles(float globalZ, Texture2D* texture, const BlendFunc& blend, uint32_t vertexCount,
+                                 uint32_t indexCount, GrayMode gray = GrayMode::Off);
     // Appends a textured quad: corners bottom-left, bottom-right, top-left, top-right.
     void addQuad(float globalZ, Texture2D* texture, const BlendFunc& blend, const Vertex quad[4],
                  GrayMode gray = GrayMode::Off);
@@ -42,6 +53,8 @@ private:
     bool appendQuadToBatch(const RenderCommand& cmd);
     void drawCommand(RenderBackend& backend, const RenderCommand& cmd);
     void flush(RenderBackend& backend);
+    const uint16_t* commandIndices(const RenderCommand& cmd) const;
+    void copyHeadIndices();
 
     // Arenas grow and keep their memory; the counts say how much of them this frame uses.
     std::vector<RenderCommand> _commands;
@@ -51,12 +64,16 @@ private:
     uint32_t _vertexCount = 0;
     std::vector<uint16_t> _indices;
     uint32_t _indexCount = 0;
+    // The command appendTriangles may grow; only while it is still the last one.
+    static constexpr size_t kNoCommand = ~size_t(0);
+    size_t _growable = kNoCommand;
     std::vector<uint32_t> _order;
     std::vector<Rect> _scissors;
 
     // The batch being gathered: drawn from the vertex arena while its commands lie back to back there, from
-    // a copy after the first gap.
+    // a copy after the first gap; drawn with the head's own indices while no other command has joined it.
     const RenderCommand* _batchHead = nullptr;
+    bool _headAlone = false;
     bool _batchInArena = true;
     uint32_t _arenaFirst = 0, _arenaEnd = 0;
     std::vector<Vertex> _batchVertices;

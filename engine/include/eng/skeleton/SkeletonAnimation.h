@@ -78,10 +78,8 @@ private:
     std::unique_ptr<Skeleton> _skeleton;
     std::unique_ptr<AnimationState> _state;
     bool _poseStale = false;  // tracks changed since the pose was last applied
-    // The batch being built by draw; grown, never shrunk, filled up to the counts.
+    // A clipped slot's vertices before the mask cuts them; grown, never shrunk.
     std::vector<Vertex> _vertices;
-    std::vector<uint16_t> _indices;
-    size_t _vertexCount = 0, _indexCount = 0;
     SkeletonClipper _clipper;
     std::vector<Vec2> _clipPolygon;
 };

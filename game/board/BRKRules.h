@@ -1,0 +1,54 @@
+// The rules of a turn on plain numbers: the slide of one line, the value of a join and its item effect, what a
+// line clear takes, who attacks whom, and whether a swipe can still move. The board and any model of it play
+// through these, so the two cannot disagree. Tiles are kinds 0-11 (-1 for none). Pure; any thread.
+#pragma once
+
+#include "board/BRKBlock.h"
+
+class BRKRules {
+public:
+    static constexpr int kNone = -1;
+    static constexpr int kGoldKind = 4;
+    static constexpr int kMaxLine = 5;
+
+    struct Tile {
+        int kind = kNone;
+        bool movable = true;
+    };
+
+    // One line slid toward its slot 0: runs of one colour group close up from the edge, an unmovable tile
+    // stays and starts a new run, and a run of two or more holding a main tile joins on its last main tile.
+    struct Slide {
+        int to[kMaxLine];      // the slot each tile ends in (kNone where there is no tile)
+        int mainOf[kMaxLine];  // for a tile a join takes in, the slot (before the slide) of the tile that keeps
+        int joins[kMaxLine];   // the slot (before the slide) of each join's main tile, in run order
+        int joinCount = 0;
+        bool moved = false;  // a tile changed slot or a join happened
+    };
+    static Slide slideLine(const Tile* line, int length);
+
+    // A join of two is worth the level, doubled per axe or stone taken in, plus a tenth of the dragon for a
+    // double axe, five levels for a tower and 1000 for a crystal; a knight or a king clears the join's lines.
+    // A join of three or more is worth nothing and empties its cell.
+    struct Join {
+        int value = 0;
+        bool big = false;
+        int lineClear = kNone;  // the kind of the knight or king that clears the lines
+    };
+    static Join joinOf(int mainKind, const int* absorbedKinds, int count, int level, int dragonNumber);
+
+    // Whether a line clear set off by `clearKind` takes a tile of `kind` in its row or column.
+    static bool lineClearTakes(int clearKind, int kind);
+    // The character a character of type `attacker` hits after a turn.
+    static int targetOf(int attacker) { return (attacker + 1) % 4; }
+
+    // Whether any swipe would move something on a grid of `cols` x `rows` cells, column after column.
+    static bool hasMove(const Tile* cells, int cols, int rows);
+
+    // What a castle boost of `ratio` gives at `level`.
+    static int skillAmount(int level, float ratio) { return scaleScore(static_cast<int>(level * ratio)); }
+    // Every count of character strength passes through this.
+    static int scaleScore(int v) { return v * 10; }
+    static int groupOf(int kind) { return static_cast<int>((BRKBlock::idOfKind(kind) >> 16) & 0xFF); }
+    static bool isMain(int kind) { return ((BRKBlock::idOfKind(kind) >> 8) & 0xFF) == 0; }
+};
