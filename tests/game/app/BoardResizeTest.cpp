@@ -10,8 +10,10 @@
 #include "data/entry.h"
 #include "eng/base/GLView.h"
 #include "eng/scene/LayerColor.h"
+#include "eng/scene/SpriteFrameCache.h"
 #include "screens/BoardScreen.h"
 #include "screens/GameOverPopup.h"
+#include "screens/HomeScreen.h"
 #include "screens/PausePopup.h"
 #include "widgets/NvButton.h"
 
@@ -246,6 +248,35 @@ TEST_F(BoardResizeHelp, AnOpenHelpPictureIsFittedToTheNewWindow) {
                        box.size.height / (design.height - entry::scalef(100))),
               0.99f)
         << "fitted, not merely inside";
+}
+
+}  // namespace
+
+namespace {
+
+using BoardResizeHome = BoardResize;
+
+TEST_F(BoardResizeHome, GoingHomeAfterAResizeReadsTheSheetsAtTheNewScale) {
+    BoardScreen* screen = openBoardAt(540, 960, false);
+    ASSERT_NE(screen, nullptr);
+    setup::followWindowSize();
+    eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
+    eng::Director* director = eng::Director::getInstance();
+    ASSERT_NE(frames->getSpriteFrameByName("brk_sky.png"), nullptr);
+    const float pixels = frames->getSpriteFrameByName("brk_sky.png")->getRect().size.width * director->getContentScaleFactor();
+    director->getOpenGLView()->setFrameSize({1080, 1920});
+    driver->wait(0.1f);
+    screen->gotoHomeScreen();
+    for (int i = 0; i < 50 && !current<HomeScreen>(); ++i) driver->wait(0.1f);
+    driver->wait(0.2f);
+    ASSERT_NE(current<HomeScreen>(), nullptr);
+    EXPECT_EQ(entry::ScreenWidth(), 1080) << "home takes the window's own scale";
+    // The next board reads its sheet again: its frames are the same pixels at the new scale.
+    eng::RefPtr<BRKBackend> next(BRKBackend::create());
+    ASSERT_NE(next.get(), nullptr);
+    ASSERT_NE(frames->getSpriteFrameByName("brk_sky.png"), nullptr);
+    EXPECT_NEAR(frames->getSpriteFrameByName("brk_sky.png")->getRect().size.width * director->getContentScaleFactor(),
+                pixels, 0.01f);
 }
 
 }  // namespace
