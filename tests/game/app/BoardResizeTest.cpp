@@ -70,11 +70,13 @@ std::string caseName(const ResizeCase& c) {
 
 class BoardResize : public GameRun, public ::testing::WithParamInterface<ResizeCase> {
 protected:
-    BoardScreen* openBoardAt(float width, float height, bool tutorial) {
-        launch(width, height);
+    // The board screen in a 540 x 960 window that the game follows.
+    BoardScreen* openBoard(bool tutorial) {
+        launch(540, 960);
         setup::openBoard(tutorial);
         for (int i = 0; i < 100 && !current<BoardScreen>(); ++i) driver->wait(0.1f);
         driver->wait(0.5f);
+        setup::followWindowSize();
         return current<BoardScreen>();
     }
     void swipe(BRKBackend* board, eng::Vec2 delta) {
@@ -86,10 +88,9 @@ protected:
 
 TEST_P(BoardResize, TheBoardAndItsOpenPopupFollowTheWindowAndTheGameGoesOn) {
     const ResizeCase& c = GetParam();
-    BoardScreen* screen = openBoardAt(540, 960, c.open == Open::Tutorial);
+    BoardScreen* screen = openBoard(c.open == Open::Tutorial);
     ASSERT_NE(screen, nullptr);
     BRKBackend* board = screen->getBoard();
-    setup::followWindowSize();
     if (c.open == Open::Tutorial) {
         driver->tap({320, 300});
         driver->wait(0.3f);
@@ -222,9 +223,8 @@ namespace {
 using BoardResizeHelp = BoardResize;
 
 TEST_F(BoardResizeHelp, AnOpenHelpPictureIsFittedToTheNewWindow) {
-    BoardScreen* screen = openBoardAt(540, 960, false);
+    BoardScreen* screen = openBoard(false);
     ASSERT_NE(screen, nullptr);
-    setup::followWindowSize();
     screen->showHelp();
     driver->wait(0.5f);
     eng::Director::getInstance()->getOpenGLView()->setFrameSize({1200, 1600});
@@ -250,16 +250,11 @@ TEST_F(BoardResizeHelp, AnOpenHelpPictureIsFittedToTheNewWindow) {
         << "fitted, not merely inside";
 }
 
-}  // namespace
-
-namespace {
-
 using BoardResizeHome = BoardResize;
 
 TEST_F(BoardResizeHome, GoingHomeAfterAResizeReadsTheSheetsAtTheNewScale) {
-    BoardScreen* screen = openBoardAt(540, 960, false);
+    BoardScreen* screen = openBoard(false);
     ASSERT_NE(screen, nullptr);
-    setup::followWindowSize();
     eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
     eng::Director* director = eng::Director::getInstance();
     ASSERT_NE(frames->getSpriteFrameByName("brk_sky.png"), nullptr);
