@@ -19,6 +19,7 @@
 
 namespace eng {
 class FiniteTimeAction;
+class ParticleSystem;
 class SkeletonAnimation;
 }  // namespace eng
 class BRKEffect;
@@ -70,6 +71,10 @@ public:
     static int scaleScore(int v) { return BRKRules::scaleScore(v); }
 
     bool init() override;
+    // Places the layers on the current screen: the node's position, the board and HUD layers' scale and
+    // height, the world's height, the background's cover and crop, the pause button and the tutorial
+    // overlay. At the end of `init` and after every resize; the game in progress is untouched.
+    void placeLayers();
     ~BRKBackend() override;
     // A new game; in a tutorial game gold shows 500 and the king level 5.
     void start(bool tutorial);
@@ -260,7 +265,11 @@ private:
     NvTouchGroup* _board = nullptr;
     NvTouchGroup* _hud = nullptr;
     BRKEffect* _effect = nullptr;
-    eng::Node* _background = nullptr;
+    NvSprite* _sky = nullptr;
+    NvSprite* _background = nullptr;
+    eng::Rect _backgroundRect;           // the whole picture, before the crop
+    eng::ParticleSystem* _sparkles = nullptr;
+    float _sparkleY = 0.f;               // the effect's height as a share of the shown picture
     eng::Node* _lossPicture = nullptr;
     eng::RefPtr<NvFrameCache> _tileGlyphs;   // "brk_%c.png"
     eng::RefPtr<NvFrameCache> _labelGlyphs;  // "brk2_%c.png"

@@ -84,8 +84,6 @@ bool BRKBackend::init() {
     _skillGlyphs = NvFrameCache::create();
     _icons = NvFrameCache::create();
     _movable = ConfigManager::getInstance()->at("movable");
-    setPosition(eng::Vec2(entry::ScreenWidth() / 2, 0.f));
-
     _world = NvTouchGroup::create();
     _board = NvTouchGroup::create();
     _hud = NvTouchGroup::create();
@@ -99,7 +97,39 @@ bool BRKBackend::init() {
     place(this, _tutorial, eng::Vec2::ZERO, kMiddleBottom, kTutorialZ);
     _effect = BRKEffect::create();
     addChild(_effect, kEffectZ);
+    placeLayers();
     return true;
+}
+
+void BRKBackend::placeLayers() {
+    const eng::Size& screen = entry::ScreenSize();
+    setPosition(eng::Vec2(screen.width / 2, 0.f));
+
+    const float s = std::min(1.f, (screen.height * entry::_scale - 320.f) / 620.f);
+    _board->setScale(s);
+    _hud->setScale(s);
+    _board->setPosition(eng::Vec2(0.f, screen.height - entry::scalef(260 + 220 * s)));
+    _hud->setPosition(eng::Vec2::ZERO);
+
+    // The top of the sky touches the top of the screen.
+    const float worldY = screen.height - entry::scalef(45) - _sky->getContentSize().height;
+    _world->setPosition(eng::Vec2(0.f, worldY));
+    _pauseButton->setPosition(eng::Vec2(-screen.width / 2, entry::scalef(260)));
+
+    // The background covers the screen; only its bottom shows, up to the world's origin + 5.
+    NvSprite* background = _background;
+    background->setPosition(eng::Vec2(0.f, -worldY));
+    const eng::Size size = _backgroundRect.size;
+    if (size.width > 0 && size.height > 0) {
+        const float scale = std::max(screen.width / size.width, screen.height / size.height);
+        background->setScale(scale);
+        const float shown = std::max(0.f, std::min(size.height, (worldY + entry::scalef(5)) / scale));
+        const eng::Rect& full = _backgroundRect;
+        background->setTextureRect(
+            eng::Rect(full.origin.x, full.origin.y + full.size.height - shown, full.size.width, shown));
+        if (_sparkles) _sparkles->setPosition(eng::Vec2(size.width / 2, _sparkleY * shown));
+    }
+    _tutorial->layout();
 }
 
 BRKBackend::~BRKBackend() {
@@ -118,31 +148,23 @@ void BRKBackend::showButtons(bool visible) {
 }
 
 void BRKBackend::buildWorld() {
-    NvSprite* sky = sprite(_world, "brk_sky.png", at(0, 45), kMiddleBottom, -3);
-    const float worldY = entry::ScreenHeight() - entry::scalef(45) - sky->getContentSize().height;
-    _world->setPositionY(worldY);
+    _sky = sprite(_world, "brk_sky.png", at(0, 45), kMiddleBottom, -3);
     sprite(_world, "brk_land.png", at(0, 0), kMiddleBottom, 1);
-    NvSprite* background = sprite(_world, "bg.jpg", eng::Vec2(0.f, -worldY), kMiddleBottom, -4);
+    NvSprite* background = sprite(_world, "bg.jpg", eng::Vec2::ZERO, kMiddleBottom, -4);
+    _backgroundRect = background->getTextureRect();
     const eng::Size size = background->getContentSize();
     if (size.width > 0 && size.height > 0) {
-        const float scale = std::max(entry::ScreenWidth() / size.width, entry::ScreenHeight() / size.height);
-        background->setScale(scale);
-        // Only the part below the land shows: the picture's bottom, up to the world's origin + 5.
-        const float shown = std::min(size.height, (worldY + entry::scalef(5)) / scale);
-        const eng::Rect rect = background->getTextureRect();
-        background->setTextureRect(
-            eng::Rect(rect.origin.x, rect.origin.y + rect.size.height - shown, rect.size.width, shown));
         if (eng::ParticleSystem* sparkles = eng::ParticleSystem::create("particle1.plist")) {
             // The effect is laid out on the 640 x 960 design screen.
-            const eng::Vec2 at = sparkles->getPosition();
-            sparkles->setPosition(eng::Vec2(size.width / 2, (at.y / 960.f) * shown));
+            _sparkleY = sparkles->getPosition().y / 960.f;
             background->addChild(sparkles);
+            _sparkles = sparkles;
         }
     }
     _background = background;
     createCharacters();
     _pauseButton = place(_world, entry::addButton(nullptr, "btn_pause.png", eng::Vec2::ZERO, kCentre),
-                         eng::Vec2(-entry::ScreenWidth() / 2, entry::scalef(260)), eng::Vec2(0.f, 1.f), 10);
+                         eng::Vec2::ZERO, eng::Vec2(0.f, 1.f), 10);
     _pauseButton->setOnClick([this] { pauseGame(); });
     _helpButton =
         place(_world, entry::addButton(nullptr, "btn_ask.png", eng::Vec2::ZERO, kCentre), at(285, 220), kCentre);
@@ -182,12 +204,6 @@ void BRKBackend::onFire(BRKCharacter::Type type, const eng::Vec2& position, int 
 }
 
 void BRKBackend::buildBoard() {
-    const float designHeight = entry::ScreenHeight() * entry::_scale;
-    const float s = std::min(1.f, (designHeight - 320.f) / 620.f);
-    _board->setScale(s);
-    _hud->setScale(s);
-    _board->setPosition(eng::Vec2(0.f, entry::ScreenHeight() - entry::scalef(260 + 220 * s)));
-
     place(_board, NvScale9Sprite::create("border.png", entry::scalef(465, 375)), at(0, 0), kCentre)
         ->setColor(entry::color(0x584559));
     for (int col = 0; col < kCols; ++col)

@@ -34,7 +34,6 @@ BRKTutorial* BRKTutorial::create() {
 bool BRKTutorial::init(bool showText) {
     if (!NvTouchGroup::init()) return false;
     const eng::Size& screen = entry::ScreenSize();
-    setContentSize(screen);
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gov.plist");
 
     NvScale9Sprite* dim = NvScale9Sprite::create("white.png", screen);
@@ -65,13 +64,14 @@ bool BRKTutorial::init(bool showText) {
     });
     addChild(_clickCatcher, kCatcherOrder);
 
-    _skipButton = addButton("btn_skip.png", eng::Vec2(20.f, screen.height - entry::scalef(15)), eng::Vec2(0.f, 1.f));
+    _skipButton = addButton("btn_skip.png", eng::Vec2::ZERO, eng::Vec2(0.f, 1.f));
     reorderChild(_skipButton, kSkipOrder);
     for (eng::Node* picture : _skipButton->getChildren()) picture->setGlobalZOrder(kSkipZ);
     _skipButton->setGlobalZOrder(kSkipZ);
     _skipButton->setOnClick([this] {
         if (_skipAction) _skipAction();
     });
+    layout();
     finish();
     return true;
 }
@@ -101,6 +101,15 @@ void BRKTutorial::handHide() {
     _hand->setVisible(false);
     _text->setVisible(false);
     if (_stepImage) _stepImage->setVisible(false);
+    _placeHand = nullptr;
+    _placeText = nullptr;
+}
+
+void BRKTutorial::showHand(Action place) {
+    handHide();
+    _placeHand = std::move(place);
+    _hand->setVisible(true);
+    _placeHand();
 }
 
 eng::Vec2 BRKTutorial::toOverlay(const eng::Vec2& p, eng::Node* node) const {
@@ -108,42 +117,43 @@ eng::Vec2 BRKTutorial::toOverlay(const eng::Vec2& p, eng::Node* node) const {
 }
 
 void BRKTutorial::handPress(const eng::Vec2& p, eng::Node* node) {
-    handHide();
-    _hand->setPosition(toOverlay(p, node));
-    _hand->setVisible(true);
-    _hand->runAction(eng::RepeatForever::create(
-        eng::Sequence::create(eng::EaseSineIn::create(eng::ScaleTo::create(1.f, 0.6f)), eng::DelayTime::create(0.5f),
-                              eng::CallFunc::create([this] { _hand->setScale(1.f); }))));
+    showHand([this, p, keep = eng::RefPtr<eng::Node>(node)] {
+        _hand->setPosition(toOverlay(p, keep.get()));
+        _hand->runAction(eng::RepeatForever::create(eng::Sequence::create(
+            eng::EaseSineIn::create(eng::ScaleTo::create(1.f, 0.6f)), eng::DelayTime::create(0.5f),
+            eng::CallFunc::create([this] { _hand->setScale(1.f); }))));
+    });
 }
 
 void BRKTutorial::handDrag(const eng::Vec2& from, const eng::Vec2& to, eng::Node* node) {
-    handHide();
-    const eng::Vec2 start = toOverlay(from, node);
-    const eng::Vec2 end = toOverlay(to, node);
-    _hand->setPosition(start);
-    _hand->setVisible(true);
-    _hand->runAction(eng::RepeatForever::create(eng::Sequence::create(
-        eng::CallFunc::create([this, start] {
-            _hand->setPosition(start);
-            _hand->setScale(1.2f);
-        }),
-        eng::ScaleTo::create(0.1f, 1.f), eng::EaseCubicInOut::create(eng::MoveTo::create(0.6f, end)),
-        eng::DelayTime::create(0.5f))));
+    showHand([this, from, to, keep = eng::RefPtr<eng::Node>(node)] {
+        const eng::Vec2 start = toOverlay(from, keep.get());
+        const eng::Vec2 end = toOverlay(to, keep.get());
+        _hand->setPosition(start);
+        _hand->runAction(eng::RepeatForever::create(eng::Sequence::create(
+            eng::CallFunc::create([this, start] {
+                _hand->setPosition(start);
+                _hand->setScale(1.2f);
+            }),
+            eng::ScaleTo::create(0.1f, 1.f), eng::EaseCubicInOut::create(eng::MoveTo::create(0.6f, end)),
+            eng::DelayTime::create(0.5f))));
+    });
 }
 
 void BRKTutorial::handPoint(const eng::Vec2& p, float angle, eng::Node* node) {
-    handHide();
-    _hand->setPosition(toOverlay(p, node));
-    _hand->setRotation(angle);
-    _hand->setVisible(true);
-    _hand->runAction(eng::RepeatForever::create(
-        eng::Sequence::create(eng::MoveBy::create(0.5f, eng::Vec2(0.f, entry::scalef(15))),
-                              eng::MoveBy::create(0.5f, eng::Vec2(0.f, entry::scalef(-15))))));
+    showHand([this, p, angle, keep = eng::RefPtr<eng::Node>(node)] {
+        _hand->setPosition(toOverlay(p, keep.get()));
+        _hand->setRotation(angle);
+        _hand->runAction(eng::RepeatForever::create(
+            eng::Sequence::create(eng::MoveBy::create(0.5f, eng::Vec2(0.f, entry::scalef(15))),
+                                  eng::MoveBy::create(0.5f, eng::Vec2(0.f, entry::scalef(-15))))));
+    });
 }
 
 void BRKTutorial::showText(const std::string& text, eng::Node* node, const eng::Vec2& p) {
     _text->setString(text);
-    placeText(toOverlay(p, node));
+    _placeText = [this, p, keep = eng::RefPtr<eng::Node>(node)] { placeText(toOverlay(p, keep.get())); };
+    _placeText();
     showExistText();
 }
 
@@ -161,7 +171,8 @@ void BRKTutorial::showImage(eng::Node* node, const eng::Vec2& p) {
     if (_stepImage) return;
     _stepImage = NvSprite::create("tutorial_step1.png");
     _stepImage->setAnchorPoint(eng::Vec2(0.5f, 0.f));
-    _stepImage->setPosition(toOverlay(p, node));
+    _placeImage = [this, p, keep = eng::RefPtr<eng::Node>(node)] { _stepImage->setPosition(toOverlay(p, keep.get())); };
+    _placeImage();
     _stepImage->setGlobalZOrder(kHandZ);
     addChild(_stepImage, kTextOrder);
 }
@@ -170,8 +181,11 @@ void BRKTutorial::showSuggest(const std::string& text, eng::Node* tile) {
     removeFinishPanel();
     _skipButton->setVisible(false);
     _text->setString(text);
-    const eng::Size& size = tile->getContentSize();
-    placeText(toOverlay(eng::Vec2(size.width / 2, size.height / 2), tile) + eng::Vec2(0.f, entry::scalef(100)));
+    _placeText = [this, keep = eng::RefPtr<eng::Node>(tile)] {
+        const eng::Size& size = keep->getContentSize();
+        placeText(toOverlay(eng::Vec2(size.width / 2, size.height / 2), keep.get()) + eng::Vec2(0.f, entry::scalef(100)));
+    };
+    _placeText();
     _text->setVisible(true);
     lockScreen(true, true);
     setVisible(true);
@@ -180,6 +194,24 @@ void BRKTutorial::showSuggest(const std::string& text, eng::Node* tile) {
 void BRKTutorial::hideSuggest() {
     handHide();
     setVisible(false);
+}
+
+void BRKTutorial::layout() {
+    const eng::Size& screen = entry::ScreenSize();
+    setContentSize(screen);
+    _dim->setContentSize(screen);
+    _clickCatcher->setContentSize(screen);
+    _skipButton->setPosition(eng::Vec2(20.f, screen.height - entry::scalef(15)));
+    // What points at the board follows it.
+    if (_placeHand && _hand->isVisible()) {
+        _hand->stopAllActions();
+        _hand->setScale(1.f);
+        _hand->setRotation(0.f);
+        _placeHand();
+    }
+    if (_placeText) _placeText();
+    if (_placeImage) _placeImage();
+    if (_finishPanel) showFinish(_finishGold, _finishPlay);
 }
 
 void BRKTutorial::removeFinishPanel() {
@@ -191,6 +223,8 @@ void BRKTutorial::removeFinishPanel() {
 void BRKTutorial::showFinish(int gold, Action onPlay) {
     _skipButton->setVisible(false);
     removeFinishPanel();
+    _finishGold = gold;
+    _finishPlay = onPlay;
     const eng::Size& screen = entry::ScreenSize();
     _finishPanel = NvTouchGroup::create();
     addChild(_finishPanel, kPanelOrder);

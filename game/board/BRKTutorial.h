@@ -27,6 +27,9 @@ public:
     void start();
     void next() { ++_step; }
     void finish();
+    // Covers the current screen: the dimming, the click catcher, the skip button and any finish panel.
+    // At `init` and after a resize.
+    void layout();
     bool isWorking() const { return _step != kIdle; }
     int getStep() const { return _step; }
 
@@ -67,6 +70,8 @@ private:
     // Centred on p, moved sideways as far as the screen's edges need.
     void placeText(const eng::Vec2& p);
     void removeFinishPanel();
+    // Hides the hand and what goes with it, then shows it with `place`, kept for a new screen size.
+    void showHand(Action place);
 
     int _step = kIdle;
     eng::Node* _dim = nullptr;  // children from here on
@@ -77,4 +82,8 @@ private:
     NvTouchGroup* _finishPanel = nullptr;
     NvSprite* _stepImage = nullptr;
     Action _skipAction, _clickAction;
+    // Place the hand, the text and the step image where they point, again after a resize.
+    Action _placeHand, _placeText, _placeImage;
+    int _finishGold = 0;    // the finish panel's, to build it again on a new screen
+    Action _finishPlay;
 };

@@ -50,6 +50,13 @@ bool BoardScreen::init() {
     return true;
 }
 
+void BoardScreen::onResize() {
+    GameScreen::onResize();
+    _board->placeLayers();
+    if (_pause) _pause->layout();
+    if (_gameOver) _gameOver->layout();
+}
+
 bool BoardScreen::back() {
     if (!_board->back()) showPause();
     return true;

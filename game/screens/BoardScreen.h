@@ -18,6 +18,9 @@ public:
     bool init() override;
     bool onEvent(NvEvent* event) override;
     bool back() override;
+    // A new screen size: the board, the pause and game-over popups and the dimming follow it, and the game
+    // in progress and the open popups stay as they are.
+    void onResize() override;
 
     void showPause();
     void showGameOver(int score, int best, int gold, int level);

@@ -41,20 +41,12 @@ GameOverPopup* GameOverPopup::create() {
 
 bool GameOverPopup::init() {
     if (!NvPopup::init()) return false;
-    const eng::Size& screen = entry::ScreenSize();
-    setPosition(screen.width / 2, 0.f);
-    setBound(eng::Rect(-screen.width / 2, 0.f, screen.width, screen.height));
-    NvSprite* background = NvSprite::create("bg.jpg");
-    background->setFit(NvSprite::FitCover, screen);
-    addNode(background, eng::Vec2::ZERO, eng::Vec2(0.5f, 0.f));
+    _background = NvSprite::create("bg.jpg");
+    addNode(_background, eng::Vec2::ZERO, eng::Vec2(0.5f, 0.f));
     setTransitionEffect(nullptr, nullptr);
-
     _content = NvTouchGroup::create();
-    const float fit = screen.height / entry::scalef(960);
-    _content->setScale(fit < 1.f ? fit : 1.f);
-    const float raise = (screen.height - entry::scalef(920)) / 3;
-    _content->setPositionY(raise > 0 ? raise : 0.f);
     addChild(_content);
+    layout();
 
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gov.plist");
     struct Button {
@@ -89,6 +81,18 @@ bool GameOverPopup::init() {
     setCanBack(false);
     setCanDismiss(false);
     return true;
+}
+
+void GameOverPopup::layout() {
+    const eng::Size& screen = entry::ScreenSize();
+    setPosition(screen.width / 2, 0.f);
+    setContentSize(screen);
+    setBound(eng::Rect(-screen.width / 2, 0.f, screen.width, screen.height));
+    _background->setFit(NvSprite::FitCover, screen);
+    const float fit = screen.height / entry::scalef(960);
+    _content->setScale((fit < 1.f ? fit : 1.f) );
+    const float raise = (screen.height - entry::scalef(920)) / 3;
+    _content->setPositionY(raise > 0 ? raise : 0.f);
 }
 
 void GameOverPopup::show(int score, int best, int gold, int level) {

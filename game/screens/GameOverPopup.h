@@ -11,6 +11,7 @@ namespace eng {
 class Label;
 class SkeletonAnimation;
 }  // namespace eng
+class NvSprite;
 class NvTouch;
 
 class GameOverPopup : public NvPopup {
@@ -21,6 +22,8 @@ public:
     static GameOverPopup* create();
 
     void show(int score, int best, int gold, int level);
+    // Places the popup, its background and its content group on the current screen; after a resize too.
+    void layout();
     using NvPopup::show;
     // Gold credited for a video (-1000): added to the player's gold and shown in the gold row.
     bool onEvent(NvEvent* event) override;
@@ -41,6 +44,7 @@ protected:
 
 private:
     // Children.
+    NvSprite* _background = nullptr;
     NvTouchGroup* _content = nullptr;
     eng::SkeletonAnimation* _animation = nullptr;
     eng::Label* _values[3] = {};

@@ -40,10 +40,22 @@ bool PausePopup::init() {
     _widgets[Help] = addButton("btn_help.png", centre, eng::Vec2::ANCHOR_MIDDLE);
     for (int code = 0; code < kWidgets; ++code) _widgets[code]->setOnClick(this, code);
     setCloudOpacity(200);
+    setHideDelay(0.f);
+    layout();
+    return true;
+}
+
+void PausePopup::layout() {
+    const eng::Size& screen = entry::ScreenSize();
+    setContentSize(screen);
+    const eng::Vec2 centre(screen.width / 2, screen.height / 2);
     const eng::Size area = entry::scalef(400, 200);
     setBound(eng::Rect(centre.x - area.width / 2, centre.y - area.height / 2, area.width, area.height));
-    setHideDelay(0.f);
-    return true;
+    if (!isShowing()) return;
+    for (int code = 0; code < kWidgets; ++code) {
+        _widgets[code]->stopAllActions();
+        _widgets[code]->setPosition(targetOf(code));
+    }
 }
 
 eng::Vec2 PausePopup::targetOf(int code) {

@@ -19,6 +19,9 @@ public:
     static PausePopup* create();
 
     void show() override;
+    // Places the popup on the current screen: its touch bound and, while shown, the widgets at their
+    // targets. At `init` and after a resize.
+    void layout();
     void globalClick(NvTouch* sender) override;
 
     const ClickCallback& getOnClick() const { return _onClick; }

@@ -112,6 +112,10 @@ void NvScreen::checkCloud() {
     }
 }
 
+void NvScreen::onResize() {
+    if (_cloud) _cloud->setContentSize(entry::ScreenSize());
+}
+
 void NvScreen::showCloud(int z, int opacity, int color) {
     if (!_cloud) {
         const eng::Size& screen = entry::ScreenSize();

@@ -67,6 +67,8 @@ public:
     NvPopup* getPopupByTag(int tag) const;
     void hideAllPopup();
     void checkCloud();
+    // The screen has a new size: what covers it follows. Screens that keep their nodes add their layout.
+    virtual void onResize();
     void showCloud(int z, int opacity, int color);
     void hideCloud();
     eng::LayerColor* getCloud() const { return _cloud; }

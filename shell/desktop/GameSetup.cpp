@@ -57,18 +57,33 @@ void scheduleAdsNotice(const std::string& text) {
 }  // namespace
 
 void followWindowSize() {
+    // The window size the current layout was made for.
+    static eng::Size followed;
+    followed = entry::ScreenSize();
     eng::Director::getInstance()->getScheduler()->schedule(
         [](float) {
             eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
-            auto* home = dynamic_cast<HomeScreen*>(GameManager::getInstance()->getScreen());
-            if (!view || !home) return;
-            const eng::Size& window = view->getFrameSize();
+            auto* screen = GameManager::getInstance()->getScreen();
+            auto* home = dynamic_cast<HomeScreen*>(screen);
+            auto* board = dynamic_cast<BoardScreen*>(screen);
+            if (!view || (!home && !board)) return;
+            const eng::Size window = view->getFrameSize();
+            if (window.width < 1 || window.height < 1) return;
             const eng::Size& laidOut = entry::ScreenSize();
-            if (window.width < 1 || window.height < 1 ||
-                (window.width == laidOut.width && window.height == laidOut.height))
+            if (home && (window.width != laidOut.width || window.height != laidOut.height)) {
+                GameApplication::applyScreenSize(window);
+                home->startTransition(HomeScreen::create());
+            } else if (board && (window.width != followed.width || window.height != followed.height)) {
+                // The board keeps the scale its nodes were made at: the design takes the window's shape at
+                // the same width and the view draws it onto the window.
+                const eng::Size design(laidOut.width, window.height * laidOut.width / window.width);
+                view->setDesignResolutionSize(design.width, design.height, eng::ResolutionPolicy::SHOW_ALL);
+                entry::ScreenSize() = design;
+                board->onResize();
+            } else {
                 return;
-            GameApplication::applyScreenSize(window);
-            home->startTransition(HomeScreen::create());
+            }
+            followed = window;
         },
         &sizeTarget, 0.f, false, kSizeKey);
 }

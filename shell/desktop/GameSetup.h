@@ -17,8 +17,9 @@ void prepareServices(const ProgramOptions& options);
 // Once the game has launched: the JSON, image and dynamic configuration addresses, and the ads notice.
 void connectServices(const ProgramOptions& options);
 
-// Follows the window's size: once the window has a new size and the home screen is current, the design is
-// laid out on the new size and the home screen is rebuilt (the board keeps its layout until it returns home).
+// Follows the window's size: once the window has a new size and the home or board screen is current, the
+// design is laid out on it. The home screen is rebuilt at the new scale; the board screen keeps its scale and
+// game, takes the window's shape and lays itself out again, the view scaling it onto the window.
 void followWindowSize();
 
 // Leaves the splash for the board screen (a tutorial game on request) once the board's resources are loaded.
