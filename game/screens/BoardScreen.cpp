@@ -55,6 +55,11 @@ void BoardScreen::onResize() {
     _board->placeLayers();
     if (_pause) _pause->layout();
     if (_gameOver) _gameOver->layout();
+    // The help picture is fitted to the screen: an open one is made again for the new size.
+    if (_help && _help->isShowing()) {
+        _help->hide();
+        openHelp();
+    }
 }
 
 bool BoardScreen::back() {
@@ -157,6 +162,10 @@ void BoardScreen::onGameOverClick(int code) {
 
 void BoardScreen::showHelp() {
     playSound("clickbutton2.ogg");
+    openHelp();
+}
+
+void BoardScreen::openHelp() {
     NvPopup* help = NvPopup::create();
     help->setTransitionEffect(nullptr, nullptr);
     help->setCloudOpacity(255);
@@ -169,6 +178,7 @@ void BoardScreen::showHelp() {
     help->addCloseButton("close.png",
                          eng::Vec2(screen.width / 2 - entry::scalef(50), screen.height / 2 - entry::scalef(50)));
     help->show();
+    _help = help;
 }
 
 void BoardScreen::shareScreenShot(bool facebook) {

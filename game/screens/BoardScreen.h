@@ -2,10 +2,12 @@
 // help popups, shares screenshots, and credits video gold onto the board. Main thread only.
 #pragma once
 
+#include "eng/base/Ref.h"
 #include "screens/GameScreen.h"
 
 class BRKBackend;
 class GameOverPopup;
+class NvPopup;
 class PausePopup;
 
 class BoardScreen : public GameScreen {
@@ -39,9 +41,12 @@ protected:
 private:
     void onGameOverClick(int code);
     void onPauseClick(int code);
+    // The help popup, without the click that asks for it.
+    void openHelp();
 
     GameOverPopup* _gameOver = nullptr;  // retained, made on first use
     PausePopup* _pause = nullptr;        // retained, made on first use
     BRKBackend* _board = nullptr;        // child
+    eng::RefPtr<NvPopup> _help;          // the last help popup shown
     bool _tutorial;
 };

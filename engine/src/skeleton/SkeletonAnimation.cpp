@@ -193,6 +193,11 @@ void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& transfor
         const uint16_t* indices = geometry.indices;
         const uint32_t vertexCount = geometry.vertexCount, indexCount = geometry.indexCount;
         auto fill = [&](Vertex* out) {
+            if (slot->attachment->getType() != Attachment::Type::Region) {
+                static_cast<const MeshAttachment*>(slot->attachment)
+                    ->computeDrawVertices(*_skeleton, *slot, out, uvs, color, transform);
+                return;
+            }
             slotVertices(*slot, &out->position, sizeof(Vertex), transform);
             for (uint32_t i = 0; i < vertexCount; ++i) {
                 out[i].color = color;

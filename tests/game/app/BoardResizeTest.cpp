@@ -214,3 +214,38 @@ INSTANTIATE_TEST_SUITE_P(Windows, BoardResize,
                          [](const auto& info) { return caseName(info.param); });
 
 }  // namespace
+
+namespace {
+
+using BoardResizeHelp = BoardResize;
+
+TEST_F(BoardResizeHelp, AnOpenHelpPictureIsFittedToTheNewWindow) {
+    BoardScreen* screen = openBoardAt(540, 960, false);
+    ASSERT_NE(screen, nullptr);
+    setup::followWindowSize();
+    screen->showHelp();
+    driver->wait(0.5f);
+    eng::Director::getInstance()->getOpenGLView()->setFrameSize({1200, 1600});
+    driver->wait(0.5f);
+    auto* help = topPopup<NvPopup>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isShowing());
+    EXPECT_EQ(screen->getPopups().size(), 1u) << "the old one gone";
+    // Centred, and inside the screen less (50, 100) design units.
+    const eng::Size& design = entry::ScreenSize();
+    // The popup's bound is the picture's box.
+    const eng::Rect bound = help->getBound();
+    const eng::Vec2 low = help->convertToWorldSpace(bound.origin);
+    const eng::Vec2 high = help->convertToWorldSpace(bound.origin + eng::Vec2(bound.size.width, bound.size.height));
+    const eng::Rect box(low.x, low.y, high.x - low.x, high.y - low.y);
+    EXPECT_NEAR(box.getMidX(), design.width / 2, 0.5f);
+    EXPECT_NEAR(box.getMidY(), design.height / 2, 0.5f);
+    EXPECT_LE(box.size.width, design.width - entry::scalef(50) + 0.5f);
+    EXPECT_LE(box.size.height, design.height - entry::scalef(100) + 0.5f);
+    EXPECT_GT(std::max(box.size.width / (design.width - entry::scalef(50)),
+                       box.size.height / (design.height - entry::scalef(100))),
+              0.99f)
+        << "fitted, not merely inside";
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "eng/render/RenderCommand.h"
 #include "eng/skeleton/Attachment.h"
 
 namespace eng {
@@ -29,14 +30,19 @@ public:
     // of the right length, written `stride` bytes apart.
     void computeWorldVertices(const Skeleton& skeleton, const Slot& slot, Vec2* out, size_t stride = sizeof(Vec2),
                               const AffineTransform& to = AffineTransform::IDENTITY) const;
+    // The same positions in one pass into whole vertices for drawing, each with `color` and its `uvs` entry.
+    void computeDrawVertices(const Skeleton& skeleton, const Slot& slot, Vertex* out, const Vec2* uvs, Color4B color,
+                             const AffineTransform& to) const;
 
 protected:
     using Attachment::Attachment;
 
 private:
-    template <bool kDeformed>
-    void weightedVertices(const Skeleton& skeleton, const float* deform, Vec2* out, size_t stride,
-                          const AffineTransform& to) const;
+    // Calls emit(i, position) for every vertex in order.
+    template <typename Emit>
+    void eachWorldVertex(const Skeleton& skeleton, const Slot& slot, const AffineTransform& to, Emit emit) const;
+    template <bool kDeformed, typename Emit>
+    void weightedVertices(const Skeleton& skeleton, const float* deform, const AffineTransform& to, Emit emit) const;
 };
 
 }  // namespace eng
