@@ -73,6 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     static std::shared_ptr<Client> pingClient = Client::create();
     const int threadsBefore = threadCount();
+    // A worker stopped just before it connected leaves its connection in the queue: drop those first, so that
+    // the one accepted below is this input's.
+    while (readable(g_listener, 0)) close(accept4(g_listener, nullptr, nullptr, SOCK_CLOEXEC));
     const int route = data[0] % 3;
     const size_t piece = 1 + (data[0] >> 2) * 97;
     Client* client = Client::getInstance();
@@ -102,7 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The client hangs up once it has read to the end or given up on the stream; it must do so promptly.
     char sink[4096];
     for (;;) {
-        if (!readable(peer, 5000)) std::abort();
+        if (!readable(peer, 5000)) {
+            std::fprintf(stderr, "no hang-up: route %d, connected %d\n", route, client->isConnected());
+            std::abort();
+        }
         if (recv(peer, sink, sizeof sink, 0) <= 0) break;
     }
     close(peer);
