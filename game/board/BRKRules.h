@@ -3,6 +3,9 @@
 // through these, so the two cannot disagree. Tiles are kinds 0-11 (-1 for none). Pure; any thread.
 #pragma once
 
+#include <algorithm>
+#include <climits>
+
 #include "board/BRKBlock.h"
 
 class BRKRules {
@@ -45,6 +48,10 @@ public:
     // Whether any swipe would move something on a grid of `cols` x `rows` cells, column after column.
     static bool hasMove(const Tile* cells, int cols, int rows);
 
+    // Counts (strength, score, experience, gold) stop at the int range instead of wrapping.
+    static int addCount(int count, int delta) {
+        return static_cast<int>(std::clamp<long long>(static_cast<long long>(count) + delta, INT_MIN, INT_MAX));
+    }
     // What a castle boost of `ratio` gives at `level`.
     static int skillAmount(int level, float ratio) { return scaleScore(static_cast<int>(level * ratio)); }
     // Every count of character strength passes through this.
