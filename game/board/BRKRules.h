@@ -1,6 +1,7 @@
 // The rules of a turn on plain numbers: the slide of one line, the value of a join and its item effect, what a
-// line clear takes, who attacks whom, and whether a swipe can still move. The board and any model of it play
-// through these, so the two cannot disagree. Tiles are kinds 0-11 (-1 for none). Pure; any thread.
+// line clear takes, who attacks whom, whether a swipe can still move, and how counts add up. The board and any
+// model of it play through these, so the two cannot disagree. Tiles are kinds 0-11 (-1 for none). Pure; any
+// thread.
 #pragma once
 
 #include <algorithm>
