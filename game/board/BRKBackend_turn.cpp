@@ -2,7 +2,6 @@
 // score and level, gold, and the effects that show them.
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -262,8 +261,8 @@ void BRKBackend::onWin() { _status = Ended; }
 void BRKBackend::modifyScore(int delta) {
     if (delta < 0) return;
     ConfigManager* progress = ConfigManager::getInstance();
-    _gameExp += delta;
-    _score += delta;
+    _gameExp = BRKRules::addCount(_gameExp, delta);
+    _score = BRKRules::addCount(_score, delta);
     progress->updateLevel(_gameExp, _level, false);
     _scoreLabel->setString(entry::formatMoney(_score, 12));
     if (_level != _levelLabel->getTag()) {
@@ -294,7 +293,7 @@ void BRKBackend::modifyGold(int delta, bool always) {
     if (!_tutorialRunning || always) ConfigManager::getInstance()->addGold(delta);
     if (_tutorialRunning) addTutorialEffect(_goldLabel, delta);
     // Stops at the int range as the stored gold does, whatever a video server credits.
-    _goldShown = static_cast<int>(std::clamp<long long>(static_cast<long long>(_goldShown) + delta, INT_MIN, INT_MAX));
+    _goldShown = BRKRules::addCount(_goldShown, delta);
     _goldLabel->setString(entry::formatMoney(_goldShown, 12));
     refreshSkill(false);
     if (delta != 0) playNumber(_goldNumber, _goldLabel);

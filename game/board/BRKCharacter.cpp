@@ -7,6 +7,7 @@
 
 #include "board/BRKBlock.h"
 #include "board/BRKFont.h"
+#include "board/BRKRules.h"
 #include "data/entry.h"
 #include "eng/actions/Actions.h"
 #include "eng/skeleton/SkeletonAnimation.h"
@@ -93,7 +94,7 @@ void BRKCharacter::setNumber(int n) {
 }
 
 void BRKCharacter::modifyNumber(int delta, bool quiet) {
-    setNumber(std::max(0, _number + delta));
+    setNumber(std::max(0, BRKRules::addCount(_number, delta)));
     if (delta < 1 || quiet) return;
     eng::SkeletonAnimation* light = getLight();
     if (!light) return;

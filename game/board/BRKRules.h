@@ -1,7 +1,11 @@
 // The rules of a turn on plain numbers: the slide of one line, the value of a join and its item effect, what a
-// line clear takes, who attacks whom, and whether a swipe can still move. The board and any model of it play
-// through these, so the two cannot disagree. Tiles are kinds 0-11 (-1 for none). Pure; any thread.
+// line clear takes, who attacks whom, whether a swipe can still move, and how counts add up. The board and any
+// model of it play through these, so the two cannot disagree. Tiles are kinds 0-11 (-1 for none). Pure; any
+// thread.
 #pragma once
+
+#include <algorithm>
+#include <climits>
 
 #include "board/BRKBlock.h"
 
@@ -45,6 +49,10 @@ public:
     // Whether any swipe would move something on a grid of `cols` x `rows` cells, column after column.
     static bool hasMove(const Tile* cells, int cols, int rows);
 
+    // Counts (strength, score, experience, gold) stop at the int range instead of wrapping.
+    static int addCount(int count, int delta) {
+        return static_cast<int>(std::clamp<long long>(static_cast<long long>(count) + delta, INT_MIN, INT_MAX));
+    }
     // What a castle boost of `ratio` gives at `level`.
     static int skillAmount(int level, float ratio) { return scaleScore(static_cast<int>(level * ratio)); }
     // Every count of character strength passes through this.

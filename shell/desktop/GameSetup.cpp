@@ -17,6 +17,7 @@
 #include "eng/base/UserDefault.h"
 #include "eng/render/FontAliases.h"
 #include "eng/scene/Label.h"
+#include "eng/scene/SpriteFrameCache.h"
 #include "screens/BoardScreen.h"
 #include "screens/HomeScreen.h"
 #include "screens/StartScreen.h"
@@ -71,6 +72,9 @@ void followWindowSize() {
             if (window.width < 1 || window.height < 1) return;
             const eng::Size& laidOut = entry::ScreenSize();
             if (home && (window.width != laidOut.width || window.height != laidOut.height)) {
+                // A new width is a new scale: frames count in points of the scale their sheet was read at,
+                // so the screens built from here read their sheets again.
+                if (window.width != laidOut.width) eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
                 GameApplication::applyScreenSize(window);
                 home->startTransition(HomeScreen::create());
             } else if (board && (window.width != followed.width || window.height != followed.height)) {

@@ -33,7 +33,7 @@ const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 3, 0};
 
 }  // namespace
 
-bool SkeletonAnimation::slotGeometry(const Slot& slot, Geometry& geometry) const {
+inline bool SkeletonAnimation::slotGeometry(const Slot& slot, Geometry& geometry) const {
     const Attachment* attachment = slot.attachment;
     if (!attachment || !attachment->getRegion()) return false;
     if (attachment->getType() == Attachment::Type::Region) {

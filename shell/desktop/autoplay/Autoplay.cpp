@@ -226,7 +226,8 @@ void Autoplay::check(const BoardSnapshot& before, const BoardSnapshot& after, co
                      const BoardModel::Turn& turn, int spawn) {
     const std::string fault = faultOf(_game.getBoard());
     if (!fault.empty()) problem(_figures.faults, fault);
-    bool same = after.score == before.score + turn.score && after.gold == before.gold + turn.gold;
+    bool same = after.score == BRKRules::addCount(before.score, turn.score) &&
+                after.gold == BRKRules::addCount(before.gold, turn.gold);
     for (int t = 0; t < 4; ++t) same = same && after.chars[t] == predicted.numbers[t];
     for (int i = 0; i < BRKBackend::kCells; ++i) {
         const int expected = predicted.cells[i].kind;

@@ -93,18 +93,18 @@ void BoardModel::resolve(const Join* joins, int count, Turn& turn) {
 void BoardModel::battle(const int values[5]) {
     for (int t = 0; t < 4; ++t)
         if (values[t] != 0) {
-            numbers[t] += values[t];
+            numbers[t] = BRKRules::addCount(numbers[t], values[t]);
             addScore(values[t]);
         }
     for (int t = 0; t < 4; ++t) {
         if (values[t] == 0) continue;
         int& target = numbers[BRKRules::targetOf(t)];
-        target = std::max(0, target - numbers[t]);
+        target = std::max(0, BRKRules::addCount(target, -numbers[t]));
     }
 }
 
 void BoardModel::addScore(int delta) {
-    gameExp += delta;
+    gameExp = BRKRules::addCount(gameExp, delta);
     ConfigManager::getInstance()->updateLevel(gameExp, level, false);
 }
 

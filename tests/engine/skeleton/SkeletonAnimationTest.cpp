@@ -25,13 +25,15 @@ public:
         BlendFunc blend;
         std::vector<Vertex> vertices;
         uint32_t indexCount;
+        std::vector<uint16_t> indices;
     };
     std::vector<Batch> batches;
 
     void beginFrame(const Color4B&) override { batches.clear(); }
     void drawTriangles(Texture2D* texture, const BlendFunc& blend, GrayMode, const Vertex* vertices,
-                       uint32_t vertexCount, const uint16_t*, uint32_t indexCount) override {
-        batches.push_back({texture, blend, std::vector<Vertex>(vertices, vertices + vertexCount), indexCount});
+                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount) override {
+        batches.push_back({texture, blend, std::vector<Vertex>(vertices, vertices + vertexCount), indexCount,
+                           std::vector<uint16_t>(indices, indices + indexCount)});
     }
     void setScissor(const Rect*) override {}
     void endFrame() override {}
@@ -95,6 +97,31 @@ TEST_F(SkeletonAnimationTest, DrawsTintedPremultipliedQuadsInWorldSpace) {
     EXPECT_NEAR(batches[0].vertices[2].position.y, 92.f, 1e-3f);
     EXPECT_NEAR(bottomLeft.texCoord.y, 1.f, 1e-6f);
     EXPECT_EQ(bottomLeft.color, Color4B(128, 64, 0, 128));
+}
+
+TEST_F(SkeletonAnimationTest, NeighbouringSkeletonsOnOnePageShareOneDrawCall) {
+    RefPtr<Node> root(Node::create());
+    for (int i = 0; i < 2; ++i) {
+        SkeletonAnimation* node = SkeletonAnimation::createWithData(dataIn(_dir.string()));
+        ASSERT_NE(node, nullptr);
+        node->setPosition(50.f * i, 0);
+        root->addChild(node);
+    }
+    Renderer renderer;
+    root->visit(&renderer, AffineTransform::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+    CaptureBackend backend;
+    renderer.render(backend, Color4B::BLACK);
+    ASSERT_EQ(backend.batches.size(), 1u);
+    const CaptureBackend::Batch& batch = backend.batches[0];
+    ASSERT_EQ(batch.vertices.size(), 16u);
+    ASSERT_EQ(batch.indices.size(), 24u);
+    // The second skeleton's quads index its own vertices, 50 to the right of the first's.
+    for (int k = 0; k < 12; ++k) {
+        const Vertex& first = batch.vertices[batch.indices[k]];
+        const Vertex& second = batch.vertices[batch.indices[k + 12]];
+        EXPECT_EQ(batch.indices[k + 12], batch.indices[k] + 8);
+        EXPECT_NEAR(second.position.x - first.position.x, 50.f, 1e-3f);
+    }
 }
 
 TEST_F(SkeletonAnimationTest, UpdateAnimatesAndHiddenSlotsAreSkipped) {

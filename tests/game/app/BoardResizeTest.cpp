@@ -10,8 +10,10 @@
 #include "data/entry.h"
 #include "eng/base/GLView.h"
 #include "eng/scene/LayerColor.h"
+#include "eng/scene/SpriteFrameCache.h"
 #include "screens/BoardScreen.h"
 #include "screens/GameOverPopup.h"
+#include "screens/HomeScreen.h"
 #include "screens/PausePopup.h"
 #include "widgets/NvButton.h"
 
@@ -68,11 +70,13 @@ std::string caseName(const ResizeCase& c) {
 
 class BoardResize : public GameRun, public ::testing::WithParamInterface<ResizeCase> {
 protected:
-    BoardScreen* openBoardAt(float width, float height, bool tutorial) {
-        launch(width, height);
+    // The board screen in a 540 x 960 window that the game follows.
+    BoardScreen* openBoard(bool tutorial) {
+        launch(540, 960);
         setup::openBoard(tutorial);
         for (int i = 0; i < 100 && !current<BoardScreen>(); ++i) driver->wait(0.1f);
         driver->wait(0.5f);
+        setup::followWindowSize();
         return current<BoardScreen>();
     }
     void swipe(BRKBackend* board, eng::Vec2 delta) {
@@ -84,10 +88,9 @@ protected:
 
 TEST_P(BoardResize, TheBoardAndItsOpenPopupFollowTheWindowAndTheGameGoesOn) {
     const ResizeCase& c = GetParam();
-    BoardScreen* screen = openBoardAt(540, 960, c.open == Open::Tutorial);
+    BoardScreen* screen = openBoard(c.open == Open::Tutorial);
     ASSERT_NE(screen, nullptr);
     BRKBackend* board = screen->getBoard();
-    setup::followWindowSize();
     if (c.open == Open::Tutorial) {
         driver->tap({320, 300});
         driver->wait(0.3f);
@@ -220,9 +223,8 @@ namespace {
 using BoardResizeHelp = BoardResize;
 
 TEST_F(BoardResizeHelp, AnOpenHelpPictureIsFittedToTheNewWindow) {
-    BoardScreen* screen = openBoardAt(540, 960, false);
+    BoardScreen* screen = openBoard(false);
     ASSERT_NE(screen, nullptr);
-    setup::followWindowSize();
     screen->showHelp();
     driver->wait(0.5f);
     eng::Director::getInstance()->getOpenGLView()->setFrameSize({1200, 1600});
@@ -246,6 +248,30 @@ TEST_F(BoardResizeHelp, AnOpenHelpPictureIsFittedToTheNewWindow) {
                        box.size.height / (design.height - entry::scalef(100))),
               0.99f)
         << "fitted, not merely inside";
+}
+
+using BoardResizeHome = BoardResize;
+
+TEST_F(BoardResizeHome, GoingHomeAfterAResizeReadsTheSheetsAtTheNewScale) {
+    BoardScreen* screen = openBoard(false);
+    ASSERT_NE(screen, nullptr);
+    eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
+    eng::Director* director = eng::Director::getInstance();
+    ASSERT_NE(frames->getSpriteFrameByName("brk_sky.png"), nullptr);
+    const float pixels = frames->getSpriteFrameByName("brk_sky.png")->getRect().size.width * director->getContentScaleFactor();
+    director->getOpenGLView()->setFrameSize({1080, 1920});
+    driver->wait(0.1f);
+    screen->gotoHomeScreen();
+    for (int i = 0; i < 50 && !current<HomeScreen>(); ++i) driver->wait(0.1f);
+    driver->wait(0.2f);
+    ASSERT_NE(current<HomeScreen>(), nullptr);
+    EXPECT_EQ(entry::ScreenWidth(), 1080) << "home takes the window's own scale";
+    // The next board reads its sheet again: its frames are the same pixels at the new scale.
+    eng::RefPtr<BRKBackend> next(BRKBackend::create());
+    ASSERT_NE(next.get(), nullptr);
+    ASSERT_NE(frames->getSpriteFrameByName("brk_sky.png"), nullptr);
+    EXPECT_NEAR(frames->getSpriteFrameByName("brk_sky.png")->getRect().size.width * director->getContentScaleFactor(),
+                pixels, 0.01f);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "BoardFixture.h"
@@ -302,6 +303,21 @@ TEST_F(TurnTest, ScoreRaisesTheLevelWithASoundOnlyAfterTheFirstDisplay) {
     EXPECT_EQ(board->getTile(0, 0)->getNumber(), 2);
 }
 
+TEST_F(TurnTest, ScoreAndStrengthStopAtTheIntRangeInsteadOfWrapping) {
+    board->start(false);
+    step();
+    board->modifyScore(INT_MAX - 5);
+    board->modifyScore(10);
+    EXPECT_EQ(board->getScore(), INT_MAX);
+    EXPECT_GE(board->getGameExp(), 0);
+    BRKCharacter* dragon = board->getCharacter(BRKCharacter::Dragon);
+    dragon->setNumber(INT_MAX - 5);
+    dragon->modifyNumber(10, true);
+    EXPECT_EQ(dragon->getNumber(), INT_MAX);
+    dragon->modifyNumber(INT_MIN, true);
+    EXPECT_EQ(dragon->getNumber(), 0);
+}
+
 TEST_F(TurnTest, MainTilesShowANewLevelOnceTheTurnCloses) {
     BRKBlock* castle = put(B::Castle, 4, 0);
     BRKBlock* axe = put(B::Axe, 4, 1);
@@ -407,8 +423,8 @@ TEST_F(TurnTest, HintTextsNameEachItemAndFormatTheirAmounts) {
         {B::King, entry::getString(8)},
         {B::Stone, entry::getString(9)},
         {B::Crystal, "Crystal: join it with gold to earn " + entry::formatMoney(1000, 7) + " extra gold!"},
-        {B::Tower, "Tower: join it with a castle to give your castle " + entry::formatMoney(150, 7) +
-                       " extra strength!"},
+        {B::Tower,
+         "Tower: join it with a castle to give your castle " + entry::formatMoney(150, 7) + " extra strength!"},
     };
     for (const Case& c : cases) {
         BRKBlock* tile = put(c.id, 0, 0);
