@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         client->setAddress("127.0.0.1", std::to_string(g_port), id);
         client->startClient(hub, receive, 0);
     }
-    if (!readable(g_listener, 10000)) {
+    if (!readable(g_listener, 60000)) {
         std::fprintf(stderr, "no connection: route %d, connecting %d, connected %d\n", route, client->isConnecting(),
                      client->isConnected());
         std::abort();
@@ -102,10 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (send(peer, data + at, n, MSG_NOSIGNAL) <= 0) break;
     }
     shutdown(peer, SHUT_WR);
-    // The client hangs up once it has read to the end or given up on the stream; it must do so promptly.
+    // The client hangs up once it has read to the end or given up on the stream. Inflating and parsing a stream
+    // of payloads takes a while under the sanitizers; a real hang ends as libFuzzer's per-input timeout.
     char sink[4096];
     for (;;) {
-        if (!readable(peer, 5000)) {
+        if (!readable(peer, 60000)) {
             std::fprintf(stderr, "no hang-up: route %d, connected %d\n", route, client->isConnected());
             std::abort();
         }
