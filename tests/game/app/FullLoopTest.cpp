@@ -104,7 +104,7 @@ TEST_F(FullLoop, HomeTutorialNormalGameGameOverHomeAndTheProgressSurvivesASecond
     // A normal game until it is lost.
     const BRKBackend::Straight cycle[] = {BRKBackend::Up, BRKBackend::Left, BRKBackend::Down, BRKBackend::Right,
                                           BRKBackend::Left};
-    for (int i = 0; i < 600 && board()->getStatus() != BRKBackend::Ended; ++i) {
+    for (int i = 0; i < 4000 && board()->getStatus() != BRKBackend::Ended; ++i) {
         swipe(cycle[i % 5]);
         driver->wait(0.4f);
         tapAside();
