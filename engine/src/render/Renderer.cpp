@@ -33,12 +33,9 @@ Rect intersect(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-void Renderer::addTriangles(float globalZ, Texture2D* texture, const BlendFunc& blend, const Vertex* vertices,
-                            uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, GrayMode gray) {
-    if (vertexCount == 0 || indexCount == 0 || vertexCount > std::numeric_limits<uint16_t>::max()) return;
-    // An index past the vertices given would make the backend read beyond them: such a command is dropped.
-    for (uint32_t i = 0; i < indexCount; ++i)
-        if (indices[i] >= vertexCount) return;
+// A triangles command starting at the next vertex, empty until its caller sizes it.
+RenderCommand Renderer::trianglesCommand(float globalZ, Texture2D* texture, const BlendFunc& blend, GrayMode gray,
+                                         uint32_t firstIndex) const {
     RenderCommand cmd;
     cmd.kind = RenderCommand::Kind::Triangles;
     cmd.globalZ = globalZ;
@@ -46,8 +43,18 @@ void Renderer::addTriangles(float globalZ, Texture2D* texture, const BlendFunc& 
     cmd.blend = blend;
     cmd.gray = gray;
     cmd.firstVertex = _vertexCount;
+    cmd.firstIndex = firstIndex;
+    return cmd;
+}
+
+void Renderer::addTriangles(float globalZ, Texture2D* texture, const BlendFunc& blend, const Vertex* vertices,
+                            uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, GrayMode gray) {
+    if (vertexCount == 0 || indexCount == 0 || vertexCount > std::numeric_limits<uint16_t>::max()) return;
+    // An index past the vertices given would make the backend read beyond them: such a command is dropped.
+    for (uint32_t i = 0; i < indexCount; ++i)
+        if (indices[i] >= vertexCount) return;
+    RenderCommand cmd = trianglesCommand(globalZ, texture, blend, gray, _indexCount);
     cmd.vertexCount = vertexCount;
-    cmd.firstIndex = _indexCount;
     cmd.indexCount = indexCount;
     std::copy(vertices, vertices + vertexCount, grow(_vertices, _vertexCount, vertexCount));
     std::copy(indices, indices + indexCount, grow(_indices, _indexCount, indexCount));
@@ -61,16 +68,8 @@ Renderer::TriangleRoom Renderer::appendTriangles(float globalZ, Texture2D* textu
     RenderCommand* last = !_commands.empty() && _growable == _commands.size() - 1 ? &_commands.back() : nullptr;
     if (!last || last->globalZ != globalZ || last->texture != texture || last->blend != blend || last->gray != gray ||
         last->vertexCount + vertexCount > kReach) {
-        RenderCommand cmd;
-        cmd.kind = RenderCommand::Kind::Triangles;
-        cmd.globalZ = globalZ;
-        cmd.texture = texture;
-        cmd.blend = blend;
-        cmd.gray = gray;
-        cmd.firstVertex = _vertexCount;
-        cmd.firstIndex = _indexCount;
         _growable = _commands.size();
-        _commands.push_back(cmd);
+        _commands.push_back(trianglesCommand(globalZ, texture, blend, gray, _indexCount));
         last = &_commands.back();
     }
     TriangleRoom room;
@@ -87,15 +86,8 @@ void Renderer::addQuad(float globalZ, Texture2D* texture, const BlendFunc& blend
 }
 
 Vertex* Renderer::addQuadVertices(float globalZ, Texture2D* texture, const BlendFunc& blend, GrayMode gray) {
-    RenderCommand cmd;
-    cmd.kind = RenderCommand::Kind::Triangles;
-    cmd.globalZ = globalZ;
-    cmd.texture = texture;
-    cmd.blend = blend;
-    cmd.gray = gray;
-    cmd.firstVertex = _vertexCount;
+    RenderCommand cmd = trianglesCommand(globalZ, texture, blend, gray, kQuadIndexList);
     cmd.vertexCount = 4;
-    cmd.firstIndex = kQuadIndexList;
     cmd.indexCount = 6;
     _commands.push_back(cmd);
     return grow(_vertices, _vertexCount, 4);

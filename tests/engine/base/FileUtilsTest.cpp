@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "FailingReplaceSteps.h"
 #include "TempWritableFolder.h"
 #include "eng/base/FileUtils.h"
 
@@ -129,29 +130,7 @@ TEST_F(FileUtilsTest, AFailedStepKeepsTheOldOrTheNewContentAndCleansUp) {
         files->setReplaceSteps(FileUtils::systemReplaceSteps());
         ASSERT_TRUE(files->writeStringToFile("old", path));
 
-        FileUtils::ReplaceSteps steps = FileUtils::systemReplaceSteps();
-        std::string step = c.step;
-        if (step == "write")
-            steps.write = [](int, const void*, size_t) -> ssize_t {
-                errno = ENOSPC;
-                return -1;
-            };
-        if (step == "syncFile")
-            steps.syncFile = [](int) {
-                errno = EIO;
-                return -1;
-            };
-        if (step == "rename")
-            steps.rename = [](const char*, const char*) {
-                errno = EXDEV;
-                return -1;
-            };
-        if (step == "syncFolder")
-            steps.syncFolder = [](int) {
-                errno = EIO;
-                return -1;
-            };
-        files->setReplaceSteps(steps);
+        files->setReplaceSteps(failingReplaceSteps(c.step));
 
         EXPECT_FALSE(files->writeStringToFile("new content", path));
         EXPECT_EQ(files->getStringFromFile(path), c.survivor);

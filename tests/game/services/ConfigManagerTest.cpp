@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <memory>
 #include <vector>
 
+#include "FailingReplaceSteps.h"
 #include "ServicesTestSupport.h"
 #include "data/NvBuffer.h"
 #include "eng/base/FileUtils.h"
@@ -178,29 +178,7 @@ TEST_F(ConfigManagerTest, AFailureAtAnyStepOfTheSaveKeepsAWholeSave) {
         std::string before = saved();
         ASSERT_EQ(before.size(), 24u);
 
-        eng::FileUtils::ReplaceSteps steps = eng::FileUtils::systemReplaceSteps();
-        std::string step = failing;
-        if (step == "write")
-            steps.write = [](int, const void*, size_t) -> ssize_t {
-                errno = ENOSPC;
-                return -1;
-            };
-        if (step == "syncFile")
-            steps.syncFile = [](int) {
-                errno = EIO;
-                return -1;
-            };
-        if (step == "rename")
-            steps.rename = [](const char*, const char*) {
-                errno = EXDEV;
-                return -1;
-            };
-        if (step == "syncFolder")
-            steps.syncFolder = [](int) {
-                errno = EIO;
-                return -1;
-            };
-        files->setReplaceSteps(steps);
+        files->setReplaceSteps(failingReplaceSteps(failing));
         config->addGold(55);
         config->pullCache();
         eng::SaveWriter::getInstance()->flush();

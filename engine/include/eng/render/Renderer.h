@@ -50,6 +50,8 @@ public:
 
 private:
     void drawSorted(RenderBackend& backend);
+    RenderCommand trianglesCommand(float globalZ, Texture2D* texture, const BlendFunc& blend, GrayMode gray,
+                                   uint32_t firstIndex) const;
     bool appendQuadToBatch(const RenderCommand& cmd);
     void drawCommand(RenderBackend& backend, const RenderCommand& cmd);
     void flush(RenderBackend& backend);
