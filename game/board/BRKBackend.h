@@ -238,7 +238,7 @@ private:
     NvSprite* _next = nullptr;
     eng::Vec2 _beginPoint;
     bool _tracking = false;
-    float _lastSwipe = -1.f;
+    double _lastSwipe = -1.;
     Status _status = NotStarted;
     int _level = 1;
 
@@ -267,9 +267,9 @@ private:
     BRKEffect* _effect = nullptr;
     NvSprite* _sky = nullptr;
     NvSprite* _background = nullptr;
-    eng::Rect _backgroundRect;           // the whole picture, before the crop
+    eng::Rect _backgroundRect;  // the whole picture, before the crop
     eng::ParticleSystem* _sparkles = nullptr;
-    float _sparkleY = 0.f;               // the effect's height as a share of the shown picture
+    float _sparkleY = 0.f;  // the effect's height as a share of the shown picture
     eng::Node* _lossPicture = nullptr;
     eng::RefPtr<NvFrameCache> _tileGlyphs;   // "brk_%c.png"
     eng::RefPtr<NvFrameCache> _labelGlyphs;  // "brk2_%c.png"

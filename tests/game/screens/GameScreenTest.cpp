@@ -191,6 +191,15 @@ TEST_F(GameScreenTest, ACompletedVideoCreditsTheAdsGoldOneFrameLater) {
     EXPECT_EQ(ConfigManager::getInstance()->getGold(), goldBefore + 300) << "only a whole number is credited";
 }
 
+TEST_F(GameScreenTest, AFailedSaveTellsThePlayer) {
+    hub.pushEvent(ConfigManager::kSaveFailedEvent, "");
+    frame();
+    ASSERT_FALSE(screen->getPopups().empty());
+    auto* message = dynamic_cast<MessagePopup*>(screen->getPopups().back());
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->getMessageLabel()->getString(), "progress cannot be saved");
+}
+
 TEST_F(GameScreenTest, HintsShowTextsOfFourBytesOrMoreForTheirSeconds) {
     screen->showHint("ab", 1.f);
     EXPECT_EQ(hint(), nullptr);
