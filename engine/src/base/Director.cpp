@@ -1,6 +1,7 @@
 #include "eng/base/Director.h"
 
 #include "eng/actions/ActionManager.h"
+#include "eng/audio/AudioEngine.h"
 #include "eng/base/AutoreleasePool.h"
 #include "eng/base/EventDispatcher.h"
 #include "eng/base/GLView.h"
@@ -55,6 +56,7 @@ void Director::mainLoop(float dt) {
     MainThreadQueue::getInstance()->drain();
     _scheduler->update(dt);
     _actionManager->update(dt * _scheduler->getTimeScale());
+    AudioEngine::advance(dt);
     if (_nextScene) switchScene();
     if (_runningScene) _runningScene->visit(&_renderer, AffineTransform::IDENTITY, 0);
     _renderer.render(*_backend, _clearColor);

@@ -169,6 +169,8 @@ TEST_F(GameScreenTest, NetworkResponsesAreOkOnlyWithAValueAndNoErrorCode) {
 
 TEST_F(GameScreenTest, ACompletedVideoCreditsTheAdsGoldOneFrameLater) {
     int goldBefore = ConfigManager::getInstance()->getGold();
+    std::vector<std::string> started;
+    eng::AudioEngine::getInstance()->setOnEffectStarted([&](const std::string& path) { started.push_back(path); });
     hub.pushEvent(-8, "");
     frame();
     ASSERT_EQ(screen->heard.back().type, -8);
@@ -182,7 +184,9 @@ TEST_F(GameScreenTest, ACompletedVideoCreditsTheAdsGoldOneFrameLater) {
     auto* message = dynamic_cast<MessagePopup*>(screen->getPopups().back());
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->getMessageLabel()->getString(), "You got 300 gold");
-    EXPECT_EQ(eng::AudioEngine::getInstance()->getActiveEffectCount(), 1u) << "golddrop.ogg plays";
+    eng::AudioEngine::getInstance()->setOnEffectStarted(nullptr);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], gameScreenFolder() + "golddrop.ogg");
 
     for (const char* bad : {"", "12abc", "99999999999"}) {
         hub.pushEvent(-1000, bad);
