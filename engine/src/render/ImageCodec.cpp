@@ -53,6 +53,20 @@ bool jpegSize(const uint8_t* data, size_t size, uint32_t& w, uint32_t& h) {
     }
 }
 
+// Every chunk's length, from the signature to IEND (or to the last byte), within the bytes present: the decoder
+// would otherwise go on reading a chunk that claims gigabytes, one short read after another.
+bool pngChunksFit(const uint8_t* data, size_t size) {
+    // Length, type, data, checksum; a length is at most 2^31 - 1.
+    for (size_t at = 8; at < size;) {
+        if (size - at < 12) return false;
+        const uint32_t length = be32(data + at);
+        if (length > 0x7FFFFFFFu || length > size - at - 12) return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + static_cast<size_t>(length);
+    }
+    return true;
+}
+
 // The dimensions the header claims; false for a header that says nothing.
 bool headerSize(Format format, const uint8_t* data, size_t size, uint32_t& w, uint32_t& h) {
     if (format == Format::Png) {
@@ -106,6 +120,7 @@ bool decodeMemory(const void* data, size_t size, Image& out) {
     if (!headerSize(format, static_cast<const uint8_t*>(data), size, w, h) || w == 0 || h == 0 || w > kMaxSide ||
         h > kMaxSide || static_cast<uint64_t>(w) * h > kMaxPixels)
         return false;
+    if (format == Format::Png && !pngChunksFit(static_cast<const uint8_t*>(data), size)) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!rw) return false;
     SDL_Surface* loaded = format == Format::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);

@@ -182,6 +182,15 @@ std::string bmpClaiming(int32_t w, int32_t h) {
     return bmp + std::string(16, '\x7f');
 }
 
+// The small PNG with the length of its chunk `type` set to `length` (the checksum left as it was).
+std::string pngWithChunkLength(const char* type, uint32_t length) {
+    std::string png = pngClaiming(16, 8);
+    size_t at = png.find(type);
+    if (at == std::string::npos || at < 4) return {};
+    putBe(png, at - 4, length, 4);
+    return png;
+}
+
 TEST(ImageCodec, OnlyPngAndJpegWithinAPhonesLimitsAreDecodedWithoutAllocatingFirst) {
     struct Case {
         const char* why;
@@ -198,6 +207,10 @@ TEST(ImageCodec, OnlyPngAndJpegWithinAPhonesLimitsAreDecodedWithoutAllocatingFir
         {"PNG over 16 Mi pixels", pngClaiming(4096, 4097), false},
         {"PNG over 2^31 a side", pngClaiming(0x80000000u, 8), false},
         {"PNG of no size", pngClaiming(0, 8), false},
+        {"PNG whose IDAT claims 1.9 GB", pngWithChunkLength("IDAT", 1900000000u), false},
+        {"PNG whose IDAT claims over 2^31", pngWithChunkLength("IDAT", 0xFFFFFFF0u), false},
+        {"PNG whose IEND claims a byte that is not there", pngWithChunkLength("IEND", 1), false},
+        {"PNG cut inside its IDAT", pngClaiming(16, 8).substr(0, pngClaiming(16, 8).find("IDAT") + 12), false},
         {"JPEG 30000 x 30000", jpegClaiming(30000, 30000), false},
         {"JPEG too wide", jpegClaiming(4100, 8), false},
         {"GIF 65535 x 65535", gifClaiming(65535, 65535), false},
