@@ -191,9 +191,10 @@ int runGameScreenshot(const ProgramOptions& options) {
 }
 
 int runScript(const ProgramOptions& options) {
-    std::ifstream script(options.script);
-    if (!script) {
-        std::fprintf(stderr, "brick-rampart: cannot read the script %s\n", options.script.c_str());
+    std::ifstream script;
+    std::string error;
+    if (!ScriptDriver::openScript(options.script, script, error)) {
+        std::fprintf(stderr, "brick-rampart: %s\n", error.c_str());
         return 2;
     }
     chooseAudio(false);
