@@ -207,6 +207,11 @@ int runScript(const ProgramOptions& options) {
     std::string shots = options.shots.empty() ? setup::programFolder() + "script-shots" : options.shots;
     ScriptDriver driver(size, shots, std::cout);
     int status = driver.run(script, std::cerr);
+    // State lines that did not reach their file fail the run.
+    if (!std::cout.flush()) {
+        std::fprintf(stderr, "brick-rampart: cannot write the state lines to the standard output\n");
+        return 1;
+    }
     if (status == 0) std::fprintf(stderr, "brick-rampart: script done after %d frames\n", driver.getFrames());
     return status;
 }

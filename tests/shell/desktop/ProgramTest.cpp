@@ -159,6 +159,15 @@ TEST(Program, ScriptsAreShortRegularFilesAndErrorsQuoteLittle) {
     }
 }
 
+// State lines sent to a full disk fail the run instead of ending it as done.
+TEST(Program, StateLinesThatCannotBeWrittenFailTheScript) {
+    brktest::TempFolder folderHolder("brk-program");
+    const std::string& folder = folderHolder.path();
+    std::ofstream(folder + "/state.txt") << "state\n";
+    Outcome r = run("--script '" + folder + "/state.txt' --writable '" + folder + "/w' >/dev/full");
+    EXPECT_EQ(r.status, 1) << "1 is the write failure (its message goes to /dev/full too)";
+}
+
 // A shot whose name is already a symbolic link replaces the link and leaves what it pointed to alone.
 TEST(Program, AShotNeverWritesThroughALink) {
     brktest::TempFolder folderHolder("brk-program");
