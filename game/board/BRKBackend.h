@@ -222,6 +222,8 @@ private:
     bool applySkill(int index, int amount);
     bool thunderOnDragons();
     bool thunderOnCatapult();
+    // The tutorial's hooks on the skill preview, which later games must not run.
+    void clearPreviewHooks();
     void hint(const std::string& text);
     // Tutorial
     void runTutorialStep(int step);
@@ -267,9 +269,9 @@ private:
     BRKEffect* _effect = nullptr;
     NvSprite* _sky = nullptr;
     NvSprite* _background = nullptr;
-    eng::Rect _backgroundRect;           // the whole picture, before the crop
+    eng::Rect _backgroundRect;  // the whole picture, before the crop
     eng::ParticleSystem* _sparkles = nullptr;
-    float _sparkleY = 0.f;               // the effect's height as a share of the shown picture
+    float _sparkleY = 0.f;  // the effect's height as a share of the shown picture
     eng::Node* _lossPicture = nullptr;
     eng::RefPtr<NvFrameCache> _tileGlyphs;   // "brk_%c.png"
     eng::RefPtr<NvFrameCache> _labelGlyphs;  // "brk2_%c.png"

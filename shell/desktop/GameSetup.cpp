@@ -117,11 +117,12 @@ std::string programFolder() {
 bool prepareFiles(const ProgramOptions& options, const std::string& assetsFolder) {
     eng::FileUtils* files = eng::FileUtils::getInstance();
     if (!options.writable.empty()) {
-        if (!files->isDirectoryExist(options.writable) && !files->createDirectory(options.writable)) {
-            std::fprintf(stderr, "brick-rampart: cannot make the writable folder %s\n", options.writable.c_str());
+        files->setWritablePath(options.writable);
+        const std::string folder = files->getWritablePath();  // made when missing
+        if (!files->isDirectoryExist(folder)) {
+            std::fprintf(stderr, "brick-rampart: cannot make the writable folder %s\n", folder.c_str());
             return false;
         }
-        files->setWritablePath(options.writable);
     }
     files->setResourceRoot(assetsFolder);
     eng::FontAliases::getInstance()->loadFile(assetsFolder + "fonts.json");

@@ -22,6 +22,17 @@ std::string withSlash(std::string path) {
     return path;
 }
 
+// A relative folder is taken from the working folder now, so that later look-ups never search it elsewhere.
+std::string absoluteFolder(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return withSlash(path);
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd)) return withSlash(path);
+    std::string base = withSlash(cwd);
+    std::string rest = path;
+    while (rest.rfind("./", 0) == 0) rest.erase(0, 2);
+    return rest.empty() || rest == "." ? base : withSlash(base + rest);
+}
+
 std::string defaultWritablePath() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     // A relative XDG_DATA_HOME is invalid by the XDG rules and ignored.
@@ -31,7 +42,7 @@ std::string defaultWritablePath() {
         const passwd* pw = getpwuid(getuid());
         home = pw ? pw->pw_dir : nullptr;
     }
-    if (!home || !home[0]) return "./brick-rampart/";
+    if (!home || !home[0]) return absoluteFolder("brick-rampart");
     return withSlash(home) + ".local/share/brick-rampart/";
 }
 
@@ -54,7 +65,7 @@ bool isRegularFile(const std::string& path) {
 
 int removeEntry(const char* path, const struct stat*, int, FTW*) { return ::remove(path); }
 
-} // namespace
+}  // namespace
 
 FileUtils* FileUtils::getInstance() {
     static FileUtils instance;
@@ -65,8 +76,7 @@ FileUtils::FileUtils() : _steps(systemReplaceSteps()) {}
 
 FileUtils::ReplaceSteps FileUtils::systemReplaceSteps() {
     return {[](int fd, const void* data, size_t size) { return ::write(fd, data, size); },
-            [](int fd) { return ::fsync(fd); },
-            [](const char* from, const char* to) { return ::rename(from, to); },
+            [](int fd) { return ::fsync(fd); }, [](const char* from, const char* to) { return ::rename(from, to); },
             [](int fd) { return ::fsync(fd); }};
 }
 
@@ -138,7 +148,7 @@ void FileUtils::setResourceRoot(const std::string& path) {
 
 void FileUtils::setWritablePath(const std::string& path) {
     std::lock_guard<std::mutex> guard(_lock);
-    _writablePath = path.empty() ? "" : withSlash(path);
+    _writablePath = path.empty() ? "" : absoluteFolder(path);
     _checkedWritablePath.clear();
 }
 
@@ -312,4 +322,4 @@ bool FileUtils::removeFile(const std::string& path) {
     return true;
 }
 
-} // namespace eng
+}  // namespace eng
