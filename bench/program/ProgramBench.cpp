@@ -1,8 +1,8 @@
 // Whole-program figures of the board. Start-up: from nothing to the first frame of the board drawn offscreen
 // (configuration, skeletons, board, one frame), each run in a fresh child process, against a child that only
 // makes the director and the offscreen surface and draws one empty frame (target under 300 ms). Mid-battle
-// frames: greedy games played by the autoplay, every frame of a turn and its battle timed alone with the null
-// backend (our own work: update, actions, visit, command list; target median under 1 ms), and after every
+// frames: greedy games played by the autoplay, every frame of a turn and its battle timed alone headless (no
+// backend: update, actions, schedules and the visit, nothing drawn; target median under 1 ms), and after every
 // tenth of them one frame drawn by the offscreen backend at 1080 x 1920 (its total, with draw calls); against
 // the frames of the same games between turns, when the board is at rest, and an empty scene's frame.
 #include <benchmark/benchmark.h>
