@@ -31,7 +31,10 @@ bool GameApplication::applicationDidFinishLaunching() {
     eng::GLView* view = director->getOpenGLView();
 
     applyScreenSize(view->getVisibleSize());
-    eng::FileUtils::getInstance()->setSearchPaths({});
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    files->setSearchPaths({});
+    // What saves killed midway left behind.
+    files->removeStaleTemporaries(files->getWritablePath());
 
     manager->loadConfig(kConfigFile);
     manager->start();

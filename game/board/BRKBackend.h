@@ -240,7 +240,7 @@ private:
     NvSprite* _next = nullptr;
     eng::Vec2 _beginPoint;
     bool _tracking = false;
-    float _lastSwipe = -1.f;
+    double _lastSwipe = -1.;
     Status _status = NotStarted;
     int _level = 1;
 
