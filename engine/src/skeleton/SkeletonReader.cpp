@@ -219,6 +219,15 @@ bool SkeletonReader::read(const Value& root) {
     if (const Value* animations = object(root, "animations"))
         for (auto it = animations->MemberBegin(); it != animations->MemberEnd(); ++it)
             if (!readAnimation(it->name.GetString(), it->value)) return false;
+    if (!_missingRegions.empty()) {
+        // A long sequence of missing frames is named by its first few.
+        std::string names;
+        size_t shown = 0;
+        for (const std::string& name : _missingRegions)
+            if (shown++ < 8) names += (names.empty() ? "" : ", ") + name;
+        if (shown > 8) names += " and " + std::to_string(shown - 8) + " more";
+        notDrawn("regions missing from the atlas (" + names + ")");
+    }
     return _error.empty();
 }
 

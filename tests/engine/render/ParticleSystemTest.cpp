@@ -162,6 +162,48 @@ TEST(ParticleSystem, UnnamedEmbeddedPictureDrawsWithEveryBlendPair) {
               ParticleSystem::create(writeEmitter("again2.plist", 0, "", false))->getTexture());
 }
 
+// Without a positive rate the editors derive one: the total over the mean lifespan (lifespans the variance spreads
+// below 0 count as 0), a lifespan of 0 standing for their lowest, 0.1 s.
+TEST(ParticleSystem, RateIsDerivedFromTheTotalAndTheLifespans) {
+    struct Case {
+        int total;
+        float life, variance;
+        const char* rate;  // the file's emissionRate, or none
+        float expected;
+    };
+    const Case cases[] = {
+        {20, 2.f, 0.f, nullptr, 10.f},
+        {20, 2.f, 1.f, nullptr, 10.f},     // the variance keeps every lifespan positive: the mean stays 2
+        {20, 1.f, 3.f, nullptr, 15.f},     // lifespans -2..4, cut at 0: mean 4 * 4 / 12 = 4/3
+        {20, 0.f, 0.f, nullptr, 200.f},    // 20 / 0.1
+        {20, 0.f, 2.f, nullptr, 36.281f},  // 2.1 * 2.1 / 8 = 0.55125
+        {30, 0.f, 0.f, "0", 300.f},        // a rate of 0 is no rate
+        {20, 1.f, 0.f, "5", 5.f},
+    };
+    for (const Case& c : cases) {
+        std::string path = rendertest::tempDir() + "rate.plist";
+        {
+            std::ofstream out(path);
+            out << "<plist><dict><key>maxParticles</key><integer>" << c.total << "</integer>"
+                << "<key>particleLifespan</key><real>" << c.life << "</real>"
+                << "<key>particleLifespanVariance</key><real>" << c.variance << "</real>"
+                << "<key>duration</key><real>-1</real><key>startParticleSize</key><real>4</real>";
+            if (c.rate) out << "<key>emissionRate</key><real>" << c.rate << "</real>";
+            out << "</dict></plist>";
+        }
+        std::string label =
+            std::to_string(c.total) + " / " + std::to_string(c.life) + " +- " + std::to_string(c.variance);
+        std::vector<std::string> warnings;
+        eng::log::Sink previous = eng::log::setSink([&](const std::string& m) { warnings.push_back(m); });
+        RefPtr<ParticleSystem> system(ParticleSystem::create(path));
+        eng::log::setSink(previous);
+        ASSERT_TRUE(system) << label;
+        EXPECT_NEAR(system->getEmissionRate(), c.expected, 1e-3f * c.expected) << label;
+        step(system, 0.25f);
+        EXPECT_GT(system->getParticleCount(), 0) << label << ": particles are emitted and live past a frame";
+    }
+}
+
 TEST(ParticleSystem, DamagedFilesGiveNoSystem) {
     EXPECT_EQ(ParticleSystem::create(rendertest::tempDir() + "none.plist"), nullptr);
     std::string junk = rendertest::tempDir() + "junk.plist";
