@@ -140,6 +140,7 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
             if (made->initWithEncodedData(png.data(), png.size())) texture = cache->addImage(made, key);
         }
     }
+    // Without its picture a system would draw bare squares: it draws nothing (and says so).
     if (!texture) notDrawn.push_back(textureName.empty() ? "a picture" : "its picture " + textureName);
     _texture = texture;
     resetSystem();
@@ -257,7 +258,7 @@ void ParticleSystem::update(float dt) {
 }
 
 void ParticleSystem::draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) {
-    if (_particles.empty()) return;
+    if (_particles.empty() || !_texture) return;
     _vertices.resize(_particles.size() * 4);
     _indices.resize(_particles.size() * 6);
     AffineTransform worldToNode = transform.inverse();
