@@ -127,8 +127,10 @@ void NvManager::submitScore(int score) {
 }
 
 void NvManager::showBanner() {
-    if (_bannerEnable) fromCpp(NativeCode::kShowBanner, "");
+    if (getBannerRoom() > 0) fromCpp(NativeCode::kShowBanner, "");
 }
+
+float NvManager::getBannerRoom() const { return _bannerEnable && !_adServerUrl.empty() ? kBannerHeight : 0.f; }
 
 void NvManager::hideBanner() { fromCpp(NativeCode::kHideBanner, ""); }
 

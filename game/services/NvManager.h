@@ -29,6 +29,8 @@ public:
     static constexpr int kDefaultAdsGold = 300;
     // The event that credits gold; its text is the amount.
     static constexpr int kGoldEvent = -1000;
+    // The strip the shell's banner takes along the bottom of the screen, in design units.
+    static constexpr float kBannerHeight = 100.f;
 
     struct Services {
         std::unique_ptr<eng::LeaderboardService> leaderboard;
@@ -62,8 +64,11 @@ public:
     void setOnScoreRestore(std::function<void(int)> callback) { _onScoreRestore = std::move(callback); }
     const std::function<void(int)>& getOnScoreRestore() const { return _onScoreRestore; }
 
+    // Banners need an ad server: without one (offline) none is shown.
     void showBanner();
     void hideBanner();
+    // The room a banner shown now takes at the bottom of the screen, in design units: 0 when none can show.
+    float getBannerRoom() const;
     // An interstitial.
     void showBillboard();
     void showVideoAds();
