@@ -109,6 +109,11 @@ void ConfigManager::pullCache() {
 }
 
 void ConfigManager::loadCache() {
+    _best = 0;
+    _tutorialReward = false;
+    _gold = 0;
+    _kingExp = 0;
+    _kingLevel = 1;
     char* bytes = nullptr;
     int length = entry::readFile(savePath(), bytes);
     if (length >= kSaveSize) {

@@ -46,6 +46,7 @@ public:
     int updateLevel(int& exp, int& level, bool king) const;
 
     void pullCache();
+    // The saved progress, or the start values when the file is missing, short or damaged.
     void loadCache();
 
 private:

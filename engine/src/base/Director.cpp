@@ -58,8 +58,16 @@ void Director::mainLoop(float dt) {
     _actionManager->update(dt * _scheduler->getTimeScale());
     AudioEngine::advance(dt);
     if (_nextScene) switchScene();
+    // Without a backend nobody sees the frame: the tree is still visited for what changes as it is walked
+    // (layouts, counting labels), but nothing is drawn or sent.
+    const bool drawing = _backend != &_nullBackend;
+    _renderer.setDrawing(drawing);
     if (_runningScene) _runningScene->visit(&_renderer, AffineTransform::IDENTITY, 0);
-    _renderer.render(*_backend, _clearColor);
+    if (drawing)
+        _renderer.render(*_backend, _clearColor);
+    else
+        _renderer.clear();
+    _renderer.setDrawing(true);
     ++_totalFrames;
     AutoreleasePool::getInstance()->clear();
 }

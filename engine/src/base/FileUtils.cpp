@@ -47,6 +47,17 @@ std::string withSlash(std::string path) {
     return path;
 }
 
+// A relative folder is taken from the working folder now, so that later look-ups never search it elsewhere.
+std::string absoluteFolder(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return withSlash(path);
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd)) return withSlash(path);
+    std::string base = withSlash(cwd);
+    std::string rest = path;
+    while (rest.rfind("./", 0) == 0) rest.erase(0, 2);
+    return rest.empty() || rest == "." ? base : withSlash(base + rest);
+}
+
 std::string defaultWritablePath() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     // A relative XDG_DATA_HOME is invalid by the XDG rules and ignored.
@@ -56,7 +67,7 @@ std::string defaultWritablePath() {
         const passwd* pw = getpwuid(getuid());
         home = pw ? pw->pw_dir : nullptr;
     }
-    if (!home || !home[0]) return "./brick-rampart/";
+    if (!home || !home[0]) return absoluteFolder("brick-rampart");
     return withSlash(home) + ".local/share/brick-rampart/";
 }
 
@@ -162,7 +173,7 @@ void FileUtils::setResourceRoot(const std::string& path) {
 
 void FileUtils::setWritablePath(const std::string& path) {
     std::lock_guard<std::mutex> guard(_lock);
-    _writablePath = path.empty() ? "" : withSlash(path);
+    _writablePath = path.empty() ? "" : absoluteFolder(path);
     _checkedWritablePath.clear();
 }
 

@@ -96,6 +96,11 @@ bool Autoplay::start(const std::string& assets, std::string* error) {
             return false;
         }
     }
+    if (_options.rulesOnly) {
+        if (!_game.startRules(assets, _options.writable, error)) return false;
+        _rules.reset(new RulesGame());
+        return true;
+    }
     if (!_game.start(assets, _options.writable, error)) return false;
     _player.reset(new BoardPlayer(_game.getBoard()));
     return true;
@@ -132,6 +137,7 @@ void Autoplay::startNextGame() {
 }
 
 GameRecord Autoplay::playGame() {
+    if (_rules) return _rules->play(*_policy);
     if (!_fresh) startNextGame();
     _fresh = false;
     BRKBackend* board = _game.getBoard();
@@ -298,7 +304,7 @@ int Autoplay::main(int argc, char** argv, const std::string& assets) {
     }
     bar.clear();
     figures.wallSeconds = std::chrono::duration<double>(Clock::now() - began).count();
-    figures.frames = autoplay.getPlayer()->getFrames();
+    figures.frames = autoplay.getPlayer() ? autoplay.getPlayer()->getFrames() : 0;
     figures.peakRssKb = peakKb();
     figures.rssKbEnd = residentKb();
     figures.fdsEnd = openDescriptors();

@@ -40,7 +40,7 @@ TEST(DownloaderTimeLimit, FileTasksOutliveTheTotalLimitWhileDataKeepsFlowing) {
         [&](const eng::DownloadTask& task, long, const std::string&) { failed.push_back(task.identifier); });
     downloader.createDownloadFileTask(server.url() + "steady", target.path() + "/pack", "file");
     downloader.createDownloadDataTask(server.url() + "steady", "data");
-    ASSERT_TRUE(nettest::pumpFrames([&] { return succeeded.size() + failed.size() == 2; }, 10));
+    ASSERT_TRUE(nettest::pumpFrames([&] { return succeeded.size() + failed.size() == 2; }));
     EXPECT_EQ(succeeded, std::vector<std::string>{"file"});
     EXPECT_EQ(failed, std::vector<std::string>{"data"});
     EXPECT_EQ(target.list(), std::vector<std::string>{"pack"});
@@ -96,7 +96,7 @@ TEST(DownloaderTimeLimit, ATrickledFileEndsAtTheLowSpeedTimeOrTheTotalCap) {
         downloader.setOnError(
             [&](const eng::DownloadTask&, long, const std::string& error) { errors.push_back(error); });
         downloader.createDownloadFileTask(server.url() + c.path, target.path() + "/p.pack", c.path);
-        ASSERT_TRUE(nettest::pumpFrames([&] { return succeeded + errors.size() == 1; }, 20));
+        ASSERT_TRUE(nettest::pumpFrames([&] { return succeeded + errors.size() == 1; }));
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find(c.said), std::string::npos) << errors[0];
         EXPECT_TRUE(target.list().empty());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HeadlessDirector.h"
+#include "PumpUntil.h"
 #include "TempWritableFolder.h"
 #include "data/Obj.h"
 #include "data/entry.h"
@@ -292,11 +293,8 @@ TEST_F(GameScreenTest, LoadingTasksReportBytesFileByFileThenLeaveTheScreen) {
     task->setOnDone([&] { ++done; });
     task->execute();
     EXPECT_TRUE(progress.empty()) << "starts at the next frame";
-    // The texture cache decodes on its worker: frames until it has answered, within 10 s of wall time.
-    for (int i = 0; i < 5000 && done == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        frame();
-    }
+    // The texture cache decodes on its worker: frames until it has answered.
+    EXPECT_TRUE(brktest::pumpUntil([&] { return done != 0; }, [this] { frame(); }));
     EXPECT_EQ(done, 1);
     EXPECT_EQ(progress, (std::vector<std::pair<long long, long long>>{{0, 15}, {5, 15}, {15, 15}}))
         << "files that are not pictures still count as loaded";

@@ -31,7 +31,8 @@ public:
     // The folder the program may write to, with a trailing "/"; created when first asked for.
     // Default: $XDG_DATA_HOME/brick-rampart/, else ~/.local/share/brick-rampart/.
     std::string getWritablePath();
-    // Overrides the folder (tests, other platforms); "" returns to the default.
+    // Overrides the folder (tests, other platforms); a relative one is taken from the working folder at the call;
+    // "" returns to the default.
     void setWritablePath(const std::string& path);
 
     // An absolute name as it stands; a relative one as the first existing file in the search order; "" when none.
