@@ -36,6 +36,18 @@ NvLabelImage* NvLabelImage::setPattern(const std::string& pattern) {
     return this;
 }
 
+NvLabelImage* NvLabelImage::setMaxWidth(float width) {
+    _maxWidth = width;
+    fitWidth();
+    return this;
+}
+
+void NvLabelImage::fitWidth() {
+    if (_maxWidth <= 0.f) return;
+    const float width = getContentSize().width;
+    setScale(width > _maxWidth ? _maxWidth / width : 1.f);
+}
+
 const std::vector<NvSprite*>& NvLabelImage::getSprites(char c) const {
     static const std::vector<NvSprite*> kNone;
     auto it = _characters.find(c);
@@ -108,4 +120,5 @@ void NvLabelImage::setString(const std::string& text) {
     sortAllChildren();
     requestLayout();
     layout();
+    fitWidth();
 }

@@ -25,6 +25,11 @@ public:
     virtual void setString(const std::string& text);
     virtual const std::string& getString() const { return _string; }
 
+    // A row wider than `width` is scaled down to it, keeping the anchor in place; 0 (the default) never scales.
+    // A label given a width owns its scale.
+    NvLabelImage* setMaxWidth(float width);
+    float getMaxWidth() const { return _maxWidth; }
+
     // A different pattern drops every character picture and empties the string.
     NvLabelImage* setPattern(const std::string& pattern);
     const std::string& getPattern() const { return _pattern; }
@@ -38,6 +43,7 @@ private:
     NvSprite* makeImage(char c, int z);
     // The pattern with its %c conversion replaced by `c` (and %% by %).
     std::string imageName(char c) const;
+    void fitWidth();
 
     std::string _string;
     float _spacing;
@@ -45,4 +51,5 @@ private:
     std::string _pattern;
     std::unordered_map<char, std::vector<NvSprite*>> _characters;  // children of the label
     NvFrameCache* _frameCache = nullptr;
+    float _maxWidth = 0.f;
 };
