@@ -7,7 +7,6 @@
 #include "BoardScreenFixture.h"
 #include "board/BRKProgress.h"
 #include "eng/plugins/FolderShare.h"
-#include "eng/scene/SpriteFrameCache.h"
 #include "eng/skeleton/SkeletonAnimation.h"
 #include "screens/GameOverPopup.h"
 #include "screens/PausePopup.h"
@@ -280,14 +279,6 @@ protected:
         p.best = 999999999;
         return p;
     }
-    // The sprite of `layer` showing `frame`.
-    static eng::Node* picture(eng::Node* layer, const char* frame) {
-        eng::SpriteFrame* wanted = eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame);
-        for (eng::Node* child : layer->getChildren())
-            if (auto* sprite = dynamic_cast<eng::Sprite*>(child); sprite && wanted && sprite->isFrameDisplayed(wanted))
-                return child;
-        return nullptr;
-    }
 };
 
 TEST_F(LongNumbersTest, NumbersShrinkToTheirBoxesInsteadOfCoveringTheirCaptions) {
@@ -300,9 +291,9 @@ TEST_F(LongNumbersTest, NumbersShrinkToTheirBoxesInsteadOfCoveringTheirCaptions)
         eng::Node* caption;
     };
     const Case cases[] = {
-        {"score", board->getScoreLabel(), picture(board->getBoardLayer(), "text_score.png")},
-        {"best", board->getBestLabel(), picture(board->getBoardLayer(), "text_best.png")},
-        {"gold", board->getGoldLabel(), picture(board->getHudLayer(), "icon_gold.png")},
+        {"score", board->getScoreLabel(), childShowing(board->getBoardLayer(), "text_score.png")},
+        {"best", board->getBestLabel(), childShowing(board->getBoardLayer(), "text_best.png")},
+        {"gold", board->getGoldLabel(), childShowing(board->getHudLayer(), "icon_gold.png")},
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.caption, nullptr) << c.what;
