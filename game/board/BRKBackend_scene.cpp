@@ -354,6 +354,8 @@ void BRKBackend::start(bool tutorial) {
     _levelLabel->setTag(-1);
     _kingLevelLabel->setTag(-1);
     _status = Playing;
+    _ending = NotEnded;
+    _newBest = false;
     _hud->setEnable(true);
     showButtons(true);
     if (_scoreNumber) _scoreNumber->setVisible(false);

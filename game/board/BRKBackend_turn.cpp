@@ -178,12 +178,12 @@ void BRKBackend::closeTurn(bool resolve, bool advanceTutorial) {
 
 void BRKBackend::onEndTurn(bool spawn) {
     if (_characters[BRKCharacter::Castle]->getNumber() == 0) {
-        lose("castle_score_zero.png");
+        lose(CastleFallen);
         return;
     }
     BRKBlock* spawned = spawn ? spawnTile() : nullptr;
     if (!isLife()) {
-        lose("no_move_remain.png");
+        lose(NoMoveLeft);
         return;
     }
     if (_shownLevel != _level) {
@@ -217,8 +217,10 @@ std::string BRKBackend::hintText(BRKBlock* tile) const {
     }
 }
 
-void BRKBackend::lose(const std::string& picture) {
+void BRKBackend::lose(Ending ending) {
     _status = Ended;
+    _ending = ending;
+    const char* picture = ending == CastleFallen ? "castle_score_zero.png" : "no_move_remain.png";
     for (BRKBlock* tile : _grid)
         if (tile) greyAll(tile);
     NvSprite* image = NvSprite::create(picture);
@@ -251,6 +253,7 @@ void BRKBackend::onDead() {
     sound->stopMusic();
     sound->playSound("gameover.ogg");
     ConfigManager* progress = ConfigManager::getInstance();
+    _newBest = _score > progress->getBest();
     progress->updateBest(_score);
     progress->pullCache();
     if (_onGameOver) _onGameOver(_score, progress->getBest(), _goldShown, _level);

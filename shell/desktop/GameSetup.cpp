@@ -17,7 +17,6 @@
 #include "eng/base/UserDefault.h"
 #include "eng/render/FontAliases.h"
 #include "eng/scene/Label.h"
-#include "eng/scene/SpriteFrameCache.h"
 #include "screens/BoardScreen.h"
 #include "screens/HomeScreen.h"
 #include "screens/StartScreen.h"
@@ -76,9 +75,6 @@ void followWindowSize() {
                 // Home is laid out afresh for the window, also after a board that kept its layout.
                 const eng::Size fitted = GameApplication::fitScreen(window);
                 if (fitted.width == laidOut.width && fitted.height == laidOut.height) return;
-                // A new width is a new scale: frames count in points of the scale their sheet was read at,
-                // so the screens built from here read their sheets again.
-                if (fitted.width != laidOut.width) eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
                 GameApplication::applyScreenSize(window);
                 home->startTransition(HomeScreen::create());
             } else {
@@ -147,7 +143,6 @@ void connectServices(const ProgramOptions& options) {
         std::printf("brick-rampart: development server %s\n", options.server.c_str());
         return;
     }
-    if (options.offline) manager->setText(kDynamicConfigText, "");
     const char* why = options.offline ? "--offline" : "no --server";
     std::printf("brick-rampart: ads are off (%s)\n", why);
     scheduleAdsNotice(std::string("Ads are off (") + why + ")");

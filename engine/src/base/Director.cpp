@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "eng/actions/ActionManager.h"
+#include "eng/audio/AudioEngine.h"
 #include "eng/base/AutoreleasePool.h"
 #include "eng/base/EventDispatcher.h"
 #include "eng/base/GLView.h"
@@ -57,19 +58,29 @@ void Director::mainLoop(float dt) {
     MainThreadQueue::getInstance()->drain();
     _scheduler->update(dt);
     _actionManager->update(dt * _scheduler->getTimeScale());
+    AudioEngine::advance(dt);
     if (_nextScene) switchScene();
+    // Without a backend nobody sees the frame: the tree is still visited for what changes as it is walked
+    // (layouts, counting labels), but nothing is drawn or sent.
+    const bool drawing = _backend != &_nullBackend;
+    _renderer.setDrawing(drawing);
     if (_runningScene) {
         // A window of another shape shows the design whole in its middle, and nothing beside it.
         // (Half a pixel of rounding is not a bar.)
-        const bool letterboxed = _view && (_view->getViewportRect().size.width < _view->getFrameSize().width - 0.5f ||
-                                           _view->getViewportRect().size.height < _view->getFrameSize().height - 0.5f);
+        const bool letterboxed = drawing && _view &&
+                                 (_view->getViewportRect().size.width < _view->getFrameSize().width - 0.5f ||
+                                  _view->getViewportRect().size.height < _view->getFrameSize().height - 0.5f);
         if (letterboxed)
             _renderer.pushScissor(-std::numeric_limits<float>::max(),
                                   Rect(Vec2::ZERO, _view->getDesignResolutionSize()));
         _runningScene->visit(&_renderer, AffineTransform::IDENTITY, 0);
         if (letterboxed) _renderer.popScissor(std::numeric_limits<float>::max());
     }
-    _renderer.render(*_backend, _clearColor);
+    if (drawing)
+        _renderer.render(*_backend, _clearColor);
+    else
+        _renderer.clear();
+    _renderer.setDrawing(true);
     ++_totalFrames;
     AutoreleasePool::getInstance()->clear();
 }

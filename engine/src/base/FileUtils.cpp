@@ -1,8 +1,10 @@
 #include "eng/base/FileUtils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,29 @@
 namespace eng {
 
 namespace {
+
+constexpr const char kTemporaryMark[] = ".tmp-";
+constexpr size_t kTemporarySuffix = 6;
+
+// "NAME.tmp-XXXXXX" with the six letters or digits mkstemp fills in.
+bool isTemporaryName(const std::string& name) {
+    const size_t mark = sizeof kTemporaryMark - 1;
+    if (name.size() <= mark + kTemporarySuffix) return false;
+    const size_t at = name.size() - kTemporarySuffix - mark;
+    if (name.compare(at, mark, kTemporaryMark) != 0) return false;
+    for (size_t i = name.size() - kTemporarySuffix; i < name.size(); ++i) {
+        char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+// Removes `temp` and gives back the errno of the step that failed.
+void discard(const std::string& temp) {
+    int cause = errno;
+    ::unlink(temp.c_str());
+    errno = cause;
+}
 
 std::string withSlash(std::string path) {
     if (path.empty()) return "./";
@@ -236,10 +261,12 @@ bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string
         std::lock_guard<std::mutex> guard(_lock);
         steps = _steps;
     }
-    std::string temp = path + ".tmp-XXXXXX";
+    std::string temp = path + kTemporaryMark + "XXXXXX";
     int fd = ::mkstemp(&temp[0]);
     if (fd < 0) return false;
     ::fchmod(fd, 0644);
+    // Held until the descriptor closes: the start-up clean-up of another process leaves this file alone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
 
     bool ok = true;
     const char* bytes = static_cast<const char*>(data);
@@ -254,8 +281,12 @@ bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string
             done += static_cast<size_t>(n);
     }
     if (!ok) {
+        // A write that stores nothing without a cause is a full disk.
+        if (errno == 0) errno = ENOSPC;
+        discard(temp);
+        int cause = errno;
         ::close(fd);
-        ::unlink(temp.c_str());
+        errno = cause;
         return false;
     }
     return commitReplacement(fd, temp, path);
@@ -268,10 +299,14 @@ bool FileUtils::commitReplacement(int fd, const std::string& temp, const std::st
         steps = _steps;
     }
     bool ok = steps.syncFile(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok && steps.rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(temp.c_str());
+    if (!ok) discard(temp);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        discard(temp);
+    }
+    if (!ok) return false;
+    if (steps.rename(temp.c_str(), path.c_str()) != 0) {
+        discard(temp);
         return false;
     }
     noteChange();
@@ -312,6 +347,32 @@ bool FileUtils::removeDirectory(const std::string& path) {
     if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     noteChange();
     return ::nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+int FileUtils::removeStaleTemporaries(const std::string& folder) {
+    int dirFd = ::open(withSlash(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return 0;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return 0;
+    }
+    int removed = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!isTemporaryName(name)) continue;
+        int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        // Only a live replacement holds the lock.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::unlinkat(dirFd, name.c_str(), 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    if (removed > 0) noteChange();
+    return removed;
 }
 
 bool FileUtils::removeFile(const std::string& path) {
