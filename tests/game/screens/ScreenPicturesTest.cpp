@@ -179,8 +179,6 @@ const Flow kFlows[] = {
 
 TEST_P(ScreenPictures, MatchesTheReferenceOfItsShape) {
     const Screen& s = screen();
-    if (s.width == 1440 && (flowName() == "home" || flowName() == "settings"))
-        GTEST_SKIP() << "known fault: at 1440 wide SDL's software renderer scrambles the home screen's logo";
     std::get<0>(GetParam()).play(*this);
     if (HasFatalFailure()) return;
     brktest::Picture small = brktest::scaleDown(frameNow(), s.width, s.height);
