@@ -104,4 +104,19 @@ inline PictureDifference compare(const Picture& a, const Picture& b) {
     return {total / (pixels * 3), static_cast<double>(far) / pixels};
 }
 
+// A frame whose game work landed a frame apart differs from the last run's in a few pixels: pictures within
+// `noise` of each other and with no pixel far off count as the same when the references are rewritten.
+inline bool looksTheSame(const Picture& a, const Picture& b, double noise) {
+    const PictureDifference d = compare(a, b);
+    return d.mean <= noise && d.farOff == 0;
+}
+
+// Writes `picture` unless the file already holds one that looks the same, so that a rewrite changes files only
+// where what players see changed.
+inline bool rewrite(const Picture& picture, const std::string& path) {
+    Picture kept;
+    if (loadPicture(path, kept) && looksTheSame(picture, kept, 0.05)) return true;
+    return savePicture(picture, path);
+}
+
 }  // namespace brktest

@@ -120,8 +120,16 @@ public:
         director->mainLoop(0.f);
         director->setRenderBackend(previous);
         if (std::getenv("BRK_UPDATE_PICTURES") && screen().width == 1080 && screen().height == 1920) {
+            // The docs' picture is rewritten when it looks different, scaled down as the tests compare.
             const std::string docs = std::string(BRK_SOURCE_DIR) + "/docs/screenshots/" + flowName() + ".jpg";
-            EXPECT_TRUE(picture.saveToFile(docs)) << docs;
+            eng::Image kept;
+            const bool same = eng::imagecodec::decodeFile(docs, kept) &&
+                              brktest::looksTheSame(brktest::scaleDown(picture.copyPixels(), 1080, 1920),
+                                                    brktest::scaleDown(kept.rgba, kept.width, kept.height), 0.5);
+            std::printf("docs %s: %s\n", flowName().c_str(), same ? "kept" : "rewritten");
+            if (!same) {
+                EXPECT_TRUE(picture.saveToFile(docs)) << docs;
+            }
         }
         return picture.copyPixels();
     }
@@ -185,7 +193,7 @@ TEST_P(ScreenPictures, MatchesTheReferenceOfItsShape) {
     const std::string reference =
         std::string(BRK_SOURCE_DIR) + "/tests/game/screens/pictures/" + flowName() + "-" + s.shape + ".png";
     if (std::getenv("BRK_UPDATE_PICTURES") && s.width == 540) {
-        ASSERT_TRUE(brktest::savePicture(small, reference)) << reference;
+        ASSERT_TRUE(brktest::rewrite(small, reference)) << reference;
         return;
     }
     brktest::Picture expected;
