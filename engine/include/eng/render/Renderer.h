@@ -50,6 +50,11 @@ public:
 
     size_t getCommandCount() const { return _commands.size(); }
 
+    // Off for a frame that nobody sees (a headless run): visits still walk the tree and lay it out, but no node
+    // draws or builds commands.
+    void setDrawing(bool drawing) { _drawing = drawing; }
+    bool isDrawing() const { return _drawing; }
+
 private:
     void drawSorted(RenderBackend& backend);
     void clampTexCoords();
@@ -87,6 +92,7 @@ private:
     uint32_t _batchVertexCount = 0;
     std::vector<uint16_t> _batchIndices;
     uint32_t _batchIndexCount = 0;
+    bool _drawing = true;
 };
 
 }  // namespace eng
