@@ -86,6 +86,13 @@ public:
         auto* screen = current<BoardScreen>();
         return screen ? screen->getBoard() : nullptr;
     }
+    // The board opens once its resources are loaded, sooner when an earlier test in the process loaded them:
+    // the flow goes on from the frame it opened.
+    void openedBoard() {
+        for (int i = 0; i < 600 && !board(); ++i) wait(1.f / 60);
+        ASSERT_NE(board(), nullptr);
+        wait(1.f);
+    }
     void swipe(BRKBackend::Straight d) {
         eng::Vec2 from = centreOf(board()->getTileContainer()->getParent());
         eng::Vec2 delta = d == BRKBackend::Left    ? eng::Vec2(-150, 0)
@@ -99,8 +106,7 @@ public:
         home();
         returningPlayer();
         press(HomeScreen::Play);
-        driver->wait(1.f);
-        ASSERT_NE(board(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(openedBoard());
         for (BRKBackend::Straight d : {BRKBackend::Up, BRKBackend::Left, BRKBackend::Down, BRKBackend::Right,
                                        BRKBackend::Left, BRKBackend::Up}) {
             swipe(d);
@@ -154,7 +160,7 @@ const Flow kFlows[] = {
      [](ScreenPictures& t) {
          t.home();
          t.press(HomeScreen::Tutorial);
-         t.wait(1.f);
+         ASSERT_NO_FATAL_FAILURE(t.openedBoard());
          for (int i = 0; i < 3; ++i) t.tapAt({320, 300}), t.wait(0.3f);
          for (BRKBackend::Straight d : {BRKBackend::Right, BRKBackend::Down}) {
              t.swipe(d);
@@ -164,21 +170,21 @@ const Flow kFlows[] = {
     {"board", [](ScreenPictures& t) { t.midGame(); }},
     {"skill-preview",
      [](ScreenPictures& t) {
-         t.midGame();
+         ASSERT_NO_FATAL_FAILURE(t.midGame());
          t.tapOn(t.board()->getSkill(0));
          t.wait(0.5f);
          ASSERT_TRUE(t.board()->getPreview() && t.board()->getPreview()->isShowing());
      }},
     {"pause",
      [](ScreenPictures& t) {
-         t.midGame();
+         ASSERT_NO_FATAL_FAILURE(t.midGame());
          t.tapOn(t.board()->getPauseButton());
          t.wait(0.5f);
      }},
     // The castle falls at the end of a turn: the loss blinks, then the game-over popup.
     {"game-over",
      [](ScreenPictures& t) {
-         t.midGame();
+         ASSERT_NO_FATAL_FAILURE(t.midGame());
          t.board()->getCharacter(BRKCharacter::Castle)->setNumber(0);
          t.board()->onEndTurn(false);
          t.wait(5.5f);
