@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "PictureCompare.h"
 #include "TempWritableFolder.h"
 #include "eng/base/AutoreleasePool.h"
 #include "eng/scene/Texture2D.h"
@@ -87,6 +88,22 @@ TEST(Program, ABareScreenshotNameGoesIntoTheBuildScreenshotsFolder) {
     EXPECT_TRUE(fs::exists(expected)) << r.out;
     EXPECT_NE(r.out.find(expected), std::string::npos) << "the path written is told: " << r.out;
     fs::remove(expected);
+}
+
+// A screenshot's frames wait for the game's loading as a script's do, so both show the same board.
+TEST(Program, ABoardScreenshotShowsTheBoardAScriptShowsAfterAsManyFrames) {
+    brktest::TempFolder folder("brk-program");
+    folder.write("board.txt", "wait 1\nshot board.png\n");
+    const std::string common = " --board --size 540x960 --offline --seed 3 --writable '" + folder.path();
+    Outcome shot = run("--screenshot '" + folder.path() + "/screenshot.png'" + common + "/a'");
+    ASSERT_EQ(shot.status, 0) << shot.out;
+    Outcome script = run("--script '" + folder.path() + "/board.txt' --shots '" + folder.path() + "'" + common + "/b'");
+    ASSERT_EQ(script.status, 0) << script.out;
+    brktest::Picture screenshot, scripted;
+    ASSERT_TRUE(brktest::loadPicture(folder.path() + "/screenshot.png", screenshot));
+    ASSERT_TRUE(brktest::loadPicture(folder.path() + "/board.png", scripted));
+    brktest::PictureDifference d = brktest::compare(screenshot, scripted);
+    EXPECT_LT(d.mean, 0.5) << "far off " << 100 * d.farOff << "%";
 }
 
 TEST(Program, AScriptPlaysTheGameAndPrintsItsStateLines) {
