@@ -5,14 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "DesktopPlugins.h"
+#include "LeaderboardOverlay.h"
+#include "ShareToast.h"
 #include "ShellFixture.h"
 #include "eng/base/FileUtils.h"
 #include "eng/plugins/FolderShare.h"
 #include "eng/plugins/LocalLeaderboard.h"
-#include "services/DesktopPlugins.h"
 #include "services/NvManager.h"
-#include "ui/LeaderboardOverlay.h"
-#include "ui/ShareToast.h"
 #include "widgets/NvButton.h"
 #include "widgets/NvLabel.h"
 

@@ -1,10 +1,10 @@
-#include "services/DesktopPlugins.h"
+#include "DesktopPlugins.h"
 
+#include "LeaderboardOverlay.h"
+#include "ShareToast.h"
 #include "eng/plugins/LocalLeaderboard.h"
 #include "services/NvManager.h"
-#include "ui/LeaderboardOverlay.h"
 #include "ui/NvScreen.h"
-#include "ui/ShareToast.h"
 
 DesktopPlugins::~DesktopPlugins() { detach(); }
 
