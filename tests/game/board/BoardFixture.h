@@ -34,6 +34,8 @@ inline std::string writableFolder() {
         const std::string& path = brktest::processWritableFolder("brk-board");
         // No device: the null backend keeps every started sound until it is stopped.
         setenv("SDL_AUDIODRIVER", "brk-no-such-driver", 1);
+        // Shared pictures stay in the test's folder, not the user's.
+        setenv("XDG_PICTURES_DIR", (path + "Pictures").c_str(), 1);
         return path;
     }();
     return folder;
