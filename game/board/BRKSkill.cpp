@@ -125,7 +125,8 @@ void BRKSkill::updateRemain() {
 void BRKSkill::applied() {
     --_remain;
     ++_count;
-    updateRemain();
+    // The gold was paid before this use was counted: the dimmed state follows the uses and price now in force.
+    updateState(false);
 }
 
 void BRKSkill::playUnlock() {
