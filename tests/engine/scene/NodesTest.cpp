@@ -178,6 +178,13 @@ TEST(Label, TextLargerThanATextureIsClippedAndStillDraws) {
              return runs;
          }(),
          120},
+        {"short lines, then the widest",
+         [] {
+             std::string lines;
+             for (int i = 0; i < 100; ++i) lines += "line\n";
+             return lines + std::string(2000, 'W');
+         }(),
+         0},
         {"20,000 lines",
          [] {
              std::string lines;
