@@ -186,8 +186,8 @@ TEST(SkeletonFormsTest, IkStretchesAndCompressesToTheTarget) {
     for (const Case& c : cases) {
         std::string text = replaced(meshJson(), R"("x": 15 })", R"("x": )" + std::to_string(c.target) + " }");
         text = replaced(text, R"({ "name": "root" })",
-                        R"({ "name": "root", "scaleX": )" + std::to_string(c.scale) +
-                            R"(, "scaleY": )" + std::to_string(c.scale) + " }");
+                        R"({ "name": "root", "scaleX": )" + std::to_string(c.scale) + R"(, "scaleY": )" +
+                            std::to_string(c.scale) + " }");
         text = replaced(text, R"("bones": [ "a", "b" ], "target": "t")",
                         std::string(R"("bones": )") + c.bones + R"(, "target": "t")" + c.flags);
         std::string error;
@@ -213,13 +213,14 @@ TEST(SkeletonFormsTest, IkMixTurnsTheShortWayBetweenRotationsMoreThanAHalfTurnAp
     const float pi = 3.14159265f;
     for (auto [own, towards] : {std::pair{170.f, -170.f}, std::pair{-170.f, 170.f}, std::pair{10.f, 60.f}}) {
         const float tx = 15.f * std::cos(towards * pi / 180.f), ty = 15.f * std::sin(towards * pi / 180.f);
-        std::string text = replaced(meshJson(), R"({ "name": "a", "parent": "root", "length": 10 })",
-                                    R"({ "name": "a", "parent": "root", "length": 10, "rotation": )" +
-                                        std::to_string(own) + " }");
+        std::string text =
+            replaced(meshJson(), R"({ "name": "a", "parent": "root", "length": 10 })",
+                     R"({ "name": "a", "parent": "root", "length": 10, "rotation": )" + std::to_string(own) + " }");
         text = replaced(text, R"({ "name": "t", "parent": "root", "x": 15 })",
                         R"({ "name": "t", "parent": "root", "x": )" + std::to_string(tx) + R"(, "y": )" +
                             std::to_string(ty) + " }");
-        text = replaced(text, R"("bones": [ "a", "b" ], "target": "t")", R"("bones": [ "a" ], "target": "t", "mix": 0.5)");
+        text =
+            replaced(text, R"("bones": [ "a", "b" ], "target": "t")", R"("bones": [ "a" ], "target": "t", "mix": 0.5)");
         std::string error;
         RefPtr<SkeletonData> data = read(text, &error);
         ASSERT_TRUE(data) << error;
@@ -275,6 +276,40 @@ trim
         EXPECT_NEAR(trimmed->getUVs()[i].x, expected[i].x, 1e-6f) << i;
         EXPECT_NEAR(trimmed->getUVs()[i].y, expected[i].y, 1e-6f) << i;
     }
+}
+
+// Deform keys on a weighted mesh offset each bone's influence on a vertex; a linked mesh made with "deform":
+// false keeps none of its parent's keys.
+TEST(SkeletonFormsTest, DeformKeysOffsetEachInfluenceAndALinkedMeshMayRefuseThem) {
+    std::string text = replaced(meshJson(), R"("animations": { "go": {)",
+                                R"("animations": { "flex": { "deform": { "default": { "w": { "w": [
+        { "time": 0, "offset": 2, "vertices": [ 2, 0, 4, 0 ] } ] } } } }, "go": {)");
+    text = replaced(text, R"("l": { "type": "linkedmesh", "path": "red/body", "parent": "m" })",
+                    R"("l": { "type": "linkedmesh", "path": "red/body", "parent": "m", "deform": false })");
+    std::string error;
+    RefPtr<SkeletonData> data = read(text, &error);
+    ASSERT_TRUE(data) << error;
+    Skeleton skeleton(data);
+    AnimationState state(data);
+    play(state, skeleton, "flex", 0.f);
+    skeleton.getIkConstraints()[0].mix = 0.f;
+    skeleton.updateWorldTransform();
+    // Vertex 1: half on a at (10 + 2, 1), half on b at (0 + 4, 1) in b's space, which is (14, 1).
+    std::vector<Vec2> out(4);
+    mesh(*data, 1, "w")->computeWorldVertices(skeleton, skeleton.getSlots()[1], out.data());
+    EXPECT_NEAR(out[1].x, 13.f, 1e-4f);
+    EXPECT_NEAR(out[1].y, 1.f, 1e-4f);
+    EXPECT_NEAR(out[2].x, 20.f, 1e-4f) << "a vertex no key names stays";
+
+    const MeshAttachment* refusing = mesh(*data, 0, "l");
+    ASSERT_NE(refusing, nullptr);
+    EXPECT_NE(refusing->getDeformSource(), mesh(*data, 0, "m"));
+    skeleton.setAttachment(0, "l");
+    play(state, skeleton, "go", 0.5f);
+    EXPECT_TRUE(skeleton.getSlots()[0].deform.empty()) << "the parent's keys do not reach it";
+    skeleton.setAttachment(0, "m");
+    play(state, skeleton, "go", 0.5f);
+    EXPECT_EQ(skeleton.getSlots()[0].deform.size(), 6u);
 }
 
 // A transform constraint pulls its bone's skeleton-space rotation, position and scale towards the target's by
