@@ -1,5 +1,5 @@
 // The note a screen shows when a share has been written: a hint near the top of the screen saying where the
-// screenshot and its text went (or why the share failed), hidden again after kSeconds. One per screen, reused.
+// screenshot went (or why the share failed), hidden again after kSeconds. One per screen, reused.
 // Main thread only.
 #pragma once
 

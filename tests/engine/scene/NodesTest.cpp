@@ -178,6 +178,13 @@ TEST(Label, TextLargerThanATextureIsClippedAndStillDraws) {
              return runs;
          }(),
          120},
+        {"short lines, then the widest",
+         [] {
+             std::string lines;
+             for (int i = 0; i < 100; ++i) lines += "line\n";
+             return lines + std::string(2000, 'W');
+         }(),
+         0},
         {"20,000 lines",
          [] {
              std::string lines;
@@ -248,7 +255,7 @@ TEST(Label, SystemFontNamesGoThroughTheAliasTable) {
 TEST(Label, BitmapFontLaysOutGlyphsFromItsPage) {
     std::string folder = rendertest::tempDir() + "fnt/";
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(std::string(BRK_SOURCE_DIR) + "/tests/engine/render/fixtures/digits.fnt",
+    std::filesystem::copy_file(std::string(BRK_SOURCE_DIR) + "/tests/engine/scene/fixtures/digits.fnt",
                                folder + "digits.fnt", std::filesystem::copy_options::overwrite_existing);
     // "1" is red, "2" is green on the page.
     SDL_Surface* page = SDL_CreateRGBSurfaceWithFormat(0, 64, 16, 32, SDL_PIXELFORMAT_RGBA32);
@@ -286,7 +293,7 @@ TEST(Label, BitmapFontLaysOutGlyphsFromItsPage) {
 TEST(Label, BitmapFontXmlFormReadsLikeTheTextForm) {
     rendertest::solidPng("digits.png", 64, 16, kRed);
     auto fixture = [](const char* name) {
-        std::ifstream in(std::string(BRK_SOURCE_DIR) + "/tests/engine/render/fixtures/" + name);
+        std::ifstream in(std::string(BRK_SOURCE_DIR) + "/tests/engine/scene/fixtures/" + name);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();

@@ -1,4 +1,4 @@
-#include "services/DesktopInterstitial.h"
+#include "DesktopInterstitial.h"
 
 #include "data/entry.h"
 #include "ui/MessagePopup.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "DesktopBanner.h"
+#include "DesktopInterstitial.h"
+#include "DesktopVideo.h"
 #include "ShellFixture.h"
-#include "services/DesktopBanner.h"
-#include "services/DesktopInterstitial.h"
-#include "services/DesktopVideo.h"
 #include "services/NativeBridge.h"
 #include "widgets/NvButton.h"
 #include "widgets/NvLabel.h"

@@ -1,4 +1,4 @@
-#include "ui/ShareToast.h"
+#include "ShareToast.h"
 
 #include "data/entry.h"
 #include "ui/NvScreen.h"

@@ -3,8 +3,8 @@
 // run and removed when this goes. Main thread only.
 #pragma once
 
-#include "services/DesktopBridge.h"
-#include "services/DesktopPlugins.h"
+#include "DesktopBridge.h"
+#include "DesktopPlugins.h"
 
 class DesktopPlatform {
 public:

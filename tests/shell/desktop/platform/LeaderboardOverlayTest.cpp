@@ -5,14 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "DesktopPlugins.h"
+#include "LeaderboardOverlay.h"
+#include "ShareToast.h"
 #include "ShellFixture.h"
 #include "eng/base/FileUtils.h"
 #include "eng/plugins/FolderShare.h"
 #include "eng/plugins/LocalLeaderboard.h"
-#include "services/DesktopPlugins.h"
 #include "services/NvManager.h"
-#include "ui/LeaderboardOverlay.h"
-#include "ui/ShareToast.h"
 #include "widgets/NvButton.h"
 #include "widgets/NvLabel.h"
 
@@ -105,7 +105,7 @@ TEST_F(LeaderboardOverlayTest, AnEmptyBoardAndAnOfflineServiceSaySo) {
 TEST_F(LeaderboardOverlayTest, TheManagersShowLeaderboardOpensTheOverlayAndSharesRaiseTheToast) {
     auto board = std::make_unique<eng::LocalLeaderboard>(writeBoard(), "Player 19");
     eng::LocalLeaderboard* local = board.get();
-    auto share = std::make_unique<eng::FolderShare>(folder + eng::FolderShare::kFolderName);
+    auto share = std::make_unique<eng::FolderShare>(folder + "Pictures");
     NvManager::Services services;
     services.leaderboard = std::move(board);
     services.share = std::move(share);
@@ -131,13 +131,12 @@ TEST_F(LeaderboardOverlayTest, TheManagersShowLeaderboardOpensTheOverlayAndShare
     std::string picture = folder + "shot.png";
     ASSERT_TRUE(backend.saveToFile(picture));
     nv->share("Brick Rampart", "My castle stood", "https://example.org/brk", picture, 1);
-    std::string shared = folder + "shared/";
-    EXPECT_TRUE(std::filesystem::exists(shared + "share-1.txt"));
-    EXPECT_TRUE(std::filesystem::exists(shared + "share-1.png"));
+    const std::string saved = folder + "Pictures/brick-rampart-1.png";
+    EXPECT_TRUE(std::filesystem::exists(saved));
     auto* toast = dynamic_cast<ShareToast*>(game->getChildByName(ShareToast::kName));
     ASSERT_NE(toast, nullptr);
     EXPECT_TRUE(toast->isVisible());
-    EXPECT_EQ(toast->getLabel()->getString(), "Shared! Saved as shared/share-1.txt");
+    EXPECT_EQ(toast->getLabel()->getString(), "Screenshot saved to " + saved);
     EXPECT_GT(toast->getPositionY(), 480) << "near the top, clear of the hints";
     stepSeconds(0.5f);
     ASSERT_TRUE(screenshot("shell_share_toast"));
@@ -148,6 +147,27 @@ TEST_F(LeaderboardOverlayTest, TheManagersShowLeaderboardOpensTheOverlayAndShare
     EXPECT_TRUE(toast->isVisible());
     EXPECT_EQ(toast->getLabel()->getString(), "Sharing failed: the picture cannot be read");
     EXPECT_EQ(game->getChildByName(ShareToast::kName), toast) << "one toast per screen, reused";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShareToastText, NamesWhereThePictureWentWithTheHomeFolderAsATilde) {
+    const char* old = getenv("HOME");
+    const std::string kept = old ? old : "";
+    setenv("HOME", "/home/ann", 1);
+    using State = eng::ShareListener::State;
+    EXPECT_EQ(DesktopPlugins::toastText(State::Shared, "/home/ann/Pictures/brick-rampart-2.png"),
+              "Screenshot saved to ~/Pictures/brick-rampart-2.png");
+    EXPECT_EQ(DesktopPlugins::toastText(State::Shared, "/home/anna/brick-rampart-1.png"),
+              "Screenshot saved to /home/anna/brick-rampart-1.png");
+    EXPECT_EQ(DesktopPlugins::toastText(State::Shared, "/srv/shots/brick-rampart-1.png"),
+              "Screenshot saved to /srv/shots/brick-rampart-1.png");
+    EXPECT_EQ(DesktopPlugins::toastText(State::Failed, "the picture cannot be read"),
+              "Sharing failed: the picture cannot be read");
+    EXPECT_EQ(DesktopPlugins::toastText(State::Cancelled, ""), "");
+    old ? setenv("HOME", kept.c_str(), 1) : unsetenv("HOME");
 }
 
 }  // namespace

@@ -231,6 +231,9 @@ TEST(ImageCodec, OnlyKnownFormatsWithinAPhonesLimitsAreDecodedWithoutAllocatingF
         {"PNG too wide", pngClaiming(4097, 1), false},
         {"PNG too high", pngClaiming(1, 4097), false},
         {"PNG over 16 Mi pixels", pngClaiming(4096, 4097), false},
+        {"PNG 1024 x 16384, within the pixels but too high", pngClaiming(1024, 16384), false},
+        {"PNG 16384 x 1024, within the pixels but too wide", pngClaiming(16384, 1024), false},
+        {"JPEG 1024 x 16384", jpegClaiming(1024, 16384), false},
         {"PNG over 2^31 a side", pngClaiming(0x80000000u, 8), false},
         {"PNG of no size", pngClaiming(0, 8), false},
         {"JPEG 30000 x 30000", jpegClaiming(30000, 30000), false},
@@ -265,6 +268,20 @@ TEST(ImageCodec, OnlyKnownFormatsWithinAPhonesLimitsAreDecodedWithoutAllocatingF
         std::ofstream(path, std::ios::binary) << c.bytes;
         EXPECT_EQ(imagecodec::decodeFile(path, image), c.decodes) << c.why;
         EXPECT_LT(WatchedAllocations::largest.load(), size_t{1} << 20) << c.why;
+    }
+}
+
+TEST(ImageCodec, PicturesOfExactlyTheLargestSideDecode) {
+    for (auto [w, h] : {std::pair{4096, 2}, std::pair{2, 4096}}) {
+        const std::string path = rendertest::solidPng("side.png", w, h, {1, 2, 3, 255});
+        Image image;
+        ASSERT_TRUE(imagecodec::decodeFile(path, image)) << w << " x " << h;
+        EXPECT_EQ(image.width, w);
+        EXPECT_EQ(image.height, h);
+        int fw = 0, fh = 0;
+        EXPECT_TRUE(imagecodec::fileSize(path, fw, fh));
+        EXPECT_EQ(fw, w);
+        EXPECT_EQ(fh, h);
     }
 }
 

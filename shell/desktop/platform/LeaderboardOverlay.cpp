@@ -1,4 +1,4 @@
-#include "ui/LeaderboardOverlay.h"
+#include "LeaderboardOverlay.h"
 
 #include "data/entry.h"
 #include "eng/plugins/LocalLeaderboard.h"

@@ -1,4 +1,4 @@
-#include "services/DesktopBanner.h"
+#include "DesktopBanner.h"
 
 #include "data/entry.h"
 #include "eng/scene/LayerColor.h"

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "DesktopBridge.h"
 #include "DialogFixture.h"
 #include "eng/render/OffscreenRenderBackend.h"
 #include "eng/scene/SpriteFrameCache.h"
 #include "net/NvEvent.h"
 #include "screens/GameScreen.h"
-#include "services/DesktopBridge.h"
 
 // Records the program-wide events; `passOn` also lets the game screen handle them.
 class RecordingGameScreen : public GameScreen {

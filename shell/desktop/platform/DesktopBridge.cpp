@@ -1,16 +1,16 @@
-#include "services/DesktopBridge.h"
+#include "DesktopBridge.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
+#include "DesktopBanner.h"
+#include "DesktopInterstitial.h"
+#include "DesktopVideo.h"
 #include "data/Obj.h"
 #include "data/entry.h"
 #include "eng/base/Director.h"
 #include "eng/base/Scheduler.h"
-#include "services/DesktopBanner.h"
-#include "services/DesktopInterstitial.h"
-#include "services/DesktopVideo.h"
 #include "ui/NvScreen.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "services/DesktopVideo.h"
+#include "DesktopVideo.h"
 
 #include <cmath>
 

@@ -1,10 +1,13 @@
-#include "services/DesktopPlugins.h"
+#include "DesktopPlugins.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "LeaderboardOverlay.h"
+#include "ShareToast.h"
 #include "eng/plugins/LocalLeaderboard.h"
 #include "services/NvManager.h"
-#include "ui/LeaderboardOverlay.h"
 #include "ui/NvScreen.h"
-#include "ui/ShareToast.h"
 
 DesktopPlugins::~DesktopPlugins() { detach(); }
 
@@ -33,9 +36,13 @@ void DesktopPlugins::onShareState(State state, const std::string& message) {
 std::string DesktopPlugins::toastText(State state, const std::string& message) {
     switch (state) {
         case State::Shared: {
-            // The share service reports the text file it wrote; the screenshot lies beside it under the same name.
-            std::string file = message.substr(message.find_last_of('/') + 1);
-            return "Shared! Saved as shared/" + file;
+            // The share service reports the picture it saved; the home folder reads as "~".
+            const char* home = std::getenv("HOME");
+            std::string where = message;
+            const size_t length = home ? std::strlen(home) : 0;
+            if (length > 1 && where.compare(0, length, home) == 0 && where.size() > length && where[length] == '/')
+                where = "~" + where.substr(length);
+            return "Screenshot saved to " + where;
         }
         case State::Failed:
             return "Sharing failed: " + message;

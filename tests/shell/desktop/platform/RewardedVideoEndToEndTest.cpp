@@ -5,13 +5,13 @@
 #include <functional>
 #include <thread>
 
+#include "DesktopVideo.h"
 #include "PumpUntil.h"
 #include "SharedDevServer.h"
 #include "ShellFixture.h"
 #include "eng/base/UserDefault.h"
 #include "eng/net/HttpClient.h"
 #include "services/ConfigManager.h"
-#include "services/DesktopVideo.h"
 #include "services/NvManager.h"
 #include "ui/MessagePopup.h"
 #include "widgets/NvLabel.h"
