@@ -12,6 +12,7 @@
 #include "eng/scene/RenderTexture.h"
 #include "eng/scene/Scale9Sprite.h"
 #include "eng/scene/Sprite.h"
+#include "render/TextRasterizer.h"
 #include "scene/BitmapFont.h"
 
 using namespace eng;
@@ -230,6 +231,20 @@ TEST(Label, DimensionsAndAlignmentPlaceTheText) {
     label->enableBold();
     label->enableItalics();
     EXPECT_GE(label->getContentSize().width, narrow);
+}
+
+// Labels in many sizes keep a bounded number of fonts (each an open file) and still draw in every size.
+TEST(Label, OpenFontsStayBoundedAcrossManySizes) {
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    float previous = 0.f;
+    for (int size = 8; size < 72; ++size) {
+        Label* label = Label::createWithTTF("Wide", font, static_cast<float>(size));
+        EXPECT_GT(label->getContentSize().width, previous) << size;
+        previous = label->getContentSize().width;
+        EXPECT_LE(textraster::openFontCount(), 24u);
+    }
+    Label* again = Label::createWithTTF("Wide", font, 8.f);
+    EXPECT_GT(again->getContentSize().width, 0.f) << "a closed size opens again";
 }
 
 TEST(Label, SystemFontNamesGoThroughTheAliasTable) {

@@ -178,6 +178,15 @@ std::string bmpClaiming(int32_t w, int32_t h) {
     return bmp + std::string(16, '\x7f');
 }
 
+// The small PNG with the length of its chunk `type` set to `length` (the checksum left as it was).
+std::string pngWithChunkLength(const char* type, uint32_t length) {
+    std::string png = pngClaiming(16, 8);
+    size_t at = png.find(type);
+    if (at == std::string::npos || at < 4) return {};
+    putBe(png, at - 4, length, 4);
+    return png;
+}
+
 // A lossless WebP header claiming w x h (at most 16384 a side), over bytes that are no picture.
 std::string webpHeaderClaiming(uint32_t w, uint32_t h) {
     std::string chunk = "\x2f";
@@ -236,6 +245,10 @@ TEST(ImageCodec, OnlyKnownFormatsWithinAPhonesLimitsAreDecodedWithoutAllocatingF
         {"JPEG 1024 x 16384", jpegClaiming(1024, 16384), false},
         {"PNG over 2^31 a side", pngClaiming(0x80000000u, 8), false},
         {"PNG of no size", pngClaiming(0, 8), false},
+        {"PNG whose IDAT claims 1.9 GB", pngWithChunkLength("IDAT", 1900000000u), false},
+        {"PNG whose IDAT claims over 2^31", pngWithChunkLength("IDAT", 0xFFFFFFF0u), false},
+        {"PNG whose IEND claims a byte that is not there", pngWithChunkLength("IEND", 1), false},
+        {"PNG cut inside its IDAT", pngClaiming(16, 8).substr(0, pngClaiming(16, 8).find("IDAT") + 12), false},
         {"JPEG 30000 x 30000", jpegClaiming(30000, 30000), false},
         {"JPEG too wide", jpegClaiming(4100, 8), false},
         {"small WebP", webp16x8(), true},
