@@ -216,9 +216,20 @@ void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& transfor
             for (uint32_t i = 0; i < indexCount; ++i) room.indices[i] = static_cast<uint16_t>(room.base + indices[i]);
             return;
         }
-        // What is left inside the mask is drawn in place of the slot's vertices.
+        // What is left inside the mask is drawn in place of the slot's vertices; only a slot across the mask's
+        // edge is cut.
         _vertices.resize(vertexCount);
         fill(_vertices.data());
+        SkeletonClipper::Cover cover = _clipper.cover(_vertices.data(), vertexCount);
+        if (cover == SkeletonClipper::Cover::Outside) return;
+        if (cover == SkeletonClipper::Cover::Inside) {
+            Renderer::TriangleRoom room =
+                renderer->appendTriangles(getGlobalZOrder(), texture, blend, vertexCount, indexCount);
+            if (!room.vertices) return;
+            std::copy(_vertices.begin(), _vertices.begin() + vertexCount, room.vertices);
+            for (uint32_t i = 0; i < indexCount; ++i) room.indices[i] = static_cast<uint16_t>(room.base + indices[i]);
+            return;
+        }
         _clipper.clip(_vertices.data(), indices, indexCount);
         const std::vector<Vertex>& kept = _clipper.getVertices();
         const std::vector<uint16_t>& keptIndices = _clipper.getIndices();

@@ -387,6 +387,51 @@ TEST(SkeletonFormsTest, ClipperKeepsTheInsideWithItsTextureCoordinates) {
     EXPECT_TRUE(clipper.getIndices().empty());
 }
 
+// What each triangle keeps against a convex square and a concave L (the square less its top-right quarter): whole,
+// nothing, or a cut; the area kept is the overlap either way.
+TEST(SkeletonFormsTest, ClipperKeepsWholeTrianglesInsideAndDropsThoseOutside) {
+    const Vec2 square[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const Vec2 ell[] = {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}};
+    struct Case {
+        const char* why;
+        const Vec2* polygon;
+        size_t corners;
+        Vec2 a, b, c;
+        enum { Whole, Nothing, Cut } kept;
+        float area;
+    };
+    const Case cases[] = {
+        {"inside the square", square, 4, {1, 1}, {4, 1}, {1, 4}, Case::Whole, 4.5f},
+        {"outside its bounds", square, 4, {20, 20}, {24, 20}, {20, 24}, Case::Nothing, 0.f},
+        {"across its edge", square, 4, {8, 1}, {12, 1}, {8, 5}, Case::Cut, 6.f},  // the part left of x = 10
+        {"in the L's notch", ell, 6, {6, 6}, {9, 6}, {6, 9}, Case::Nothing, 0.f},
+        {"inside the L", ell, 6, {1, 1}, {4, 1}, {1, 4}, Case::Cut, 4.5f},  // concave: cut along its pieces
+    };
+    SkeletonClipper clipper;
+    const Color4B white(255, 255, 255, 255);
+    for (const Case& c : cases) {
+        clipper.begin(c.polygon, c.corners);
+        const Vertex triangle[] = {{c.a, white, {0, 0}}, {c.b, white, {1, 0}}, {c.c, white, {0, 1}}};
+        const uint16_t indices[] = {0, 1, 2};
+        clipper.clip(triangle, indices, 3);
+        float area = 0.f;
+        const auto& kept = clipper.getVertices();
+        for (size_t t = 0; t + 2 < clipper.getIndices().size(); t += 3) {
+            const Vec2 &p = kept[clipper.getIndices()[t]].position, &q = kept[clipper.getIndices()[t + 1]].position,
+                       &r = kept[clipper.getIndices()[t + 2]].position;
+            area += std::fabs((q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x)) / 2.f;
+        }
+        EXPECT_NEAR(area, c.area, 1e-4f) << c.why;
+        if (c.kept == Case::Whole) {
+            ASSERT_EQ(kept.size(), 3u) << c.why;
+            EXPECT_EQ(kept[1].position, c.b) << c.why;
+            EXPECT_EQ(kept[2].texCoord, Vec2(0, 1)) << c.why;
+        }
+        EXPECT_EQ(kept.empty(), c.kept == Case::Nothing) << c.why;
+        clipper.end();
+    }
+}
+
 TEST(SkeletonFormsTest, IllFormedMeshesConstraintsAndKeysGiveNoData) {
     const std::string good = meshJson();
     ASSERT_TRUE(read(good));
