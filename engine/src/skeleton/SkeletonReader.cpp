@@ -370,8 +370,8 @@ bool SkeletonReader::readTransforms(const Value& constraints) {
         t.offsetScaleX = number(map, "scaleX", 0.f);
         t.offsetScaleY = number(map, "scaleY", 0.f);
         t.offsetShearY = number(map, "shearY", 0.f);
-        t.skeletonSpace = !boolean(map, "local", false) && !boolean(map, "relative", false);
-        if (!t.skeletonSpace) notDrawn("transform constraints in local or relative mode");
+        t.local = boolean(map, "local", false);
+        t.relative = boolean(map, "relative", false);
         if (!_error.empty()) return false;
         _data.transformConstraints.push_back(t);
     }

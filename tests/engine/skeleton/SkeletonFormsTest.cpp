@@ -238,10 +238,54 @@ TEST(SkeletonFormsTest, TransformConstraintsPullTowardsTheTarget) {
     play(state, skeleton, "go", 0.5f);
     EXPECT_NEAR(skeleton.getBones()[1]->getWorldRotationX(), 45.f, 1e-3f);
     EXPECT_NEAR(skeleton.getBones()[1]->getWorldX(), 0.f, 1e-3f);
+}
 
-    std::vector<std::string> notDrawn;
-    ASSERT_TRUE(read(file(R"("local":true)"), nullptr, &notDrawn));
-    EXPECT_EQ(notDrawn, std::vector<std::string>{"transform constraints in local or relative mode"});
+// The same pulls in the other three modes: by the target's skeleton-space values (relative), towards its local pose
+// (local), and by its local pose (local and relative). The bone sits under a parent turned 90 degrees, so local and
+// skeleton space differ.
+TEST(SkeletonFormsTest, TransformConstraintsInEveryMode) {
+    auto file = [](const std::string& keys) {
+        return R"({"bones":[{"name":"root"},{"name":"p","parent":"root","rotation":90},
+                   {"name":"a","parent":"p","x":2,"rotation":30,"scaleX":1.5},{"name":"c","parent":"a","x":5},
+                   {"name":"t","parent":"root","x":10,"y":4,"rotation":90,"scaleX":2}],
+                   "transform":[{"name":"k","bones":["a"],"target":"t",)" +
+               keys + "}]}";
+    };
+    const char* onlyRotate = R"("mixX":0,"mixScaleX":0,"mixShearY":0)";
+    const char* onlyMove = R"("mixRotate":0,"mixScaleX":0,"mixShearY":0)";
+    const char* onlyScale = R"("mixRotate":0,"mixX":0,"mixShearY":0)";
+    struct Case {
+        std::string keys;
+        float rotation, x, y, scaleX;  // the bone's, in skeleton space; unconstrained: 120, (0, 2), 1.5
+    };
+    const Case cases[] = {
+        {std::string(onlyRotate) + R"(,"relative":true)", -150, 0, 2, 1.5f},
+        {std::string(onlyMove) + R"(,"relative":true)", 120, 10, 6, 1.5f},
+        {std::string(onlyScale) + R"(,"relative":true)", 120, 0, 2, 3},
+        {std::string(onlyRotate) + R"(,"mixRotate":0.5,"local":true)", 150, 0, 2, 1.5f},
+        {std::string(onlyMove) + R"(,"local":true)", 120, -4, 10, 1.5f},
+        {std::string(onlyScale) + R"(,"local":true,"scaleX":0.5)", 120, 0, 2, 2.5f},
+        {std::string(onlyRotate) + R"(,"local":true,"relative":true)", -150, 0, 2, 1.5f},
+        {std::string(onlyMove) + R"(,"local":true,"relative":true)", 120, -4, 12, 1.5f},
+        {std::string(onlyScale) + R"(,"local":true,"relative":true)", 120, 0, 2, 3},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        std::vector<std::string> notDrawn;
+        RefPtr<SkeletonData> data = read(file(c.keys), &error, &notDrawn);
+        ASSERT_TRUE(data) << error;
+        EXPECT_TRUE(notDrawn.empty()) << c.keys;
+        Skeleton skeleton(data);
+        skeleton.updateWorldTransform();
+        const Bone& a = *skeleton.getBones()[2];
+        EXPECT_NEAR(a.getWorldRotationX(), c.rotation, 1e-3f) << c.keys;
+        EXPECT_NEAR(a.getWorldX(), c.x, 1e-3f) << c.keys;
+        EXPECT_NEAR(a.getWorldY(), c.y, 1e-3f) << c.keys;
+        EXPECT_NEAR(a.getWorldScaleX(), c.scaleX, 1e-3f) << c.keys;
+        Vec2 child = a.localToWorld({5.f, 0.f});
+        EXPECT_NEAR(skeleton.getBones()[3]->getWorldX(), child.x, 1e-3f) << c.keys;
+        EXPECT_NEAR(skeleton.getBones()[3]->getWorldY(), child.y, 1e-3f) << c.keys;
+    }
 }
 
 // A child at (10, 0) of a parent turned 90 degrees and scaled 2 x 3 (or -2 x 3, reflected) takes what its mode says

@@ -53,7 +53,8 @@ struct IkConstraintData {
     bool uniform = false;   // shrinking and growing scale both axes
 };
 
-// Moves bones towards a target bone's skeleton-space rotation, position, scale and shear, each by its own mix.
+// Moves bones towards a target bone's rotation, position, scale and shear, each by its own mix: in skeleton space or
+// in the bones' local poses, to the target's values (absolute) or by them (relative).
 struct TransformConstraintData {
     std::string name;
     int order = 0;
@@ -62,7 +63,7 @@ struct TransformConstraintData {
     float mixRotate = 1.f, mixX = 1.f, mixY = 1.f, mixScaleX = 1.f, mixScaleY = 1.f, mixShearY = 1.f;
     float offsetRotation = 0.f, offsetX = 0.f, offsetY = 0.f, offsetScaleX = 0.f, offsetScaleY = 0.f,
           offsetShearY = 0.f;
-    bool skeletonSpace = true;  // false: local or relative, which is not posed
+    bool local = false, relative = false;
 };
 
 struct EventData {
