@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Targets.h"
 #include "eng/render/RenderBackend.h"
 #include "eng/render/Renderer.h"
 #include "eng/scene/Node.h"
@@ -201,6 +202,8 @@ void BM_MeshSkeletons(benchmark::State& state) {
     const double posed =
         static_cast<double>(loops[0].uvs.size()) * kSkeletons * static_cast<double>(state.iterations());
     state.counters["ns_per_vertex"] = engineTime * 1e9 / posed;
+    state.counters["engine_us"] = engineTime * 1e6 / static_cast<double>(state.iterations());
+    state.counters["loop_us"] = loopTime * 1e6 / static_cast<double>(state.iterations());
     state.counters["draw_calls"] = backend.getDrawCalls();
     state.counters["vertices"] = backend.getVerticesDrawn();
 }
@@ -209,4 +212,16 @@ void BM_MeshSkeletons(benchmark::State& state) {
 
 BENCHMARK(BM_MeshSkeletons)->ArgName("clipped")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchtarget::run(argc, argv, [](const MedianReporter& r) {
+        const char* plain = "BM_MeshSkeletons/clipped:0";
+        const char* clipped = "BM_MeshSkeletons/clipped:1";
+        if (!r.counters.count(plain) || !r.counters.count(clipped)) return;
+        benchtarget::show("50 mesh skeletons (us a frame); floor: the same bones and vertices in a flat loop",
+                          r.counter(plain, "engine_us"), r.counter(plain, "loop_us"));
+        benchtarget::show("The same, each masked by a clipping square; floor: the same unclipped flat loop",
+                          r.counter(clipped, "engine_us"), r.counter(clipped, "loop_us"));
+        benchtarget::print("Draw calls a frame of the 50 skeletons", r.counter(plain, "draw_calls"), 0,
+                           benchtarget::On::Ours, "<=", 1);
+    });
+}

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "PumpUntil.h"
 #include "RenderFixture.h"
 #include "eng/base/MainThreadQueue.h"
 #include "eng/scene/TextureCache.h"
@@ -17,15 +18,9 @@ using namespace eng;
 
 namespace {
 
-// Drains the main-thread queue until `done` holds or five seconds pass (the worker decodes meanwhile).
-template <typename Pred>
-bool drainUntil(Pred done) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done() && std::chrono::steady_clock::now() < limit) {
-        MainThreadQueue::getInstance()->drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
+// Drains the main-thread queue until `done` holds (the worker decodes meanwhile).
+bool drainUntil(const std::function<bool()>& done) {
+    return brktest::pumpUntil(done, [] { MainThreadQueue::getInstance()->drain(); });
 }
 
 TEST(TextureCache, AsyncLoadsCompleteOnTheMainThreadInRequestOrder) {
