@@ -144,12 +144,17 @@ bool SkeletonClipper::keep(const Vertex& v0, const Vertex& v1, const Vertex& v2,
     if (_polygon.size() < 3) return true;
     if (_vertices.size() + _polygon.size() > std::numeric_limits<uint16_t>::max()) return false;
     auto first = static_cast<uint16_t>(_vertices.size());
+    // Rounding may carry a cut point's coordinates a hair outside the triangle's own: they are held within them.
+    const Vec2 &t0 = v0.texCoord, &t1 = v1.texCoord, &t2 = v2.texCoord;
+    const Vec2 low(std::min({t0.x, t1.x, t2.x}), std::min({t0.y, t1.y, t2.y}));
+    const Vec2 high(std::max({t0.x, t1.x, t2.x}), std::max({t0.y, t1.y, t2.y}));
     for (const Vec2& p : _polygon) {
         // Barycentric weights in the source triangle carry its texture coordinates.
         float w1 = cross(v0.position, p, v2.position) / det;
         float w2 = cross(v0.position, v1.position, p) / det;
         float w0 = 1.f - w1 - w2;
-        _vertices.push_back({p, v0.color, v0.texCoord * w0 + v1.texCoord * w1 + v2.texCoord * w2});
+        Vec2 t = t0 * w0 + t1 * w1 + t2 * w2;
+        _vertices.push_back({p, v0.color, {std::clamp(t.x, low.x, high.x), std::clamp(t.y, low.y, high.y)}});
     }
     for (size_t i = 1; i + 1 < _polygon.size(); ++i)
         _indices.insert(_indices.end(),

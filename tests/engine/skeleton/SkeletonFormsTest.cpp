@@ -564,6 +564,9 @@ TEST(SkeletonFormsTest, ClipperKeepsWholeTrianglesInsideAndDropsThoseOutside) {
             EXPECT_EQ(kept[2].texCoord, Vec2(0, 1)) << c.why;
         }
         EXPECT_EQ(kept.empty(), c.kept == Case::Nothing) << c.why;
+        for (const Vertex& v : kept)  // never past the triangle's own coordinates, whatever the rounding
+            EXPECT_TRUE(v.texCoord.x >= 0.f && v.texCoord.y >= 0.f && v.texCoord.x + v.texCoord.y <= 1.f + 1e-6f)
+                << c.why;
         clipper.end();
     }
 }
