@@ -4,16 +4,15 @@
 #include <cmath>
 
 #include "eng/skeleton/Skeleton.h"
+#include "skeleton/Angles.h"
 
 namespace eng {
 
+using namespace angles;
+
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kDegToRad = kPi / 180.f;
 constexpr int kSamples = 16;  // straight pieces a curve is measured in
-
-float wrapPi(float radians) { return radians - 2.f * kPi * std::round(radians / (2.f * kPi)); }
 
 Vec2 bezier(const Vec2& p0, const Vec2& c1, const Vec2& c2, const Vec2& p1, float t) {
     float u = 1.f - t;
@@ -161,12 +160,7 @@ void PathConstraint::apply(const Skeleton& skeleton) {
         if (mixRotate > 0.f) {
             float direction = tangents || (dx == 0.f && dy == 0.f) ? p.angle : std::atan2(dy, dx);
             float r = wrapPi(direction - std::atan2(c, a) + _data.offsetRotation * kDegToRad) * mixRotate;
-            float cosR = std::cos(r), sinR = std::sin(r);
-            float na = cosR * a - sinR * c, nb = cosR * b - sinR * d;
-            c = sinR * a + cosR * c;
-            d = sinR * b + cosR * d;
-            a = na;
-            b = nb;
+            turn(r, a, b, c, d);
         }
         bone.setWorldTransform(a, b, c, d, x, y);
     }

@@ -2,17 +2,11 @@
 
 #include <cmath>
 
+#include "skeleton/Angles.h"
+
 namespace eng {
 
-namespace {
-
-constexpr float kPi = 3.14159265358979f;
-constexpr float kDegToRad = kPi / 180.f;
-
-float wrapPi(float radians) { return radians - 2.f * kPi * std::round(radians / (2.f * kPi)); }
-float wrap180(float degrees) { return degrees - 360.f * std::round(degrees / 360.f); }
-
-}  // namespace
+using namespace angles;
 
 void TransformConstraint::apply() {
     if (_data.local)
@@ -58,12 +52,7 @@ void TransformConstraint::applyWorldRelative() {
         float x = bone->getWorldX(), y = bone->getWorldY();
         if (mixRotate != 0.f) {
             float r = wrapPi(std::atan2(tc, ta) + _data.offsetRotation * kDegToRad) * mixRotate;
-            float cosR = std::cos(r), sinR = std::sin(r);
-            float na = cosR * a - sinR * c, nb = cosR * b - sinR * d;
-            c = sinR * a + cosR * c;
-            d = sinR * b + cosR * d;
-            a = na;
-            b = nb;
+            turn(r, a, b, c, d);
         }
         if (mixX != 0.f || mixY != 0.f) {
             Vec2 by = t.localToWorld({_data.offsetX, _data.offsetY});
@@ -100,12 +89,7 @@ void TransformConstraint::applyWorld() {
         float x = bone->getWorldX(), y = bone->getWorldY();
         if (mixRotate != 0.f) {
             float r = wrapPi(std::atan2(tc, ta) - std::atan2(c, a) + _data.offsetRotation * kDegToRad) * mixRotate;
-            float cosR = std::cos(r), sinR = std::sin(r);
-            float na = cosR * a - sinR * c, nb = cosR * b - sinR * d;
-            c = sinR * a + cosR * c;
-            d = sinR * b + cosR * d;
-            a = na;
-            b = nb;
+            turn(r, a, b, c, d);
         }
         if (mixX != 0.f || mixY != 0.f) {
             Vec2 to = t.localToWorld({_data.offsetX, _data.offsetY});
