@@ -105,8 +105,9 @@ private:
     SkeletonData& _data;
     Atlas* _atlas;
     float _scale;
-    size_t _keyBudget = size_t{16} << 20;  // floats and ints over all deform and draw-order keys
-    bool _newCurves = false;               // 4.x: bezier control points in seconds and value units, one curve per value
+    size_t _keyBudget = size_t{16} << 20;   // floats and ints over all deform and draw-order keys
+    size_t _frameBudget = size_t{1} << 16;  // sequence frames over all attachments
+    bool _newCurves = false;  // 4.x: bezier control points in seconds and value units, one curve per value
     std::string _error;
     std::set<std::string> _unsupported;
     std::vector<LinkedMesh> _linked;

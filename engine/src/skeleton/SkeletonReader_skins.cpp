@@ -74,6 +74,10 @@ bool SkeletonReader::readRegions(const Value& map, const std::string& path, std:
         if (!_error.empty()) return false;
         if (count < 1 || count > 4096 || start < 0 || start > (1 << 24) || digits < 0 || digits > 16)
             return fail("bad sequence for " + path);
+        // Every frame is looked up in the atlas: a short file could ask for millions that way.
+        if (static_cast<size_t>(count) > _frameBudget)
+            return fail("the sequences would hold more frames than the cap allows");
+        _frameBudget -= static_cast<size_t>(count);
         for (int i = 0; i < count; ++i) {
             std::string number = std::to_string(start + i);
             names.push_back(path +
