@@ -107,7 +107,8 @@ TEST(BlendParityTest, SoftwareComputesEveryPairAsTheGlRendererDoes) {
 TEST(BlendParityTest, SoftwareAndOpenGlAgreeOnEveryPair) {
     brktest::VirtualDisplay display;
     if (!display.isRunning()) GTEST_SKIP() << "no Xvfb here: the pairs are checked against the equation only";
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // X11 by name: other tests of this program ask for the dummy driver through the environment.
+    ASSERT_EQ(SDL_VideoInit("x11"), 0) << SDL_GetError();
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     SDL_Window* window = SDL_CreateWindow("blend", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -146,5 +147,6 @@ TEST(BlendParityTest, SoftwareAndOpenGlAgreeOnEveryPair) {
     SDL_DestroyTexture(target);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
+    SDL_VideoQuit();
 }
