@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "GlBlendReference.h"
 #include "RenderFixture.h"
 #include "eng/base/Log.h"
 #include "eng/scene/ParticleSystem.h"
@@ -138,7 +139,8 @@ TEST(ParticleSystem, DurationStopsEmissionAndRadialEmittersCircle) {
     EXPECT_LT(at(*b, 32, 32).r, 10);
 }
 
-// Every pair of the GL blend codes draws the embedded, unnamed picture visibly over a grey background.
+// Every pair of the GL blend codes draws the embedded, unnamed picture over a grey background: visibly, unless GL
+// itself leaves the grey as it is for that pair.
 TEST(ParticleSystem, UnnamedEmbeddedPictureDrawsWithEveryBlendPair) {
     const int codes[] = {0, 1, 0x300, 0x301, 0x302, 0x303, 0x304, 0x305, 0x306, 0x307};
     const eng::Color4B grey(128, 128, 128, 255);
@@ -154,7 +156,9 @@ TEST(ParticleSystem, UnnamedEmbeddedPictureDrawsWithEveryBlendPair) {
             RefPtr<Node> root(Node::create());
             root->addChild(system);
             auto b = rendertest::render(root, 64, 64, grey);
-            EXPECT_NE(at(*b, 32, 26), grey) << name;
+            eng::BlendFunc pair = system->getBlendFunc();
+            bool unchanged = blendref::blend(pair, {255, 0, 0, 255}, grey) == grey;
+            EXPECT_EQ(at(*b, 32, 26) == grey, unchanged) << name;
         }
     eng::log::setSink(previous);
     EXPECT_TRUE(warnings.empty()) << warnings.front();

@@ -141,14 +141,14 @@ SDL_Texture* SdlGeometry::textureFor(Texture2D* texture, bool gray) {
     return t;
 }
 
-void SdlGeometry::draw(Texture2D* texture, const BlendFunc& blend, GrayMode gray, const Vertex* vertices,
+bool SdlGeometry::draw(Texture2D* texture, const BlendFunc& blend, GrayMode gray, const Vertex* vertices,
                        uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                        const AffineTransform& view) {
-    if (_clippedAway || vertexCount == 0 || indexCount == 0) return;
+    if (_clippedAway || vertexCount == 0 || indexCount == 0) return false;
     SDL_Texture* sdlTexture = nullptr;
     if (texture) {
         sdlTexture = textureFor(texture, gray == GrayMode::On);
-        if (!sdlTexture) return;
+        if (!sdlTexture) return false;
     }
     bool premultipliedColors = blend.src == BlendFactor::One;
     _scratch.resize(vertexCount);
@@ -190,14 +190,13 @@ void SdlGeometry::draw(Texture2D* texture, const BlendFunc& blend, GrayMode gray
     const int stride = sizeof(SDL_Vertex);
     const SDL_Vertex* base = _scratch.data();
     if (split) {
-        SDL_RenderGeometryRaw(_renderer, sdlTexture, &base->position.x, stride, &base->color, stride,
-                              &base->tex_coord.x, stride, static_cast<int>(_scratch.size()), split,
-                              static_cast<int>(_splitIndices.size()), sizeof(int));
-        return;
+        return SDL_RenderGeometryRaw(_renderer, sdlTexture, &base->position.x, stride, &base->color, stride,
+                                     &base->tex_coord.x, stride, static_cast<int>(_scratch.size()), split,
+                                     static_cast<int>(_splitIndices.size()), sizeof(int)) == 0;
     }
-    SDL_RenderGeometryRaw(_renderer, sdlTexture, &base->position.x, stride, &base->color, stride, &base->tex_coord.x,
-                          stride, static_cast<int>(vertexCount), indices, static_cast<int>(indexCount),
-                          sizeof(uint16_t));
+    return SDL_RenderGeometryRaw(_renderer, sdlTexture, &base->position.x, stride, &base->color, stride,
+                                 &base->tex_coord.x, stride, static_cast<int>(vertexCount), indices,
+                                 static_cast<int>(indexCount), sizeof(uint16_t)) == 0;
 }
 
 // SDL's software renderer turns texture coordinates into whole source pixels by truncation, so 2.9999 would
