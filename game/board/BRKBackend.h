@@ -267,9 +267,9 @@ private:
     BRKEffect* _effect = nullptr;
     NvSprite* _sky = nullptr;
     NvSprite* _background = nullptr;
-    eng::Rect _backgroundRect;           // the whole picture, before the crop
+    eng::Rect _backgroundRect;  // the whole picture, before the crop
     eng::ParticleSystem* _sparkles = nullptr;
-    float _sparkleY = 0.f;               // the effect's height as a share of the shown picture
+    float _sparkleY = 0.f;  // the effect's height as a share of the shown picture
     eng::Node* _lossPicture = nullptr;
     eng::RefPtr<NvFrameCache> _tileGlyphs;   // "brk_%c.png"
     eng::RefPtr<NvFrameCache> _labelGlyphs;  // "brk2_%c.png"
@@ -278,6 +278,9 @@ private:
     // end after the board is gone.
     std::shared_ptr<std::vector<eng::RefPtr<NvLabelImage>>> _spareNumbers =
         std::make_shared<std::vector<eng::RefPtr<NvLabelImage>>>();
+    // Line-clear arrows whose flight ended, shared the same way.
+    std::shared_ptr<std::vector<eng::RefPtr<NvSprite>>> _spareArrows =
+        std::make_shared<std::vector<eng::RefPtr<NvSprite>>>();
     eng::RefPtr<NvFrameCache> _skillGlyphs;  // "brk4_%c.png"
     eng::RefPtr<NvFrameCache> _icons;
     std::vector<eng::RefPtr<eng::Node>> _raised;
