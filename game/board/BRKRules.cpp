@@ -53,7 +53,7 @@ BRKRules::Slide BRKRules::slideLine(const Tile* line, int length) {
 BRKRules::Join BRKRules::joinOf(int mainKind, const int* absorbedKinds, int count, int level, int dragonNumber) {
     Join join;
     join.big = count >= 2;
-    int multiplier = join.big ? 0 : 1, bonus = 0;
+    long long multiplier = join.big ? 0 : 1, bonus = 0;
     for (int a = 0; a < count && !join.big; ++a) {
         if (isMain(absorbedKinds[a])) continue;
         switch (BRKBlock::idOfKind(absorbedKinds[a])) {
@@ -65,7 +65,7 @@ BRKRules::Join BRKRules::joinOf(int mainKind, const int* absorbedKinds, int coun
                 bonus += dragonNumber / 10;
                 break;
             case BRKBlock::Tower:
-                bonus += level * 5;
+                bonus += towerBonus(level);
                 break;
             case BRKBlock::Crystal:
                 bonus += 1000;
@@ -78,7 +78,7 @@ BRKRules::Join BRKRules::joinOf(int mainKind, const int* absorbedKinds, int coun
                 break;
         }
     }
-    join.value = multiplier * level + bonus;
+    join.value = clampCount(multiplier * level + bonus);
     if (mainKind != kGoldKind) join.value = scaleScore(join.value);
     return join;
 }

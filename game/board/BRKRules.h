@@ -53,9 +53,9 @@ public:
     static bool hasMove(const Tile* cells, int cols, int rows);
 
     // Counts (strength, score, experience, gold) stop at the int range instead of wrapping.
-    static int addCount(int count, int delta) {
-        return static_cast<int>(std::clamp<long long>(static_cast<long long>(count) + delta, INT_MIN, INT_MAX));
-    }
+    static int clampCount(long long count) { return static_cast<int>(std::clamp<long long>(count, INT_MIN, INT_MAX)); }
+    static int addCount(int count, int delta) { return clampCount(static_cast<long long>(count) + delta); }
+
     // A skill's uses in one game: its level (0 locked, 1-3) from the king's level against its thresholds, the
     // uses left, the price of the next use (base cost x uses so far + 1) and the strength factor. The thresholds
     // are kept as d0, d1, d2 (levels), d5, d6 (low and high ratio), d3, d4 (low and high cost).
@@ -92,9 +92,14 @@ public:
     }
 
     // What a castle boost of `ratio` gives at `level`.
-    static int skillAmount(int level, float ratio) { return scaleScore(static_cast<int>(level * ratio)); }
+    static int skillAmount(int level, float ratio) {
+        const double amount = static_cast<double>(level) * ratio;
+        return scaleScore(amount >= INT_MAX ? INT_MAX : amount <= INT_MIN ? INT_MIN : static_cast<int>(amount));
+    }
+    // What a tower adds to a join at `level`, before scaling.
+    static int towerBonus(int level) { return clampCount(static_cast<long long>(level) * 5); }
     // Every count of character strength passes through this.
-    static int scaleScore(int v) { return v * 10; }
+    static int scaleScore(int v) { return clampCount(static_cast<long long>(v) * 10); }
     static int groupOf(int kind) { return static_cast<int>((BRKBlock::idOfKind(kind) >> 16) & 0xFF); }
     static bool isMain(int kind) { return ((BRKBlock::idOfKind(kind) >> 8) & 0xFF) == 0; }
 };

@@ -142,7 +142,7 @@ GameRecord Autoplay::playGame() {
     _fresh = false;
     BRKBackend* board = _game.getBoard();
     GameRecord record;
-    const float started = entry::currentTime();
+    const double started = entry::currentTime();
     const int goldAtStart = board->getGoldShown();
     _turns = 0;
     _itemKinds = 0;
@@ -179,7 +179,7 @@ GameRecord Autoplay::playGame() {
             if (!moved && d != decision.direction) moved = takeTurn(d, BoardModel::of(*board));
         if (!moved) break;
     }
-    const float ended = entry::currentTime();
+    const double ended = entry::currentTime();
     const char* loss = lossOf(board);
     if (!loss) {
         problem(_figures.faults, "a game stopped with neither loss: no swipe moves and the game goes on");
@@ -264,6 +264,12 @@ void Autoplay::writeTrace(BRKBackend::Straight d, const BoardSnapshot& before, c
     _trace << line << "}\n";
 }
 
+bool Autoplay::closeTrace() {
+    if (!_trace.is_open()) return true;
+    _trace.close();
+    return !_trace.fail();
+}
+
 int Autoplay::main(int argc, char** argv, const std::string& assets) {
     AutoplayOptions options;
     std::string error;
@@ -306,5 +312,12 @@ int Autoplay::main(int argc, char** argv, const std::string& assets) {
     if (options.json) std::fputs(report.json(figures).c_str(), stdout);
     if (!autoplay.getFirstProblem().empty())
         std::fprintf(stderr, "brick-rampart: %s\n", autoplay.getFirstProblem().c_str());
-    return figures.faults || figures.mismatches ? 1 : 0;
+    // A report or trace that did not reach its file is a failed run, not a quiet one.
+    bool written = autoplay.closeTrace();
+    if (!written) std::fprintf(stderr, "brick-rampart: cannot write the trace %s\n", options.trace.c_str());
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "brick-rampart: cannot write the report to the standard output\n");
+        written = false;
+    }
+    return figures.faults || figures.mismatches || !written ? 1 : 0;
 }

@@ -34,6 +34,8 @@ public:
     BoardPlayer* getPlayer() const { return _player.get(); }
     // The first fault or mismatch met, for the message.
     const std::string& getFirstProblem() const { return _firstProblem; }
+    // Writes out and closes the trace; false when any of it could not be written.
+    bool closeTrace();
 
 private:
     Policy::Situation situationOf(BRKBackend* board, const bool refused[]) const;

@@ -59,6 +59,7 @@ bool HeadlessGame::prepare(const std::string& assets, const std::string& writabl
     setenv("SDL_AUDIODRIVER", "brk-no-such-driver", 1);
     eng::FileUtils* files = eng::FileUtils::getInstance();
     files->setWritablePath(_folder);
+    files->removeStaleTemporaries(_folder);
     files->addSearchPath(assets, true);
     eng::FontAliases::getInstance()->loadFile(assets + "/fonts.json");
 

@@ -151,3 +151,17 @@ TEST(AutoplayRulesOnlyTest, GamesEndByALossAndASeedRepeatsThem) {
     EXPECT_GT(thinking[0].skills, 0);
     EXPECT_GT(thinking[0].goldSpent, 0);
 }
+
+// A trace that cannot be written (a full disk) fails the run instead of ending it as if all were kept.
+TEST(AutoplayTraceTest, ATraceThatCannotBeWrittenFailsTheRun) {
+    AutoplayOptions options;
+    options.games = 1;
+    options.seed = 5;
+    options.policy = "greedy";
+    options.trace = "/dev/full";
+    Autoplay autoplay(options);
+    std::string error;
+    ASSERT_TRUE(autoplay.start(BRK_ASSETS_DIR, &error)) << error;
+    autoplay.playGame();
+    EXPECT_FALSE(autoplay.closeTrace());
+}
