@@ -2,7 +2,7 @@
 // playing a looping curved animation; per frame the engine updates them (animation, bones, IK-free world
 // transforms) and builds their draw commands (visit, command list, null backend). The baseline is the same
 // work done by hand in a flat loop: bone world transforms from the same angles, then every weighted vertex
-// transformed into a vertex array. Counters: engine_over_loop (time ratio, the figure to watch), draw_calls per
+// transformed into a vertex array. Counters: engine_over_loop (time ratio, target at most 2x), draw_calls per
 // frame (one per atlas page is the target), vertices per frame.
 #include <benchmark/benchmark.h>
 
@@ -203,8 +203,9 @@ BENCHMARK(BM_MeshSkeletons)->UseManualTime()->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     return benchtarget::run(argc, argv, [](const MedianReporter& r) {
         if (!r.counters.count("BM_MeshSkeletons")) return;
-        benchtarget::show("50 mesh skeletons (us a frame); floor: the same bones and vertices in a flat loop",
-                          r.counter("BM_MeshSkeletons", "engine_us"), r.counter("BM_MeshSkeletons", "loop_us"));
+        benchtarget::print("50 mesh skeletons (us a frame); floor: the same bones and vertices in a flat loop",
+                           r.counter("BM_MeshSkeletons", "engine_us"), r.counter("BM_MeshSkeletons", "loop_us"),
+                           benchtarget::On::Ratio, "<=", 2);
         benchtarget::print("Draw calls a frame of the 50 skeletons", r.counter("BM_MeshSkeletons", "draw_calls"), 0,
                            benchtarget::On::Ours, "<=", 1);
     });
