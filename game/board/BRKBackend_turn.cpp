@@ -325,7 +325,7 @@ void BRKBackend::glow(eng::SkeletonAnimation* glow) {
 
 void BRKBackend::playNumber(eng::SkeletonAnimation* number, eng::Node* label) {
     if (!number) return;
-    number->setPosition(label->getPosition() - eng::Vec2(label->getContentSize().width / 2, 0.f));
+    number->setPosition(label->getPosition() - eng::Vec2(label->getBoundingBox().size.width / 2, 0.f));
     number->setVisible(true);
     number->setAnimation(0, "animation", false);
 }

@@ -35,6 +35,18 @@ NvLabelImage* NvLabelImage::setPattern(const std::string& pattern) {
     return this;
 }
 
+NvLabelImage* NvLabelImage::setMaxWidth(float width) {
+    _maxWidth = width;
+    fitWidth();
+    return this;
+}
+
+void NvLabelImage::fitWidth() {
+    if (_maxWidth <= 0.f) return;
+    const float width = getContentSize().width;
+    setScale(width > _maxWidth ? _maxWidth / width : 1.f);
+}
+
 std::vector<NvSprite*> NvLabelImage::getSprites(char c) const {
     std::vector<NvSprite*> images;
     for (const Character& character : _characters)
@@ -108,4 +120,5 @@ void NvLabelImage::setString(const std::string& text) {
     sortAllChildren();
     requestLayout();
     layout();
+    fitWidth();
 }

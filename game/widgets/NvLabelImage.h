@@ -24,6 +24,11 @@ public:
     virtual void setString(const std::string& text);
     virtual const std::string& getString() const { return _string; }
 
+    // A row wider than `width` is scaled down to it, keeping the anchor in place; 0 (the default) never scales.
+    // A label given a width owns its scale.
+    NvLabelImage* setMaxWidth(float width);
+    float getMaxWidth() const { return _maxWidth; }
+
     // A different pattern drops every character picture and empties the string.
     NvLabelImage* setPattern(const std::string& pattern);
     const std::string& getPattern() const { return _pattern; }
@@ -37,6 +42,7 @@ private:
     NvSprite* makeImage(char c, int z);
     // The pattern with its %c conversion replaced by `c` (and %% by %).
     std::string imageName(char c) const;
+    void fitWidth();
 
     std::string _string;
     float _spacing;
@@ -51,4 +57,5 @@ private:
     std::vector<Character> _characters;
     std::vector<Character> _pool;  // the previous map while a new string takes from it
     NvFrameCache* _frameCache = nullptr;
+    float _maxWidth = 0.f;
 };

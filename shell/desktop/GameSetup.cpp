@@ -17,7 +17,6 @@
 #include "eng/base/UserDefault.h"
 #include "eng/render/FontAliases.h"
 #include "eng/scene/Label.h"
-#include "eng/scene/SpriteFrameCache.h"
 #include "screens/BoardScreen.h"
 #include "screens/HomeScreen.h"
 #include "screens/StartScreen.h"
@@ -58,9 +57,10 @@ void scheduleAdsNotice(const std::string& text) {
 }  // namespace
 
 void followWindowSize() {
-    // The window size the current layout was made for.
+    // The window the current layout was made for.
     static eng::Size followed;
-    followed = entry::ScreenSize();
+    eng::GLView* first = eng::Director::getInstance()->getOpenGLView();
+    followed = first ? first->getFrameSize() : entry::ScreenSize();
     eng::Director::getInstance()->getScheduler()->schedule(
         [](float) {
             eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
@@ -71,18 +71,20 @@ void followWindowSize() {
             const eng::Size window = view->getFrameSize();
             if (window.width < 1 || window.height < 1) return;
             const eng::Size& laidOut = entry::ScreenSize();
-            if (home && (window.width != laidOut.width || window.height != laidOut.height)) {
+            if (home) {
+                // Home is laid out afresh for the window, also after a board that kept its layout.
+                const eng::Size fitted = GameApplication::fitScreen(window);
+                if (fitted.width == laidOut.width && fitted.height == laidOut.height) return;
                 GameApplication::applyScreenSize(window);
                 home->startTransition(HomeScreen::create());
-            } else if (board && (window.width != followed.width || window.height != followed.height)) {
-                // The board keeps the scale its nodes were made at: the design takes the window's shape at
-                // the same width and the view draws it onto the window.
-                const eng::Size design(laidOut.width, window.height * laidOut.width / window.width);
+            } else {
+                if (window.width == followed.width && window.height == followed.height) return;
+                // The board keeps the scale its nodes were made at: the design is fitted into the window at
+                // the same width, and the view shows it whole.
+                const eng::Size design = GameApplication::fitScreen(window, laidOut.width);
                 view->setDesignResolutionSize(design.width, design.height, eng::ResolutionPolicy::SHOW_ALL);
                 entry::ScreenSize() = design;
                 board->onResize();
-            } else {
-                return;
             }
             followed = window;
         },

@@ -58,8 +58,7 @@ bool readNumbers(std::istringstream& in, std::vector<float>& numbers, size_t cou
 }  // namespace
 
 ScriptDriver::ScriptDriver(const eng::Size& frameSize, std::string shots, std::ostream& out)
-    : _frameSize(frameSize),
-      _shots(std::move(shots)),
+    : _shots(std::move(shots)),
       _out(out),
       _picture(static_cast<int>(frameSize.width), static_cast<int>(frameSize.height)) {
     // A script shows nothing, so it starts no browser either: the addresses are told in the state lines.
@@ -102,8 +101,10 @@ void ScriptDriver::frames(int count) {
 }
 
 eng::Vec2 ScriptDriver::toWindow(const eng::Vec2& design) const {
-    float scale = _frameSize.width / kDesignWidth;
-    return {design.x * scale, _frameSize.height - design.y * scale};
+    // Through the view: a window flatter than the design shows it at its height, centred.
+    const eng::Rect& shown = eng::Director::getInstance()->getOpenGLView()->getViewportRect();
+    const float scale = shown.size.width / kDesignWidth;
+    return {shown.origin.x + design.x * scale, shown.origin.y + shown.size.height - design.y * scale};
 }
 
 void ScriptDriver::tap(const eng::Vec2& point) {

@@ -14,6 +14,7 @@
 #include "TempWritableFolder.h"
 #include "app/GameApplication.h"
 #include "app/GameManager.h"
+#include "data/entry.h"
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
@@ -63,7 +64,7 @@ protected:
     eng::Vec2 centreOf(const eng::Node* node) const {
         const eng::Size& size = node->getContentSize();
         eng::Vec2 world = node->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2));
-        float toDesign = GameApplication::kDesignWidth / frame.width;
+        float toDesign = GameApplication::kDesignWidth / entry::ScreenWidth();
         return {world.x * toDesign, world.y * toDesign};
     }
     void tap(const eng::Node* node) { driver->tap(centreOf(node)); }

@@ -20,6 +20,8 @@
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/UserDefault.h"
+#include "eng/scene/Sprite.h"
+#include "eng/scene/SpriteFrameCache.h"
 #include "net/NvEvent.h"
 #include "net/SuperManager.h"
 #include "services/ConfigManager.h"
@@ -84,6 +86,15 @@ inline std::vector<std::string> takeSounds() {
     names.swap(startedSounds());
     eng::AudioEngine::getInstance()->stopAllEffects();
     return names;
+}
+
+// The child of `parent` that shows the sprite frame `frame`, or null.
+inline eng::Node* childShowing(eng::Node* parent, const std::string& frame) {
+    eng::SpriteFrame* wanted = eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame);
+    for (eng::Node* child : parent->getChildren())
+        if (auto* sprite = dynamic_cast<eng::Sprite*>(child); sprite && wanted && sprite->isFrameDisplayed(wanted))
+            return child;
+    return nullptr;
 }
 
 class HostScreen : public NvScreen {

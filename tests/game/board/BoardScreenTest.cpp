@@ -327,6 +327,50 @@ TEST_F(PlayTest, VideoGoldStopsAtTheLargestAmountAndMalformedAmountsCreditNothin
     EXPECT_EQ(player()->getGold(), INT_MAX);
 }
 
+// The largest numbers each box can be asked to show.
+class LongNumbersTest : public BoardScreenTest {
+protected:
+    Progress progress() const override {
+        Progress p;
+        p.gold = INT_MAX;
+        p.best = 999999999;
+        return p;
+    }
+};
+
+TEST_F(LongNumbersTest, NumbersShrinkToTheirBoxesInsteadOfCoveringTheirCaptions) {
+    board->modifyScore(INT_MAX);
+    for (int t = 0; t < C::kTypes; ++t) board->getCharacter(t)->setNumber(INT_MAX);
+    ASSERT_EQ(board->getBestLabel()->getString(), "999.999.999");
+    struct Case {
+        const char* what;
+        NvLabelImage* label;
+        eng::Node* caption;
+    };
+    const Case cases[] = {
+        {"score", board->getScoreLabel(), childShowing(board->getBoardLayer(), "text_score.png")},
+        {"best", board->getBestLabel(), childShowing(board->getBoardLayer(), "text_best.png")},
+        {"gold", board->getGoldLabel(), childShowing(board->getHudLayer(), "icon_gold.png")},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.caption, nullptr) << c.what;
+        const eng::Rect number = c.label->getBoundingBox();
+        EXPECT_GT(number.getMinX(), c.caption->getBoundingBox().getMaxX()) << c.what;
+        EXPECT_NEAR(number.getMaxX(), c.label->getPositionX(), 0.01f) << c.what << ": still flush right in its box";
+        EXPECT_LT(c.label->getScale(), 1.f) << c.what;
+    }
+    // The strength numbers stand in a row: castle, human, catapult, dragon.
+    const C::Type row[] = {C::Castle, C::Human, C::Catapult, C::Dragon};
+    for (int k = 0; k + 1 < 4; ++k)
+        EXPECT_LT(board->getCharacter(row[k])->getLabel()->getBoundingBox().getMaxX(),
+                  board->getCharacter(row[k + 1])->getLabel()->getBoundingBox().getMinX())
+            << row[k] << " and " << row[k + 1];
+
+    board->start(false);
+    board->modifyGold(-INT_MAX + 5, false);
+    EXPECT_FLOAT_EQ(board->getGoldLabel()->getScale(), 1.f) << "a short number again at full size";
+}
+
 class LayoutTest : public BoardScreenTest, public ::testing::WithParamInterface<float> {
 protected:
     float screenHeight() const override { return GetParam(); }

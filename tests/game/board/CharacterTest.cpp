@@ -4,7 +4,6 @@
 #include "SkeletonProbe.h"
 #include "board/BRKProgress.h"
 #include "data/Obj.h"
-#include "eng/scene/SpriteFrameCache.h"
 #include "widgets/NvLabelImage.h"
 
 namespace boardtest {
@@ -42,12 +41,7 @@ TEST_F(CharacterTest, ThresholdsComeFromTheConfigurationScaled) {
 }
 
 TEST_F(CharacterTest, TheCastleStandsBehindTheLandAndTheOthersInFrontOfIt) {
-    eng::SpriteFrame* landFrame = eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("brk_land.png");
-    eng::Node* land = nullptr;
-    for (eng::Node* child : board->getWorldLayer()->getChildren())
-        if (auto* sprite = dynamic_cast<eng::Sprite*>(child);
-            sprite && landFrame && sprite->isFrameDisplayed(landFrame))
-            land = child;
+    eng::Node* land = childShowing(board->getWorldLayer(), "brk_land.png");
     ASSERT_NE(land, nullptr);
     ASSERT_EQ(land->getLocalZOrder(), 1);
     struct Case {
