@@ -1,7 +1,8 @@
-// brick-rampart in the browser: the page's canvas is the window (540 x 960 pixels, scaled by the page), the
-// assets are preloaded under /assets/, the saves live in IndexedDB under /save/, and the game's services are
-// the development server that serves the page. It plays the game as the desktop program does, with the
-// desktop side of the native bridge. The page keeps running the frames after main returns.
+// brick-rampart in the browser: the page's canvas is the window (the page sizes it; its pixels follow the
+// screen's pixel ratio within the page's budget, and a resize or rotation resizes the window), the assets are
+// preloaded under /assets/, the saves live in IndexedDB under /save/, and the game's services are the
+// development server that serves the page. It plays the game as the desktop program does, with the desktop
+// side of the native bridge. The page keeps running the frames after main returns.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "ProgramOptions.h"
 #include "app/GameApplication.h"
 #include "eng/platform/DesktopWindow.h"
+#include "eng/render/FontAliases.h"
 
 namespace {
 
@@ -28,12 +30,14 @@ int main() {
     options.writable = "/save/";
     options.server = pageOrigin();
     if (!setup::prepareFiles(options, "/assets/")) return 1;
+    // Only the fonts the game names are in the page's data: an unknown name gets its body face.
+    eng::FontAliases::getInstance()->setDefaultFont(eng::FontAliases::getInstance()->resolve("UTM Alter Gothic.ttf"));
 
     // Kept for the page's lifetime: main returns while the frames go on.
     auto* app = new GameApplication();
     app->initGLContextAttrs();
     eng::DesktopWindow* window =
-        eng::DesktopWindow::open({"Brick Rampart", options.width, options.height, false}).release();
+        eng::DesktopWindow::open({"Brick Rampart", options.width, options.height, true}).release();
     if (!window) {
         std::fprintf(stderr, "brick-rampart: no WebGL canvas\n");
         return 1;
