@@ -36,6 +36,8 @@ class BRKBackend : public NvTouchGroup {
 public:
     enum Straight { Up = 1, Down = 2, Left = 4, Right = 8 };
     enum Status { NotStarted = 0, Playing = 1, Resolving = 3, Ended = 4 };
+    // Why the last game ended.
+    enum Ending { NotEnded = 0, CastleFallen = 1, NoMoveLeft = 2 };
     static constexpr int kCols = 5;
     static constexpr int kRows = 4;
     static constexpr int kCells = kCols * kRows;
@@ -190,6 +192,9 @@ public:
     BRKProgress* getGameBar() const { return _gameBar; }
     BRKProgress* getKingBar() const { return _kingBar; }
     eng::Node* getLossPicture() const { return _lossPicture; }
+    Ending getEnding() const { return _ending; }
+    // Whether the game that ended beat the best score it started with.
+    bool isNewBest() const { return _newBest; }
 
 protected:
     BRKBackend() = default;
@@ -206,7 +211,7 @@ private:
     void flyArrow(const LineClear& clear, float col, float row);
     void battle(const int values[5]);
     void attack(BRKCharacter::Type attacker, std::vector<eng::FiniteTimeAction*>& queue);
-    void lose(const std::string& picture);
+    void lose(Ending ending);
     void closeTurn(bool resolveJoins, bool advanceTutorial);
     void glow(eng::SkeletonAnimation* glow);
     void playNumber(eng::SkeletonAnimation* number, eng::Node* label);
@@ -222,6 +227,8 @@ private:
     bool applySkill(int index, int amount);
     bool thunderOnDragons();
     bool thunderOnCatapult();
+    // The tutorial's hooks on the skill preview, which later games must not run.
+    void clearPreviewHooks();
     void hint(const std::string& text);
     // Tutorial
     void runTutorialStep(int step);
@@ -238,8 +245,10 @@ private:
     NvSprite* _next = nullptr;
     eng::Vec2 _beginPoint;
     bool _tracking = false;
-    float _lastSwipe = -1.f;
+    double _lastSwipe = -1.;
     Status _status = NotStarted;
+    Ending _ending = NotEnded;
+    bool _newBest = false;
     int _level = 1;
 
     int _gameExp = 0;
@@ -267,9 +276,9 @@ private:
     BRKEffect* _effect = nullptr;
     NvSprite* _sky = nullptr;
     NvSprite* _background = nullptr;
-    eng::Rect _backgroundRect;           // the whole picture, before the crop
+    eng::Rect _backgroundRect;  // the whole picture, before the crop
     eng::ParticleSystem* _sparkles = nullptr;
-    float _sparkleY = 0.f;               // the effect's height as a share of the shown picture
+    float _sparkleY = 0.f;  // the effect's height as a share of the shown picture
     eng::Node* _lossPicture = nullptr;
     eng::RefPtr<NvFrameCache> _tileGlyphs;   // "brk_%c.png"
     eng::RefPtr<NvFrameCache> _labelGlyphs;  // "brk2_%c.png"

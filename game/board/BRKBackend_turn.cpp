@@ -90,7 +90,7 @@ void BRKBackend::resolveJoins(int values[5], std::vector<LineClear>& clears) {
         const int kind = main->getIndex();
         const BRKRules::Join outcome = BRKRules::joinOf(kind, absorbed, count, _level, dragonNumber);
         if (outcome.lineClear != BRKRules::kNone) clears.push_back({BRKBlock::idOfKind(outcome.lineClear), col, row});
-        values[kind] += outcome.value;
+        values[kind] = BRKRules::addCount(values[kind], outcome.value);
         if (outcome.value != 0) {
             addEffectNumber(col, row, main->getBRKID(), outcome.value);
             if (kind < BRKCharacter::kTypes)
@@ -178,12 +178,12 @@ void BRKBackend::closeTurn(bool resolve, bool advanceTutorial) {
 
 void BRKBackend::onEndTurn(bool spawn) {
     if (_characters[BRKCharacter::Castle]->getNumber() == 0) {
-        lose("castle_score_zero.png");
+        lose(CastleFallen);
         return;
     }
     BRKBlock* spawned = spawn ? spawnTile() : nullptr;
     if (!isLife()) {
-        lose("no_move_remain.png");
+        lose(NoMoveLeft);
         return;
     }
     if (_shownLevel != _level) {
@@ -210,14 +210,17 @@ std::string BRKBackend::hintText(BRKBlock* tile) const {
         case BRKBlock::Crystal:
             return entry::fillText(entry::getString(10), {entry::formatMoney(1000, 7)});
         case BRKBlock::Tower:
-            return entry::fillText(entry::getString(11), {entry::formatMoney(scaleScore(_level * 5), 7)});
+            return entry::fillText(entry::getString(11),
+                                   {entry::formatMoney(scaleScore(BRKRules::towerBonus(_level)), 7)});
         default:
             return std::string();
     }
 }
 
-void BRKBackend::lose(const std::string& picture) {
+void BRKBackend::lose(Ending ending) {
     _status = Ended;
+    _ending = ending;
+    const char* picture = ending == CastleFallen ? "castle_score_zero.png" : "no_move_remain.png";
     for (BRKBlock* tile : _grid)
         if (tile) greyAll(tile);
     NvSprite* image = NvSprite::create(picture);
@@ -250,6 +253,7 @@ void BRKBackend::onDead() {
     sound->stopMusic();
     sound->playSound("gameover.ogg");
     ConfigManager* progress = ConfigManager::getInstance();
+    _newBest = _score > progress->getBest();
     progress->updateBest(_score);
     progress->pullCache();
     if (_onGameOver) _onGameOver(_score, progress->getBest(), _goldShown, _level);

@@ -50,6 +50,7 @@ void BRKBackend::finishTutorial() {
         progress->setTutorialReward(true);
         progress->pullCache();
     }
+    clearPreviewHooks();
     downItems();
     _tutorial->finish();
     _tutorial->setVisible(true);

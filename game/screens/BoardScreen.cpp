@@ -14,6 +14,8 @@
 namespace {
 
 constexpr const char* kShareTitle = "Brick Rampart";
+constexpr int kCastleFallenText = 30;
+constexpr int kNoMoveLeftText = 31;
 
 void playSound(const char* file) { SoundManager::getInstance()->playSound(file); }
 
@@ -130,8 +132,14 @@ void BoardScreen::showGameOver(int score, int best, int gold, int level) {
         _gameOver->setOnClick([this](int code) { onGameOverClick(code); });
         _gameOver->setPreHide([] { NvManager::getInstance()->hideBanner(); });
     }
-    _gameOver->show(score, best, gold, level);
-    NvManager::getInstance()->showBanner();
+    NvManager* services = NvManager::getInstance();
+    const BRKBackend::Ending ending = _board->getEnding();
+    const std::string reason = ending == BRKBackend::CastleFallen ? entry::getString(kCastleFallenText)
+                               : ending == BRKBackend::NoMoveLeft ? entry::getString(kNoMoveLeftText)
+                                                                  : std::string();
+    _gameOver->setBannerRoom(services->getBannerRoom());
+    _gameOver->show(score, best, gold, level, reason, _board->isNewBest());
+    services->showBanner();
 }
 
 void BoardScreen::onGameOverClick(int code) {

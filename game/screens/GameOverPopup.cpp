@@ -1,6 +1,9 @@
 #include "screens/GameOverPopup.h"
 
+#include <algorithm>
+
 #include "data/entry.h"
+#include "eng/actions/Actions.h"
 #include "eng/scene/Label.h"
 #include "eng/scene/SpriteFrameCache.h"
 #include "eng/skeleton/SkeletonAnimation.h"
@@ -15,6 +18,12 @@ namespace {
 
 constexpr const char* kRowCaptions[3] = {"Score", "Best", "Gold"};
 constexpr int kRowColors[3] = {0xFFFFFF, 0xFFFFFF, 0xFFB60E};
+constexpr int kNewBestText = 32;
+constexpr int kNewBestColor = 0xFFD24A;
+constexpr int kPulseTag = 77;
+// The line above the title, and how wide it may run before it wraps.
+constexpr float kReasonY = 700.f;
+constexpr float kReasonWidth = 560.f;
 
 eng::Vec2 at(float x, float y) { return eng::Vec2(entry::scalef(x), entry::scalef(y)); }
 
@@ -74,9 +83,15 @@ bool GameOverPopup::init() {
     for (int i = 0; i < 3; ++i) {
         const float y = 515 - 83 * i;
         _content->addSprite("gov_bgr.png", at(0, y), eng::Vec2::ANCHOR_MIDDLE);
-        if (eng::Label* caption = addText(_content, "Fredoka One.ttf", 25, at(0, y + 20), kRowColors[i]))
-            caption->setString(kRowCaptions[i]);
+        eng::Label* caption = addText(_content, "Fredoka One.ttf", 25, at(0, y + 20), kRowColors[i]);
+        if (caption) caption->setString(kRowCaptions[i]);
+        if (i == 1) _bestCaption = caption;
         _values[i] = addText(_content, "Supercell-Magic.ttf", 30, at(0, y - 15), kRowColors[i]);
+    }
+    _reason = addText(_content, "Fredoka One.ttf", 30, at(0, kReasonY), 0xFFFFFF);
+    if (_reason) {
+        _reason->setMaxLineWidth(entry::scalef(kReasonWidth));
+        _reason->setAlignment(eng::TextHAlignment::CENTER);
     }
     setCanBack(false);
     setCanDismiss(false);
@@ -90,16 +105,55 @@ void GameOverPopup::layout() {
     setBound(eng::Rect(-screen.width / 2, 0.f, screen.width, screen.height));
     _background->setFit(NvSprite::FitCover, screen);
     const float fit = screen.height / entry::scalef(960);
-    _content->setScale((fit < 1.f ? fit : 1.f) );
-    const float raise = (screen.height - entry::scalef(920)) / 3;
-    _content->setPositionY(raise > 0 ? raise : 0.f);
+    float scale = fit < 1.f ? fit : 1.f;
+    float raise = std::max(0.f, (screen.height - entry::scalef(920)) / 3);
+    if (_bannerRoom > 0) {
+        // The height every child spans, in the content group's own units.
+        float low = 0.f, high = 0.f;
+        for (eng::Node* child : _content->getChildren()) {
+            const eng::Rect box = child->getBoundingBox();
+            low = std::min(low, box.getMinY());
+            high = std::max(high, box.getMaxY());
+        }
+        const float floor = entry::scalef(_bannerRoom);
+        raise = std::max(raise, floor - low * scale);
+        if (raise + high * scale > screen.height && high > low) {
+            scale = std::max(0.f, (screen.height - floor) / (high - low));
+            raise = floor - low * scale;
+        }
+    }
+    _content->setScale(scale);
+    _content->setPositionY(raise);
 }
 
-void GameOverPopup::show(int score, int best, int gold, int level) {
+void GameOverPopup::setBannerRoom(float designUnits) {
+    _bannerRoom = designUnits;
+    layout();
+}
+
+void GameOverPopup::show(int score, int best, int gold, int level, const std::string& reason, bool newBest) {
     if (_level) _level->setString(std::to_string(level));
     const int values[3] = {score, best, gold};
     for (int i = 0; i < 3; ++i)
         if (_values[i]) _values[i]->setString(entry::formatMoney(values[i], 12));
+    if (_reason) _reason->setString(reason);
+    _newBest = newBest;
+    if (_bestCaption) {
+        _bestCaption->setString(newBest ? entry::getString(kNewBestText) : kRowCaptions[1]);
+        _bestCaption->setColor(entry::color(newBest ? kNewBestColor : kRowColors[1]));
+    }
+    if (eng::Label* value = _values[1]) {
+        value->stopActionByTag(kPulseTag);
+        value->setScale(1.f);
+        value->setColor(entry::color(newBest ? kNewBestColor : kRowColors[1]));
+        if (newBest) {
+            eng::Action* pulse = eng::RepeatForever::create(
+                eng::Sequence::create(eng::EaseSineInOut::create(eng::ScaleTo::create(0.5f, 1.15f)),
+                                      eng::EaseSineInOut::create(eng::ScaleTo::create(0.5f, 1.f))));
+            pulse->setTag(kPulseTag);
+            value->runAction(pulse);
+        }
+    }
     if (_animation) {
         _animation->clearTracks();
         _animation->setToSetupPose();

@@ -1,9 +1,11 @@
-// The full-screen result of a finished game over the board: score, best, gold and king level, the buttons home,
-// retry, share to Facebook or Twitter and watch a video, each reported to its owner as a code; credits video
-// gold while it is open. Only its buttons close it. Main thread only.
+// The full-screen result of a finished game over the board: why it ended, score, best (marked when the game set
+// it), gold and king level, the buttons home, retry, share to Facebook or Twitter and watch a video, each
+// reported to its owner as a code; credits video gold while it is open. Only its buttons close it. Its buttons
+// stay above the banner strip it is shown with. Main thread only.
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "ui/NvPopup.h"
 
@@ -21,9 +23,14 @@ public:
 
     static GameOverPopup* create();
 
-    void show(int score, int best, int gold, int level);
+    // `reason` is the line that says why the game ended; `newBest` marks the best row.
+    void show(int score, int best, int gold, int level, const std::string& reason, bool newBest);
     // Places the popup, its background and its content group on the current screen; after a resize too.
     void layout();
+    // The banner strip along the bottom (design units, 0 for none): the content is raised, and shrunk where the
+    // screen is short, so that nothing sits under it. Laid out again at once.
+    void setBannerRoom(float designUnits);
+    float getBannerRoom() const { return _bannerRoom; }
     using NvPopup::show;
     // Gold credited for a video (-1000): added to the player's gold and shown in the gold row.
     bool onEvent(NvEvent* event) override;
@@ -37,6 +44,9 @@ public:
     eng::Label* getBestLabel() const { return _values[1]; }
     eng::Label* getGoldLabel() const { return _values[2]; }
     eng::Label* getLevelLabel() const { return _level; }
+    eng::Label* getReasonLabel() const { return _reason; }
+    eng::Label* getBestCaption() const { return _bestCaption; }
+    bool isNewBest() const { return _newBest; }
 
 protected:
     GameOverPopup() = default;
@@ -49,5 +59,9 @@ private:
     eng::SkeletonAnimation* _animation = nullptr;
     eng::Label* _values[3] = {};
     eng::Label* _level = nullptr;
+    eng::Label* _reason = nullptr;
+    eng::Label* _bestCaption = nullptr;
+    float _bannerRoom = 0.f;
+    bool _newBest = false;
     ClickCallback _onClick;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "eng/scene/Node.h"
+#include "services/NvManager.h"
 
 namespace eng {
 class LayerColor;
@@ -12,7 +13,7 @@ class NvLabel;
 class DesktopBanner : public eng::Node {
 public:
     // Design units.
-    static constexpr float kHeight = 100.f;
+    static constexpr float kHeight = NvManager::kBannerHeight;
     static constexpr int kZ = 1900;
     static constexpr const char* kName = "desktop-banner";
 

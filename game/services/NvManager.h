@@ -29,6 +29,8 @@ public:
     static constexpr int kDefaultAdsGold = 300;
     // The event that credits gold; its text is the amount.
     static constexpr int kGoldEvent = -1000;
+    // The strip the shell's banner takes along the bottom of the screen, in design units.
+    static constexpr float kBannerHeight = 100.f;
 
     struct Services {
         std::unique_ptr<eng::LeaderboardService> leaderboard;
@@ -43,10 +45,17 @@ public:
     // Created on first use with the platform's plug-ins and the stored ad server address.
     static NvManager* getInstance();
 
-    // Signs in, asks the ad server what is on, reads the stored counts and the kept dynamic configuration.
-    // An empty `adServerUrl` sends nothing (as with no network).
+    // The ad server address kept in the stored settings.
+    static std::string storedAdServer();
+
+    // Signs in, then starts a run (below).
     NvManager(std::string adServerUrl, Services services);
     ~NvManager() override;
+
+    // What one run of the game starts from: the answers still awaited are dropped, the per-run flags and the ad
+    // switches take their start values, the ad server is asked what is on, and the stored counts and the kept
+    // dynamic configuration are read. An empty `adServerUrl` sends nothing (as with no network).
+    void startRun(std::string adServerUrl);
 
     void setLeaderBoard(const std::string& name) { _leaderBoard = name; }
     const std::string& getLeaderBoard() const { return _leaderBoard; }
@@ -55,8 +64,11 @@ public:
     void setOnScoreRestore(std::function<void(int)> callback) { _onScoreRestore = std::move(callback); }
     const std::function<void(int)>& getOnScoreRestore() const { return _onScoreRestore; }
 
+    // Banners need an ad server: without one (offline) none is shown.
     void showBanner();
     void hideBanner();
+    // The room a banner shown now takes at the bottom of the screen, in design units: 0 when none can show.
+    float getBannerRoom() const;
     // An interstitial.
     void showBillboard();
     void showVideoAds();
@@ -95,6 +107,7 @@ public:
     void onRequestCompleted(eng::HttpClient* client, eng::HttpResponse* response);
 
 private:
+    void cancelPending();
     void sendAdRequest(const std::string& tag, const std::string& path, const std::string& body);
     void send(eng::HttpRequest* request);
     void forget(eng::HttpRequest* request);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <iterator>
@@ -55,7 +56,7 @@ TEST_F(PlayTest, ANormalGameStartsFromTheConfigurationAndTheSavedProgress) {
     EXPECT_FALSE(board->getTutorial()->isVisible());
 }
 
-TEST_F(PlayTest, ALostGameShowsItsResultWithTheBannerAndRetryStartsANewGame) {
+TEST_F(PlayTest, ALostGameShowsItsResultAndWhyAndRetryStartsANewGame) {
     board->modifyScore(120);
     loseAGame();
     auto* over = topPopup<GameOverPopup>();
@@ -67,7 +68,11 @@ TEST_F(PlayTest, ALostGameShowsItsResultWithTheBannerAndRetryStartsANewGame) {
     EXPECT_EQ(over->getBestLabel()->getString(), entry::formatMoney(score, 12));
     EXPECT_EQ(over->getGoldLabel()->getString(), entry::formatMoney(board->getGoldShown(), 12));
     EXPECT_EQ(over->getLevelLabel()->getString(), std::to_string(board->getLevel()));
-    EXPECT_EQ(shell.count(NativeCode::kShowBanner), 1);
+    EXPECT_EQ(over->getReasonLabel()->getString(), entry::getString(30)) << "the castle fell";
+    EXPECT_TRUE(over->isNewBest());
+    EXPECT_EQ(over->getBestCaption()->getString(), entry::getString(32));
+    EXPECT_EQ(shell.count(NativeCode::kShowBanner), 0) << "no ad server, no banner";
+    EXPECT_EQ(over->getBannerRoom(), 0.f);
 
     pressBack();
     EXPECT_EQ(topPopup<GameOverPopup>(), over) << "the back key never closes it";
@@ -75,9 +80,61 @@ TEST_F(PlayTest, ALostGameShowsItsResultWithTheBannerAndRetryStartsANewGame) {
     tap(over->getContent()->getChildren()[GameOverPopup::Retry]);
     EXPECT_TRUE(played(sounds(), "clickbutton.ogg"));
     EXPECT_FALSE(over->isShowing());
-    EXPECT_EQ(shell.count(NativeCode::kHideBanner), 1);
     EXPECT_EQ(board->getStatus(), BRKBackend::Playing);
     EXPECT_EQ(board->getScore(), 0);
+    EXPECT_EQ(board->getEnding(), BRKBackend::NotEnded);
+}
+
+TEST_F(PlayTest, AGameWithNoMoveLeftSaysSoAndMarksNoBestBelowTheOldOne) {
+    // Four full rows that cannot join or slide: the spawn finds no cell and the game ends on no move.
+    const BRKBlock::ID rows[2][5] = {{B::Castle, B::Human, B::Castle, B::Human, B::Castle},
+                                     {B::Catapult, B::Gold, B::Catapult, B::Gold, B::Catapult}};
+    std::vector<std::tuple<BRKBlock::ID, int, int>> tiles;
+    for (int row = 0; row < BRKBackend::kRows; ++row)
+        for (int col = 0; col < BRKBackend::kCols; ++col) tiles.emplace_back(rows[row % 2][col], col, row);
+    tiles.erase(tiles.begin());  // a free cell at (0, 0) for one slide
+    layOut(tiles);
+    // The tile that spawns into the freed corner matches neither neighbour.
+    board->getNext()->setTag(static_cast<int>(B::Knight));
+    swipeBoard(BRKBackend::Left);
+    stepSeconds(6.f);
+    auto* over = topPopup<GameOverPopup>();
+    ASSERT_NE(over, nullptr);
+    EXPECT_EQ(board->getEnding(), BRKBackend::NoMoveLeft);
+    EXPECT_EQ(over->getReasonLabel()->getString(), entry::getString(31));
+    EXPECT_LE(board->getScore(), 50);
+    EXPECT_FALSE(over->isNewBest());
+    EXPECT_EQ(over->getBestCaption()->getString(), "Best");
+}
+
+// With a banner along the bottom, every button of the game-over popup stands above it and the content stays on
+// the screen, from a tall phone to a short window; without one the layout is the plain one.
+TEST_F(PlayTest, GameOverButtonsStayAboveTheBannerAtEverySize) {
+    loseAGame();
+    auto* over = topPopup<GameOverPopup>();
+    ASSERT_NE(over, nullptr);
+    const float banner = NvManager::kBannerHeight;
+    for (float height : {1386.f, 1138.f, 960.f, 853.f, 700.f, 560.f}) {
+        SCOPED_TRACE(height);
+        entry::_screenSize = eng::Size(640.f, height);
+        over->setBannerRoom(banner);
+        const auto& children = over->getContent()->getChildren();
+        for (int code = 0; code <= GameOverPopup::Twitter; ++code) {
+            eng::Node* button = children[code];
+            const eng::Rect box = button->getBoundingBox();
+            const float bottom = over->getContent()->convertToWorldSpace(box.origin).y;
+            EXPECT_GE(bottom, banner - 0.5f) << "button " << code;
+        }
+        const eng::Rect reason = over->getReasonLabel()->getBoundingBox();
+        const float top = over->getContent()->convertToWorldSpace(eng::Vec2(0.f, reason.getMaxY())).y;
+        EXPECT_LE(top, height + 0.5f);
+
+        over->setBannerRoom(0.f);
+        const float fit = std::min(1.f, height / 960.f);
+        EXPECT_FLOAT_EQ(over->getContent()->getScale(), fit);
+        EXPECT_FLOAT_EQ(over->getContent()->getPositionY(), std::max(0.f, (height - 920.f) / 3));
+    }
+    entry::_screenSize = eng::Size(640.f, 960.f);
 }
 
 TEST_F(PlayTest, TheGameOverAnimationPlaysAgainEveryGame) {

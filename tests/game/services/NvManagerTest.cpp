@@ -111,6 +111,7 @@ TEST_F(NvManagerTest, TheAvailabilityAnswerSetsTheSwitchesAndTheVideoGold) {
         makeOnServer();
         EXPECT_EQ(nv->isVideoEnable(), c.video);
         EXPECT_EQ(nv->isBannerEnable(), c.banner);
+        EXPECT_EQ(nv->getBannerRoom(), c.banner ? NvManager::kBannerHeight : 0.f);
         EXPECT_EQ(nv->getAdsGold(), c.gold);
     }
     platform.sent.clear();
@@ -122,6 +123,15 @@ TEST_F(NvManagerTest, TheAvailabilityAnswerSetsTheSwitchesAndTheVideoGold) {
     nv->showVideoAds();
     EXPECT_EQ(messages, std::vector<std::string>{"No video ads available!|OK"});
     EXPECT_EQ(eng::HttpClient::getInstance()->getPendingCount(), 0u);
+}
+
+TEST_F(NvManagerTest, WithoutAnAdServerNoBannerShowsAndNoRoomIsKeptForOne) {
+    make("");
+    ASSERT_TRUE(nv->isBannerEnable()) << "nothing has switched banners off";
+    platform.sent.clear();
+    nv->showBanner();
+    EXPECT_TRUE(platform.sent.empty());
+    EXPECT_EQ(nv->getBannerRoom(), 0.f);
 }
 
 TEST_F(NvManagerTest, AWatchedVideoEndsInAGoldEventWithTheMarkedGold) {
