@@ -14,8 +14,32 @@
 #include "app/GameApplication.h"
 #include "eng/platform/DesktopWindow.h"
 #include "eng/render/FontAliases.h"
+#include "services/NvManager.h"
 
 namespace {
+
+// The leaderboard is signed in while the page's server answers: the page asks it every few seconds while shown,
+// and at once when the browser says the network came or went.
+void watchServer() {
+    // clang-format off
+    EM_ASM({
+        var asking = false;
+        function ask() {
+            if (asking || document.hidden) return;
+            asking = true;
+            fetch('brkdynamic.json', {method: 'HEAD', cache: 'no-store'}).then(
+                function(answer) { return answer.ok; }, function() { return false; }).then(function(up) {
+                asking = false;
+                Module['_brk_server_reachable'](up ? 1 : 0);
+            });
+        }
+        setInterval(ask, 5000);
+        window.addEventListener('online', ask);
+        window.addEventListener('offline', function() { Module['_brk_server_reachable'](0); });
+        document.addEventListener('visibilitychange', ask);
+    });
+    // clang-format on
+}
 
 std::string pageOrigin() {
     char origin[1024];
@@ -24,6 +48,15 @@ std::string pageOrigin() {
 }
 
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void brk_server_reachable(int up) {
+    eng::LeaderboardService* leaderboard = NvManager::getInstance()->getLeaderboardService();
+    if (!leaderboard || leaderboard->isConnected() == (up != 0)) return;
+    if (up)
+        leaderboard->signIn();
+    else
+        leaderboard->signOut();
+}
 
 int main() {
     ProgramOptions options;
@@ -46,5 +79,6 @@ int main() {
     app->applicationDidFinishLaunching();
     setup::connectServices(options);
     new DesktopPlatform();
+    watchServer();
     return window->run();
 }
