@@ -51,11 +51,13 @@ std::string pageOrigin() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void brk_server_reachable(int up) {
     eng::LeaderboardService* leaderboard = NvManager::getInstance()->getLeaderboardService();
-    if (!leaderboard || leaderboard->isConnected() == (up != 0)) return;
-    if (up)
+    if (!leaderboard) return;
+    if (up && !leaderboard->isConnected())
         leaderboard->signIn();
-    else
+    else if (!up && leaderboard->isConnected())
         leaderboard->signOut();
+    // What the page (and its test) can see of it.
+    EM_ASM({ Module['leaderboardConnected'] = !!$0; }, leaderboard->isConnected() ? 1 : 0);
 }
 
 int main() {
