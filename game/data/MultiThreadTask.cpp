@@ -20,8 +20,9 @@ void MultiThreadTask::sendTask(Task task, Task callback) {
 
 void MultiThreadTask::startTask() {
     if (_running) return;
-    // The running flag is cleared under the queue's lock as the thread's last step, so this join is short.
-    stopTask();
+    // The running flag is cleared under the queue's lock as the thread's last step: a thread seen stopped has
+    // let go of this object, and is let go without a join (a browser's main thread must not wait on one).
+    if (_thread.joinable()) _thread.detach();
     _running = true;
     _thread = std::thread([this] { run(); });
 }
