@@ -117,8 +117,9 @@ BRKBlock::ID BRKBackend::getNextID() const {
     return BRKBlock::idOfKind(i);
 }
 
-void BRKBackend::createNext() {
-    const BRKBlock::ID id = getNextID();
+void BRKBackend::createNext() { setNext(getNextID()); }
+
+void BRKBackend::setNext(BRKBlock::ID id) {
     _next->setSpriteFrame(_icons->getFrame(BRKBlock::getIcon(id)));
     _next->setTag(static_cast<int>(id));
 }

@@ -320,7 +320,7 @@ void BRKBackend::refreshSkill(bool reset) {
     for (BRKSkill* skill : _skills) skill->updateState(reset);
 }
 
-void BRKBackend::start(bool tutorial) {
+void BRKBackend::resetGame() {
     SoundManager::getInstance()->playMusic("battletheme.mp3", 0.25f);
     // A turn or a loss still under way belongs to the previous game.
     stopAllActions();
@@ -349,8 +349,12 @@ void BRKBackend::start(bool tutorial) {
     showButtons(true);
     if (_scoreNumber) _scoreNumber->setVisible(false);
     if (_goldNumber) _goldNumber->setVisible(false);
+    _bestLabel->setString(entry::formatMoney(ConfigManager::getInstance()->getBest(), 12));
+}
+
+void BRKBackend::start(bool tutorial) {
+    resetGame();
     ConfigManager* progress = ConfigManager::getInstance();
-    _bestLabel->setString(entry::formatMoney(progress->getBest(), 12));
     // The tutorial overlay takes over from here in a tutorial game.
     setTutorial(tutorial, 0);
     if (!tutorial) {
@@ -368,12 +372,19 @@ void BRKBackend::start(bool tutorial) {
         _kingLevel = kTutorialKingLevel;
         startTutorial();
     }
-    _gameBar->reset(_level, 0.f);
+    showGameNumbers();
+    createNext();
+    if (!tutorial) saveGame();
+}
+
+void BRKBackend::showGameNumbers() {
+    ConfigManager* progress = ConfigManager::getInstance();
+    const int gameNeed = progress->getNeedExp(_level + 1, false);
+    _gameBar->reset(_level, gameNeed > 0 ? static_cast<float>(_gameExp) / gameNeed : 0.f);
     const int kingNeed = progress->getNeedExp(_kingLevel + 1, true);
     _kingBar->reset(_kingLevel, kingNeed > 0 ? static_cast<float>(progress->getKingExp()) / kingNeed : 0.f);
     // Skills restart first: the label refreshes below re-read them, and the restart must see last game's levels.
     refreshSkill(true);
     modifyGold(0, false);
     modifyScore(0);
-    createNext();
 }

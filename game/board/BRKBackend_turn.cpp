@@ -171,6 +171,7 @@ void BRKBackend::closeTurn(bool resolve, bool advanceTutorial) {
     if (!_tutorialRunning) {
         ConfigManager::getInstance()->pullCache();
         onEndTurn(resolve);
+        saveGame();
     } else if (advanceTutorial) {
         nextTutorial();
     }

@@ -128,6 +128,15 @@ void BRKSkill::applied() {
     updateRemain();
 }
 
+void BRKSkill::restore(int level, int count, int remain, int baseCost) {
+    _level = level;
+    _count = count;
+    _remain = remain;
+    _baseCost = baseCost;
+    _ratio = static_cast<float>(level > 1 ? _thres[kRatioHigh] : _thres[kRatioLow]);
+    updateState(false);
+}
+
 void BRKSkill::playUnlock() {
     eng::SkeletonAnimation* effect = ResourceManager::getInstance()->getSkeleton("skill_unlock");
     if (!effect) return;

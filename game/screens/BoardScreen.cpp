@@ -6,6 +6,7 @@
 #include "net/NvEvent.h"
 #include "screens/GameOverPopup.h"
 #include "screens/PausePopup.h"
+#include "services/GameSave.h"
 #include "services/NvManager.h"
 #include "services/SoundManager.h"
 #include "widgets/NvCheckbox.h"
@@ -27,8 +28,8 @@ const char* const BoardScreen::kCaptureFile = "/mnt/sdcard/brkscr.jpg";
 const char* const BoardScreen::kCaptureFile = "brkscr.jpg";
 #endif
 
-BoardScreen* BoardScreen::create(bool tutorial) {
-    auto* screen = new BoardScreen(tutorial);
+BoardScreen* BoardScreen::create(bool tutorial, bool resume) {
+    auto* screen = new BoardScreen(tutorial, resume);
     screen->autorelease();
     return screen;
 }
@@ -48,7 +49,8 @@ bool BoardScreen::init() {
     _board->setOnShare([this](bool facebook) { shareScreenShot(facebook); });
     _board->setOnHint([this](const std::string& text, float seconds) { showHint(text, seconds); });
     addChild(_board);
-    _board->start(_tutorial);
+    GameSave::State kept;
+    if (!_resume || !GameSave::load(kept) || !_board->resume(kept)) _board->start(_tutorial);
     return true;
 }
 

@@ -15,7 +15,8 @@ public:
     // The file a share captures into: a phone's shared storage, else the writable folder.
     static const char* const kCaptureFile;
 
-    static BoardScreen* create(bool tutorial);
+    // `resume`: the kept game goes on (a new game when none can be played).
+    static BoardScreen* create(bool tutorial, bool resume = false);
 
     bool init() override;
     bool onEvent(NvEvent* event) override;
@@ -35,7 +36,7 @@ public:
     bool isTutorial() const { return _tutorial; }
 
 protected:
-    explicit BoardScreen(bool tutorial) : _tutorial(tutorial) {}
+    BoardScreen(bool tutorial, bool resume) : _tutorial(tutorial), _resume(resume) {}
     ~BoardScreen() override;
 
 private:
@@ -49,4 +50,5 @@ private:
     BRKBackend* _board = nullptr;        // child
     eng::RefPtr<NvPopup> _help;          // the last help popup shown
     bool _tutorial;
+    bool _resume;
 };

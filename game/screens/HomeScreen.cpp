@@ -15,6 +15,7 @@
 #include "net/SuperManager.h"
 #include "screens/BoardScreen.h"
 #include "services/ConfigManager.h"
+#include "services/GameSave.h"
 #include "services/NvManager.h"
 #include "services/ResourceManager.h"
 #include "services/SoundManager.h"
@@ -97,6 +98,11 @@ void HomeScreen::buildMenu() {
     _unit = entry::scalef(kUnit);
     for (int code = 0; code < kMenuButtons; ++code)
         _buttons[code] = entry::addButton(_menu, kButtonImages[code], eng::Vec2::ZERO, eng::Vec2::ANCHOR_MIDDLE);
+    // The free corner of the grid, while a game cut short is kept.
+    GameSave::State kept;
+    if (GameSave::load(kept))
+        _buttons[Continue] =
+            entry::addButton(_menu, "btn_continue.png", eng::Vec2(_unit, kBottomRow * _unit), eng::Vec2::ANCHOR_MIDDLE);
     const eng::Vec2 hidden(kHiddenX * _unit, kBottomRow * _unit);
     _buttons[Music] = entry::addNode(
         _menu, NvCheckbox::create("btn_musicyes.png", "btn_musicno.png", nullptr, eng::Vec2::ZERO, kLabelAnchor),
@@ -116,9 +122,10 @@ void HomeScreen::globalClick(NvTouch* sender) {
     switch (sender->getCode()) {
         case Tutorial:
         case Play:
+        case Continue:
             sound->playSound("clickbutton.ogg");
             _pending = 0;
-            gotoBoard(sender->getCode() == Tutorial);
+            gotoBoard(sender->getCode() == Tutorial, sender->getCode() == Continue);
             return;
         case Rank:
             NvManager::getInstance()->showLeaderboard();
@@ -171,6 +178,7 @@ void HomeScreen::moveButton(int index, float x, int delaySteps) {
 
 void HomeScreen::showSetting() {
     moveButton(More, 3, 0);
+    moveButton(Continue, 4, 0);
     moveButton(Setting, 1, 2);
     moveButton(Sound, 0, 2);
     moveButton(Music, -1, 3);
@@ -185,16 +193,18 @@ void HomeScreen::showMenu() {
     moveButton(Sound, kHiddenX, 1);
     moveButton(Setting, -1, 2);
     moveButton(More, 0, 3);
+    moveButton(Continue, 1, 3);
 }
 
-void HomeScreen::gotoBoard(bool tutorial) {
+void HomeScreen::gotoBoard(bool tutorial, bool resume) {
     _pending = Loading;
     _tutorialChosen = tutorial;
+    _resumeChosen = resume;
     eng::UserDefault* settings = eng::UserDefault::getInstance();
     if (tutorial) {
         settings->setBoolForKey(kAskedKey, true);
         settings->flush();
-    } else if (!settings->getBoolForKey(kAskedKey, false)) {
+    } else if (!resume && !settings->getBoolForKey(kAskedKey, false)) {
         _pending |= Asking;
         settings->setBoolForKey(kAskedKey, true);
         settings->flush();
@@ -246,7 +256,7 @@ void HomeScreen::checkForPlay() {
     // A screen that is no longer current (its loading outlived it) opens nothing.
     if (hub && hub->getScreen() != this) return;
     if (!(_pending & Asking)) onStop();
-    if (_pending == 0) startTransition(BoardScreen::create(_tutorialChosen));
+    if (_pending == 0) startTransition(BoardScreen::create(_tutorialChosen, _resumeChosen));
 }
 
 bool HomeScreen::back() {

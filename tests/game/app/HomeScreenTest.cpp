@@ -2,12 +2,15 @@
 #include <thread>
 
 #include "GameRun.h"
+#include "board/BRKBackend.h"
 #include "data/entry.h"
+#include "eng/base/SaveWriter.h"
 #include "eng/base/UserDefault.h"
 #include "eng/scene/Label.h"
 #include "screens/BoardScreen.h"
 #include "screens/HomeScreen.h"
 #include "services/ConfigManager.h"
+#include "services/GameSave.h"
 #include "services/NvManager.h"
 #include "services/SoundManager.h"
 #include "ui/ConfirmPopup.h"
@@ -45,6 +48,7 @@ protected:
 };
 
 TEST_F(Home, TheFirstPlayAsksAboutTheTutorialWithTheConfiguredReward) {
+    EXPECT_EQ(button(HomeScreen::Continue), nullptr) << "no game is kept";
     press(HomeScreen::Play);
     auto* question = topPopup<ConfirmPopup>();
     ASSERT_NE(question, nullptr);
@@ -213,6 +217,57 @@ TEST_F(Home, MoreGamesOpensTheDynamicConfigurationsAddress) {
     press(HomeScreen::More);
     EXPECT_EQ(driver->getOpened(), std::vector<std::string>{"https://games.example/more"});
     EXPECT_EQ(topPopup<MessagePopup>(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A game cut short is kept in the writable folder before the game starts.
+class HomeWithAKeptGame : public Home {
+protected:
+    void SetUp() override {
+        GameRun::SetUp();
+        if (IsSkipped()) return;
+        kept.level = 4;
+        kept.gameExp = 30;
+        kept.score = 3456;
+        const int numbers[] = {8000, 0, 450, 120};
+        std::copy(std::begin(numbers), std::end(numbers), kept.numbers);
+        std::fill(std::begin(kept.cells), std::end(kept.cells), GameSave::kEmpty);
+        kept.cells[0] = BRKBlock::Castle;
+        kept.cells[5] = BRKBlock::Human;
+        kept.cells[19] = BRKBlock::Stone;
+        kept.next = BRKBlock::Catapult;
+        for (GameSave::Skill& skill : kept.skills) skill = {0, 0, 0, 100};
+        GameSave::write(kept);
+        eng::SaveWriter::getInstance()->flush();
+        launchHome();
+        home = current<HomeScreen>();
+        ASSERT_NE(home, nullptr);
+    }
+    GameSave::State kept;
+};
+
+TEST_F(HomeWithAKeptGame, ContinueTakesTheFreeCornerStepsAsideForTheSettingsAndGoesOnWithTheGame) {
+    NvButton* resume = button(HomeScreen::Continue);
+    ASSERT_NE(resume, nullptr);
+    const float unit = entry::scalef(HomeScreen::kUnit);
+    EXPECT_NEAR(resume->getPosition().x, unit, 0.5f);
+    EXPECT_NEAR(resume->getPosition().y, -0.5f * unit, 0.5f);
+    press(HomeScreen::Setting);
+    driver->wait(0.5f);
+    EXPECT_GT(resume->getPosition().x, 3 * unit) << "out of the settings' way";
+    press(HomeScreen::Setting);
+    driver->wait(0.5f);
+    EXPECT_NEAR(resume->getPosition().x, unit, 0.5f);
+
+    press(HomeScreen::Continue);
+    EXPECT_EQ(topPopup<ConfirmPopup>(), nullptr) << "a kept game asks nothing about the tutorial";
+    for (int i = 0; i < 300 && !current<BoardScreen>(); ++i) driver->wait(1.f / 60.f);
+    auto* screen = current<BoardScreen>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(GameSave::encode(screen->getBoard()->captureGame()), GameSave::encode(kept));
 }
 
 }  // namespace
