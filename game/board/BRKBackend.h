@@ -197,6 +197,9 @@ public:
     NvLabelImage* getKingLevelLabel() const { return _kingLevelLabel; }
     NvLabelImage* getGoldLabel() const { return _goldLabel; }
     NvLabelImage* getBestLabel() const { return _bestLabel; }
+    // The "LEVEL" and "NEXT" captions over the game level and the next tile.
+    NvSprite* getLevelCaption() const { return _levelCaption; }
+    NvSprite* getNextCaption() const { return _nextCaption; }
     BRKProgress* getGameBar() const { return _gameBar; }
     BRKProgress* getKingBar() const { return _kingBar; }
     eng::Node* getLossPicture() const { return _lossPicture; }
@@ -270,6 +273,8 @@ private:
     int _kingLevel = 1;
     NvLabelImage* _scoreLabel = nullptr;
     NvLabelImage* _bestLabel = nullptr;
+    NvSprite* _levelCaption = nullptr;
+    NvSprite* _nextCaption = nullptr;
     NvLabelImage* _levelLabel = nullptr;
     NvLabelImage* _kingLevelLabel = nullptr;
     NvLabelImage* _goldLabel = nullptr;

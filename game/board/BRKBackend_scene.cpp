@@ -212,7 +212,7 @@ void BRKBackend::buildBoard() {
     _tiles = eng::Node::create();
     _board->addChild(_tiles, 5);
 
-    sprite(_board, "text_level.png", at(-270, 180));
+    _levelCaption = sprite(_board, "text_level.png", at(-270, 180));
     _levelLabel = place(_board, createBrkFont("brk2_%c.png", _labelGlyphs.get()), at(-270, 150), kCentre);
     _gameBar = place(_board, BRKProgress::create("game_exp_fr.png", "game_exp_bg.png"), at(-270, 120), kMiddleRight);
     _gameBar->setRotation(-90.f);
@@ -244,7 +244,7 @@ void BRKBackend::buildBoard() {
     }
     _gameBar->setBreakEffect(breaks);
 
-    sprite(_board, "text_next.png", at(275, 180));
+    _nextCaption = sprite(_board, "text_next.png", at(275, 180));
     NvSprite* nextBorder = sprite(_board, "next_border.png", at(275, 130));
     _next = NvSprite::create("");
     _next->setScale(0.72f);

@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kShareTitle = "Brick Rampart";
 constexpr int kCastleFallenText = 30;
 constexpr int kNoMoveLeftText = 31;
+constexpr float kHintBelowTop = 150.f;
 
 void playSound(const char* file) { SoundManager::getInstance()->playSound(file); }
 
@@ -64,6 +65,11 @@ void BoardScreen::onResize() {
         _help->hide();
         openHelp();
     }
+}
+
+eng::Vec2 BoardScreen::getHintPosition() const {
+    const eng::Size& screen = entry::ScreenSize();
+    return eng::Vec2(screen.width / 2, screen.height - entry::scalef(kHintBelowTop));
 }
 
 bool BoardScreen::back() {

@@ -24,6 +24,8 @@ public:
     // A new screen size: the board, the pause and game-over popups and the dimming follow it, and the game
     // in progress and the open popups stay as they are.
     void onResize() override;
+    // In the sky, above the fighters and off every number.
+    eng::Vec2 getHintPosition() const override;
 
     void showPause();
     void showGameOver(int score, int best, int gold, int level);

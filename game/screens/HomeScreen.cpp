@@ -36,6 +36,7 @@ constexpr float kLogoAboveCentre = 185.f;
 constexpr float kMenuBelowCentre = 175.f;
 constexpr float kHiddenX = -3.f;
 constexpr float kBottomRow = -0.5f;
+constexpr float kHintBelowMenu = 40.f;
 const char* const kParticleFiles[] = {"particle1.plist", "particle2.plist", "particle3.plist"};
 // The switches carry no caption; their label anchor is middle-left.
 constexpr eng::Vec2 kLabelAnchor(0.f, 0.5f);
@@ -257,6 +258,13 @@ void HomeScreen::checkForPlay() {
     if (hub && hub->getScreen() != this) return;
     if (!(_pending & Asking)) onStop();
     if (_pending == 0) startTransition(BoardScreen::create(_tutorialChosen, _resumeChosen));
+}
+
+eng::Vec2 HomeScreen::getHintPosition() const {
+    // Below the bottom row's buttons (half a unit under its centre) by the hint's own half height.
+    const float below = kMenuBelowCentre - kBottomRow * kUnit + kUnit / 2 + kHintBelowMenu;
+    const eng::Size& screen = entry::ScreenSize();
+    return eng::Vec2(screen.width / 2, screen.height / 2 - entry::scalef(below));
 }
 
 bool HomeScreen::back() {

@@ -29,6 +29,8 @@ public:
     void globalClick(NvTouch* sender) override;
     bool back() override;
     bool onEvent(NvEvent* event) override { return false; }
+    // Under the menu, off its buttons.
+    eng::Vec2 getHintPosition() const override;
 
     // `resume`: the kept game goes on instead of a new one.
     void gotoBoard(bool tutorial, bool resume = false);

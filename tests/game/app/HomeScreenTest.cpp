@@ -7,6 +7,7 @@
 #include "eng/base/SaveWriter.h"
 #include "eng/base/UserDefault.h"
 #include "eng/scene/Label.h"
+#include "eng/scene/Scale9Sprite.h"
 #include "screens/BoardScreen.h"
 #include "screens/HomeScreen.h"
 #include "services/ConfigManager.h"
@@ -129,6 +130,21 @@ TEST_F(Home, BackTwiceWithinASecondQuits) {
     driver->back();
     EXPECT_TRUE(hintShown());
     EXPECT_EQ(home->getHint()->getLabel()->getString(), entry::getString(12));
+    // The hint keeps off the menu's buttons.
+    const eng::Rect hint = home->getHint()->getBackground()->getBoundingBox();
+    const eng::Vec2 low = home->getHint()->convertToWorldSpace(hint.origin);
+    const eng::Vec2 high =
+        home->getHint()->convertToWorldSpace(hint.origin + eng::Vec2(hint.size.width, hint.size.height));
+    for (int code = 0; code < HomeScreen::kButtonCount; ++code) {
+        NvButton* b = button(code);
+        if (!b) continue;
+        const eng::Rect box = b->getBoundingBox();
+        const eng::Vec2 bottom = home->getMenu()->convertToWorldSpace(box.origin);
+        const eng::Vec2 top =
+            home->getMenu()->convertToWorldSpace(box.origin + eng::Vec2(box.size.width, box.size.height));
+        const bool apart = high.y <= bottom.y || top.y <= low.y || high.x <= bottom.x || top.x <= low.x;
+        EXPECT_TRUE(apart) << "button " << code;
+    }
     driver->wait(0.8f);
     driver->back();
     EXPECT_TRUE(eng::Director::getInstance()->isEnded());
