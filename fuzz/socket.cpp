@@ -8,6 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -49,10 +52,19 @@ int threadCount() {
     return threads;
 }
 
-// Waits up to `ms` for `fd` to be readable.
+// Waits up to `ms` for `fd` to be readable. libFuzzer's timeout timer interrupts the wait with a signal: wait on
+// for what is left of the time.
 bool readable(int fd, int ms) {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, ms) == 1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        int result = poll(&p, 1, ms);
+        if (result >= 0) return result == 1;
+        if (errno != EINTR) return false;
+        ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                   .count()));
+    }
 }
 
 }  // namespace
@@ -95,11 +107,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      client->isConnected());
         std::abort();
     }
-    int peer = accept4(g_listener, nullptr, nullptr, SOCK_CLOEXEC);
+    int peer;
+    do peer = accept4(g_listener, nullptr, nullptr, SOCK_CLOEXEC);
+    while (peer < 0 && errno == EINTR);
     if (peer < 0) std::abort();
     for (size_t at = 1; at < size; at += piece) {
         size_t n = size - at < piece ? size - at : piece;
-        if (send(peer, data + at, n, MSG_NOSIGNAL) <= 0) break;
+        ssize_t sent;
+        do sent = send(peer, data + at, n, MSG_NOSIGNAL);
+        while (sent < 0 && errno == EINTR);
+        if (sent <= 0) break;
     }
     shutdown(peer, SHUT_WR);
     // The client hangs up once it has read to the end or given up on the stream. Inflating and parsing a stream
@@ -110,7 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::fprintf(stderr, "no hang-up: route %d, connected %d\n", route, client->isConnected());
             std::abort();
         }
-        if (recv(peer, sink, sizeof sink, 0) <= 0) break;
+        ssize_t got = recv(peer, sink, sizeof sink, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
     }
     close(peer);
     client->stopClient();

@@ -1,7 +1,7 @@
 // A whole board turn (doMove, endTurn and the closing onEndTurn with its spawn and loss checks) on random boards
-// with the built configuration, driven through the action system without drawing frames, against a plain
-// 20-cell array doing the same slide-and-join scan plus a spawn. Reported in one run: main-thread moves per
-// second of each and full_over_bare (targets: at least 50,000 full moves per second, at most 20x the bare scan).
+// with the built configuration, driven through the action system without drawing frames, against the same turn
+// on the rules' plain data (the autoplay's model: slide, joins, item effects, line clears, battle, level, then a
+// spawn), timed alternately in every batch. Targets: at most 15x the rules, at least 50,000 turns a second.
 // The end-of-turn save goes to a folder inside the real writable folder with fsync on, through the save writer;
 // beside the main thread's figures: the writer's busy time and writes per turn, the main thread's file calls per
 // turn (target 0), and what one synchronous crash-safe replace of the file costs on that disk.
@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "BoardModel.h"
+#include "Targets.h"
 #include "board/BRKBackend.h"
 #include "data/entry.h"
 #include "eng/actions/ActionManager.h"
@@ -33,84 +35,32 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// --- the bare scan: one int per cell, kind | group << 8 | tier << 16 | locked << 17, 0 = empty -----------
+// --- the floor: the same turn on the rules' plain data (the autoplay's model of the board) ------------------
 
-constexpr int kEmpty = -1;
-
-struct BareBoard {
-    int cells[20];
-
-    static int tile(int kind) {
-        static const int groups[12] = {0, 1, 2, 3, 4, 1, 1, 2, 2, 3, 4, 0};
-        const int item = kind >= 5 ? 1 : 0;
-        const int locked = kind == 9 || kind == 11 ? 1 : 0;
-        return kind | groups[kind] << 8 | item << 16 | locked << 17;
-    }
-    static int group(int t) { return (t >> 8) & 0xFF; }
-    static bool isMain(int t) { return !((t >> 16) & 1); }
-    static bool locked(int t) { return (t >> 17) & 1; }
+struct RulesBoard {
+    BoardModel model;
 
     void reset() {
-        for (int& c : cells) c = kEmpty;
-        for (int n = 0; n < 6; ++n) cells[lrand48() % 20] = tile(static_cast<int>(lrand48() % 12));
+        model = BoardModel();
+        for (int n = 0; n < 6; ++n)
+            model.cells[lrand48() % BoardModel::kCells] = {static_cast<int>(lrand48() % 12), true};
+        model.numbers[BRKCharacter::Castle] = 1000;
     }
-
-    // Returns whether anything moved.
-    bool move(int d) {
-        const bool horizontal = d >= 2;
-        const int lines = horizontal ? 4 : 5, length = horizontal ? 5 : 4;
-        const int start = (d == 0 || d == 3) ? length - 1 : 0, step = start == 0 ? 1 : -1;
+    // One legal turn: the first direction that moves, a tile spawned in a free cell; a lost game starts again.
+    void turn() {
+        const BRKBackend::Straight directions[] = {BRKBackend::Up, BRKBackend::Down, BRKBackend::Left,
+                                                   BRKBackend::Right};
+        const int first = static_cast<int>(lrand48() % 4);
+        BoardModel::Turn result;
         bool moved = false;
-        int run[5], runPos[5];
-        for (int line = 0; line < lines; ++line) {
-            int target = start, n = 0;
-            auto cell = [&](int pos) { return horizontal ? pos * 4 + line : line * 4 + pos; };
-            auto flush = [&] {
-                if (!n) return;
-                int main = -1;
-                for (int i = n - 1; i >= 0 && main < 0; --i)
-                    if (isMain(run[i])) main = i;
-                if (main < 0 || n == 1) {
-                    for (int i = 0; i < n; ++i, target += step) {
-                        cells[cell(target)] = run[i];
-                        moved |= runPos[i] != target;
-                    }
-                } else {
-                    cells[cell(target)] = run[main];
-                    moved = true;
-                    target += step;
-                }
-                n = 0;
-            };
-            for (int k = 0, pos = start; k < length; ++k, pos += step) {
-                int t = cells[cell(pos)];
-                if (t == kEmpty) continue;
-                cells[cell(pos)] = kEmpty;
-                if (locked(t)) {
-                    flush();
-                    target = pos;
-                } else if (n && group(run[n - 1]) != group(t)) {
-                    flush();
-                }
-                run[n] = t;
-                runPos[n++] = pos;
-            }
-            flush();
+        for (int k = 0; k < 4 && !moved; ++k) moved = model.swipe(directions[(first + k) % 4], &result);
+        const int free = model.freeCells();
+        if (free > 0) {
+            int pick = static_cast<int>(lrand48() % free);
+            for (BoardModel::Cell& cell : model.cells)
+                if (cell.kind == BoardModel::kEmpty && pick-- == 0) cell = {static_cast<int>(lrand48() % 12), true};
         }
-        return moved;
-    }
-
-    void spawn() {
-        const long r1 = lrand48(), r2 = lrand48();
-        for (int i = 0; i < 5; ++i)
-            for (int j = 0; j < 4; ++j) {
-                int c = static_cast<int>((i + r1) % 5) * 4 + static_cast<int>((j + r2) % 4);
-                if (cells[c] == kEmpty) {
-                    cells[c] = tile(static_cast<int>(lrand48() % 12));
-                    return;
-                }
-            }
-        reset();
+        if (!moved || result.castleDown || !model.hasMove()) reset();
     }
 };
 
@@ -186,11 +136,11 @@ struct Headless {
     SuperManager* hub;
 };
 
-void BM_TurnAgainstBareScan(benchmark::State& state) {
+void BM_TurnAgainstRules(benchmark::State& state) {
     srand48(2026);
     Headless game;
-    BareBoard bare;
-    bare.reset();
+    RulesBoard rules;
+    rules.reset();
     constexpr int kBatch = 256;
     // The first turns find the sounds and pictures on disk; a game preloads them before play.
     for (int i = 0; i < kBatch; ++i) game.turn();
@@ -204,21 +154,19 @@ void BM_TurnAgainstBareScan(benchmark::State& state) {
         if (std::this_thread::get_id() == mainThread) ++mainThreadCalls;
     });
     const eng::SaveWriter::Stats before = writer->getStats();
-    double fullSeconds = 0, bareSeconds = 0;
+    double fullSeconds = 0, rulesSeconds = 0;
     long moves = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         for (int i = 0; i < kBatch; ++i) game.turn();
         auto t1 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) {
-            if (!bare.move(static_cast<int>(lrand48() % 4))) continue;
-            bare.spawn();
-        }
-        benchmark::DoNotOptimize(bare.cells);
+        for (int i = 0; i < kBatch; ++i) rules.turn();
+        benchmark::DoNotOptimize(rules.model.cells);
+        benchmark::ClobberMemory();
         auto t2 = Clock::now();
         const double full = std::chrono::duration<double>(t1 - t0).count();
         fullSeconds += full;
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
+        rulesSeconds += std::chrono::duration<double>(t2 - t1).count();
         moves += kBatch;
         state.SetIterationTime(full);
         game.settle();
@@ -236,8 +184,8 @@ void BM_TurnAgainstBareScan(benchmark::State& state) {
     const double replaceSeconds = std::chrono::duration<double>(Clock::now() - s0).count() / kProbes;
 
     state.counters["full_moves_per_s"] = moves / fullSeconds;
-    state.counters["bare_moves_per_s"] = moves / bareSeconds;
-    state.counters["full_over_bare"] = fullSeconds / bareSeconds;
+    state.counters["full_us"] = fullSeconds * 1e6 / moves;
+    state.counters["rules_us"] = rulesSeconds * 1e6 / moves;
     state.counters["main_file_calls_per_move"] = static_cast<double>(mainThreadCalls) / moves;
     state.counters["writer_ms_per_move"] = (after.busySeconds - before.busySeconds) * 1e3 / moves;
     state.counters["writes_per_move"] = static_cast<double>(after.written - before.written) / moves;
@@ -246,5 +194,17 @@ void BM_TurnAgainstBareScan(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TurnAgainstBareScan)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_TurnAgainstRules)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return benchtarget::run(argc, argv, [](const MedianReporter& r) {
+        const std::string name = "BM_TurnAgainstRules";
+        if (!r.counters.count(name)) return;
+        using benchtarget::On;
+        benchtarget::print("Whole board turn (us); floor: the same turn on the rules' plain data",
+                           r.counter(name, "full_us"), r.counter(name, "rules_us"), On::Ratio, "<=", 15);
+        benchtarget::print("Whole board turns a second", r.counter(name, "full_moves_per_s"), 0, On::Ours, ">=", 50000);
+        benchtarget::print("Main-thread file calls per turn", r.counter(name, "main_file_calls_per_move"), 0, On::Ours,
+                           "<=", 0);
+    });
+}

@@ -1,16 +1,17 @@
-// Obj and the byte form against raw RapidJSON on the same 1 MB document, reported as ratios of one run:
-// parse (target at most 3x), write (at most 2x), byte-form round trip (at least 200 MB/s, at most 2x parse).
-// Steady figures: --benchmark_repetitions=5 (medians compared; fixed order, heap pinned).
+// Obj and the byte form against raw RapidJSON on the same 1 MB document, each pair timed alternately in every
+// iteration: parse (target at most 3x), write (at most 2x), byte-form round trip (at least 200 MB/s, at most 2x
+// RapidJSON's parse). Steady figures: --benchmark_repetitions=5 (medians of the ratios; heap pinned).
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "JsonSample.h"
-#include "MedianReporter.h"
+#include "Targets.h"
 #include "data/NvBuffer.h"
 #include "data/Obj.h"
 #include "eng/base/AutoreleasePool.h"
@@ -32,88 +33,103 @@ Obj* documentObj() {
     return value;
 }
 
-void RapidJsonParse(benchmark::State& state) {
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Times `ours` and `floor` alternately in every iteration; counters in milliseconds and their ratio.
+template <typename Ours, typename Floor>
+void pair(benchmark::State& state, Ours ours, Floor floor) {
+    double oursTime = 0, floorTime = 0;
     for (auto _ : state) {
-        rapidjson::Document dom;
-        dom.Parse(document().c_str());
-        benchmark::DoNotOptimize(dom.IsObject());
+        const Clock::time_point t0 = Clock::now();
+        ours();
+        const Clock::time_point t1 = Clock::now();
+        floor();
+        const Clock::time_point t2 = Clock::now();
+        oursTime += seconds(t0, t1);
+        floorTime += seconds(t1, t2);
+        state.SetIterationTime(seconds(t0, t1));
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document().size()));
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = oursTime * 1e3 / n;
+    state.counters["floor_ms"] = floorTime * 1e3 / n;
+    state.counters["ratio"] = oursTime / floorTime;
 }
 
-void ObjParse(benchmark::State& state) {
-    for (auto _ : state) {
-        Obj value;
-        value.loadFrom(document().data(), static_cast<int>(document().size()));
-        benchmark::DoNotOptimize(value.size());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document().size()));
-}
-
-void RapidJsonWrite(benchmark::State& state) {
+void rapidJsonParse() {
     rapidjson::Document dom;
     dom.Parse(document().c_str());
-    for (auto _ : state) {
-        rapidjson::StringBuffer out;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(out);
-        dom.Accept(writer);
-        benchmark::DoNotOptimize(out.GetSize());
-    }
+    benchmark::DoNotOptimize(dom.IsObject());
 }
 
-void ObjToString(benchmark::State& state) {
+void ParseAgainstRapidJson(benchmark::State& state) {
+    pair(
+        state,
+        [] {
+            Obj value;
+            value.loadFrom(document().data(), static_cast<int>(document().size()));
+            benchmark::DoNotOptimize(value.size());
+        },
+        rapidJsonParse);
+}
+
+void WriteAgainstRapidJson(benchmark::State& state) {
+    rapidjson::Document dom;
+    dom.Parse(document().c_str());
     Obj* value = documentObj();
-    for (auto _ : state) benchmark::DoNotOptimize(value->toString().size());
+    pair(
+        state, [value] { benchmark::DoNotOptimize(value->toString().size()); },
+        [&dom] {
+            rapidjson::StringBuffer out;
+            rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+            dom.Accept(writer);
+            benchmark::DoNotOptimize(out.GetSize());
+        });
 }
 
 int byteFormSize() { return static_cast<int>(NvBuffer::byteSize(documentObj())); }
 
-void ByteFormRoundTrip(benchmark::State& state) {
+void ByteFormAgainstRapidJsonParse(benchmark::State& state) {
     Obj* value = documentObj();
-    for (auto _ : state) {
-        // Small, as a caller that does not know the size makes it: writeObj sizes it for the tree.
-        NvBuffer buffer(256);
-        buffer.writeObj(value);
-        buffer.setPosition(0);
-        Obj back;
-        buffer.readObj(&back);
-        benchmark::DoNotOptimize(back.size());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * byteFormSize());
+    pair(
+        state,
+        [value] {
+            // Small, as a caller that does not know the size makes it: writeObj sizes it for the tree.
+            NvBuffer buffer(256);
+            buffer.writeObj(value);
+            buffer.setPosition(0);
+            Obj back;
+            buffer.readObj(&back);
+            benchmark::DoNotOptimize(back.size());
+        },
+        rapidJsonParse);
 }
 
-BENCHMARK(RapidJsonParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(ObjParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(RapidJsonWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(ObjToString)->Unit(benchmark::kMillisecond);
-BENCHMARK(ByteFormRoundTrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseAgainstRapidJson)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteAgainstRapidJson)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ByteFormAgainstRapidJsonParse)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    auto& t = reporter.times;
-    if (!t.count("RapidJsonParse") || !t.count("ObjParse") || !t.count("RapidJsonWrite") || !t.count("ObjToString") ||
-        !t.count("ByteFormRoundTrip"))
-        return 0;  // a filtered run has nothing to compare
-    double parse = t["ObjParse"] / t["RapidJsonParse"];
-    double write = t["ObjToString"] / t["RapidJsonWrite"];
-    double mbps = byteFormSize() / 1e6 / (t["ByteFormRoundTrip"] / 1e3);
-    double roundTrip = t["ByteFormRoundTrip"] / t["RapidJsonParse"];
-    std::printf("\ndocument: %.2f MB of JSON, %.2f MB of byte form\n", document().size() / 1e6, byteFormSize() / 1e6);
-    std::printf("parse      Obj::loadFrom / RapidJSON DOM parse   %5.2fx  (target <= 3x)   %s\n", parse,
-                parse <= 3 ? "met" : "MISSED");
-    std::printf("write      Obj::toString / RapidJSON Writer      %5.2fx  (target <= 2x)   %s\n", write,
-                write <= 2 ? "met" : "MISSED");
-    std::printf("byte form  writeObj+readObj                     %5.0f MB/s (target >= 200) %s\n", mbps,
-                mbps >= 200 ? "met" : "MISSED");
-    std::printf("byte form  round trip / RapidJSON DOM parse      %5.2fx  (target <= 2x)   %s\n", roundTrip,
-                roundTrip <= 2 ? "met" : "MISSED");
-    eng::AutoreleasePool::getInstance()->clear();
-    return 0;
+    return benchtarget::run(argc, argv, [](const MedianReporter& r) {
+        std::printf("document: %.2f MB of JSON, %.2f MB of byte form\n", document().size() / 1e6, byteFormSize() / 1e6);
+        using benchtarget::On;
+        const std::string parse = "ParseAgainstRapidJson", write = "WriteAgainstRapidJson",
+                          bytes = "ByteFormAgainstRapidJsonParse";
+        if (r.counters.count(parse))
+            benchtarget::print("Obj JSON parse (ms); floor: RapidJSON's DOM parse", r.counter(parse, "ours_ms"),
+                               r.counter(parse, "floor_ms"), On::Ratio, "<=", 3);
+        if (r.counters.count(write))
+            benchtarget::print("Obj JSON write (ms); floor: RapidJSON's Writer", r.counter(write, "ours_ms"),
+                               r.counter(write, "floor_ms"), On::Ratio, "<=", 2);
+        if (r.counters.count(bytes)) {
+            const double ms = r.counter(bytes, "ours_ms");
+            benchtarget::print("Byte-form round trip (ms); floor: RapidJSON's DOM parse", ms,
+                               r.counter(bytes, "floor_ms"), On::Ratio, "<=", 2);
+            benchtarget::print("Byte-form round trip (MB a second)", byteFormSize() / 1e3 / ms, 0, On::Ours, ">=", 200);
+        }
+        eng::AutoreleasePool::getInstance()->clear();
+    });
 }

@@ -1,8 +1,8 @@
 // Whole-program figures of the board. Start-up: from nothing to the first frame of the board drawn offscreen
 // (configuration, skeletons, board, one frame), each run in a fresh child process, against a child that only
 // makes the director and the offscreen surface and draws one empty frame (target under 300 ms). Mid-battle
-// frames: greedy games played by the autoplay, every frame of a turn and its battle timed alone with the null
-// backend (our own work: update, actions, visit, command list; target median under 1 ms), and after every
+// frames: greedy games played by the autoplay, every frame of a turn and its battle timed alone headless (no
+// backend: update, actions, schedules and the visit, nothing drawn; target median under 1 ms), and after every
 // tenth of them one frame drawn by the offscreen backend at 1080 x 1920 (its total, with draw calls); against
 // the frames of the same games between turns, when the board is at rest, and an empty scene's frame.
 #include <benchmark/benchmark.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Autoplay.h"
+#include "Targets.h"
 #include "eng/base/Director.h"
 #include "eng/base/GLView.h"
 #include "eng/render/OffscreenRenderBackend.h"
@@ -188,4 +189,19 @@ void BM_BoardFramesMidBattle(benchmark::State& state) {
 
 BENCHMARK(BM_StartUpToFirstBoardFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoardFramesMidBattle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchtarget::run(argc, argv, [](const MedianReporter& r) {
+        using benchtarget::On;
+        const std::string start = "BM_StartUpToFirstBoardFrame/iterations:5",
+                          frames = "BM_BoardFramesMidBattle/iterations:1";
+        if (r.counters.count(start))
+            benchtarget::print("Start-up to the first drawn board frame, offscreen (ms); beside: an empty start",
+                               r.counter(start, "startup_ms"), r.counter(start, "empty_start_ms"), On::Ours, "<", 300);
+        if (!r.counters.count(frames)) return;
+        benchtarget::print("Board frame mid-battle, null backend (us); beside: the board at rest",
+                           r.counter(frames, "frame_us"), r.counter(frames, "calm_frame_us"), On::Ours, "<", 1000);
+        benchtarget::show("Board frame mid-battle, offscreen 1080 x 1920 (us); beside: an empty scene",
+                          r.counter(frames, "phone_frame_us"), r.counter(frames, "phone_empty_frame_us"));
+        benchtarget::show("Draw calls a frame mid-battle, offscreen", r.counter(frames, "phone_draw_calls"), 0);
+    });
+}

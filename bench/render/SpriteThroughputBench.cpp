@@ -1,17 +1,20 @@
 // Sprite throughput: N sprites from one sheet, each with its own tint, moved and turned every frame (the tint is
-// set again every frame too, unchanged, as games do), drawn by the engine
-// (visit, command list, backend) against the same N quads built by hand and submitted in one
-// SDL_RenderGeometry call, in the same run. Counters: engine_over_raw (time ratio, the figure to watch),
-// draw_calls per frame. The null backend measures submission cost; the offscreen one includes SDL's
-// software rasteriser.
+// set again every frame too, unchanged, as games do). Each frame's motion (sin, cos, fmod) is worked out before
+// either timed region, so both sides time only their own work. Null backend: the engine (visit, command list,
+// backend) against the same N quads built by hand into one vertex array. Offscreen backend: the engine's whole
+// frame against a floor that fills the same covered pixels: a clear, then each turned quad's scanline spans
+// blended source-over with its tint (the sheet is opaque white) in a loop the compiler vectorises. The two sides
+// alternate inside every iteration. Counters: engine_over_raw (the figure to watch), draw_calls per frame.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "Targets.h"
 #include "eng/render/OffscreenRenderBackend.h"
 #include "eng/render/RenderBackend.h"
 #include "eng/render/Renderer.h"
@@ -56,7 +59,8 @@ struct Sheet {
 struct RawFrame {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
-    void build(int n, int frame, const Sheet& sheet) {
+    void build(const std::vector<Motion>& motions, const Sheet& sheet) {
+        const int n = static_cast<int>(motions.size());
         vertices.resize(static_cast<size_t>(n) * 4);
         if (indices.size() != static_cast<size_t>(n) * 6) {
             indices.resize(static_cast<size_t>(n) * 6);
@@ -66,7 +70,7 @@ struct RawFrame {
             }
         }
         for (int i = 0; i < n; ++i) {
-            Motion m = motionOf(i, frame);
+            const Motion& m = motions[i];
             float r = -m.rotation * 3.14159265f / 180.f, c = std::cos(r), s = std::sin(r);
             const Rect& rect = sheet.frames[i % 4]->getRect();
             const float u0 = rect.getMinX() / 64.f, u1 = rect.getMaxX() / 64.f;
@@ -83,6 +87,55 @@ struct RawFrame {
     }
 };
 
+// The floor of the offscreen frame: the covered pixels of every turned quad, found by scanline and blended
+// source-over with the sprite's tint times the sheet's texel (opaque white), into a plain RGBA buffer.
+struct SpanFill {
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(kTarget * kTarget * 4);
+    uint8_t texel[4];
+    explicit SpanFill(const Sheet& sheet) { std::copy_n(sheet.texture->getPixels().data(), 4, texel); }
+
+    void frame(const std::vector<Motion>& motions) {
+        std::fill(pixels.begin(), pixels.end(), uint8_t(0));
+        for (size_t p = 3; p < pixels.size(); p += 4) pixels[p] = 255;
+        for (const Motion& m : motions) fillQuad(m);
+    }
+    void fillQuad(const Motion& m) {
+        float r = -m.rotation * 3.14159265f / 180.f, c = std::cos(r), s = std::sin(r);
+        // The corners in order around the quad, in target pixels (y down).
+        const float cx[4] = {-16, 16, 16, -16}, cy[4] = {-16, -16, 16, 16};
+        float x[4], y[4];
+        for (int k = 0; k < 4; ++k) {
+            x[k] = m.pos.x + cx[k] * c - cy[k] * s;
+            y[k] = kTarget - (m.pos.y + cx[k] * s + cy[k] * c);
+        }
+        const float top = std::min({y[0], y[1], y[2], y[3]}), bottom = std::max({y[0], y[1], y[2], y[3]});
+        const int y0 = std::max(0, static_cast<int>(std::ceil(top - 0.5f)));
+        const int y1 = std::min(kTarget, static_cast<int>(std::ceil(bottom - 0.5f)));
+        const uint32_t a = texel[3];
+        const uint32_t src[4] = {m.color.r * texel[0] / 255u, m.color.g * texel[1] / 255u, m.color.b * texel[2] / 255u,
+                                 255u};
+        for (int row = y0; row < y1; ++row) {
+            const float yc = row + 0.5f;
+            float left = 1e9f, right = -1e9f;
+            for (int k = 0; k < 4; ++k) {
+                const int n = (k + 1) % 4;
+                if ((y[k] <= yc) == (y[n] <= yc)) continue;
+                const float xe = x[k] + (yc - y[k]) * (x[n] - x[k]) / (y[n] - y[k]);
+                left = std::min(left, xe);
+                right = std::max(right, xe);
+            }
+            const int x0 = std::max(0, static_cast<int>(std::ceil(left - 0.5f)));
+            const int x1 = std::min(kTarget, static_cast<int>(std::ceil(right - 0.5f)));
+            if (x1 <= x0) continue;
+            uint8_t* out = pixels.data() + (static_cast<size_t>(row) * kTarget + x0) * 4;
+            for (int k = 0, bytes = (x1 - x0) * 4; k < bytes; ++k) {
+                const uint32_t t = src[k & 3] * a + out[k] * (255u - a) + 127u;
+                out[k] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
+            }
+        }
+    }
+};
+
 struct EngineFrame {
     RefPtr<Node> root;
     std::vector<Sprite*> sprites;
@@ -94,9 +147,9 @@ struct EngineFrame {
             sprites.push_back(s);
         }
     }
-    void draw(int frame, RenderBackend& backend) {
+    void draw(const std::vector<Motion>& motions, RenderBackend& backend) {
         for (size_t i = 0; i < sprites.size(); ++i) {
-            Motion m = motionOf(static_cast<int>(i), frame);
+            const Motion& m = motions[i];
             sprites[i]->setPosition(m.pos);
             sprites[i]->setRotation(m.rotation);
             sprites[i]->setColor(m.color);
@@ -109,6 +162,9 @@ struct EngineFrame {
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void report(benchmark::State& state, double engine, double raw, uint32_t drawCalls) {
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["engine_us"] = engine * 1e6 / frames;
+    state.counters["floor_us"] = raw * 1e6 / frames;
     state.counters["engine_over_raw"] = engine / raw;
     state.counters["draw_calls"] = drawCalls;
     state.counters["sprites"] = static_cast<double>(state.range(0));
@@ -121,12 +177,14 @@ void BM_SpritesNullBackend(benchmark::State& state) {
     RawFrame raw;
     NullRenderBackend backend;
     double engineTime = 0, rawTime = 0;
+    std::vector<Motion> motions(n);
     int frame = 0;
     for (auto _ : state) {
+        for (int i = 0; i < n; ++i) motions[i] = motionOf(i, frame);
         auto t0 = Clock::now();
-        engine.draw(frame, backend);
+        engine.draw(motions, backend);
         auto t1 = Clock::now();
-        raw.build(n, frame, sheet);
+        raw.build(motions, sheet);
         benchmark::DoNotOptimize(raw.vertices.data());
         benchmark::ClobberMemory();
         auto t2 = Clock::now();
@@ -142,25 +200,19 @@ void BM_SpritesOffscreenBackend(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Sheet sheet;
     EngineFrame engine(n, sheet);
-    RawFrame raw;
+    SpanFill fill(sheet);
     OffscreenRenderBackend backend(kTarget, kTarget);
-    // The baseline draws on its own software renderer of the same size, with the same picture.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kTarget, kTarget, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-    SDL_Texture* texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 64, 64);
-    SDL_UpdateTexture(texture, nullptr, sheet.texture->getPixels().data(), 64 * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    std::vector<Motion> motions(n);
     double engineTime = 0, rawTime = 0;
     int frame = 0;
     for (auto _ : state) {
+        for (int i = 0; i < n; ++i) motions[i] = motionOf(i, frame);
         auto t0 = Clock::now();
-        engine.draw(frame, backend);
+        engine.draw(motions, backend);
         auto t1 = Clock::now();
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-        SDL_RenderClear(sdl);
-        raw.build(n, frame, sheet);
-        SDL_RenderGeometry(sdl, texture, raw.vertices.data(), static_cast<int>(raw.vertices.size()), raw.indices.data(),
-                           static_cast<int>(raw.indices.size()));
+        fill.frame(motions);
+        benchmark::DoNotOptimize(fill.pixels.data());
+        benchmark::ClobberMemory();
         auto t2 = Clock::now();
         engineTime += seconds(t1 - t0);
         rawTime += seconds(t2 - t1);
@@ -168,9 +220,6 @@ void BM_SpritesOffscreenBackend(benchmark::State& state) {
         ++frame;
     }
     report(state, engineTime, rawTime, backend.getDrawCalls());
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
 }
 
 }  // namespace
@@ -178,4 +227,21 @@ void BM_SpritesOffscreenBackend(benchmark::State& state) {
 BENCHMARK(BM_SpritesNullBackend)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpritesOffscreenBackend)->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchtarget::run(argc, argv, [](const MedianReporter& r) {
+        const struct {
+            const char* name;
+            const char* what;
+        } rows[] = {
+            {"BM_SpritesNullBackend/1000", "1,000 sprites, null backend (us a frame); floor: the raw vertex build"},
+            {"BM_SpritesNullBackend/10000", "10,000 sprites, null backend (us a frame); floor: the raw vertex build"},
+            {"BM_SpritesOffscreenBackend/200",
+             "200 sprites, offscreen 512 x 512 (us a frame); floor: source-over fill of the covered pixels"},
+            {"BM_SpritesOffscreenBackend/1000",
+             "1,000 sprites, offscreen 512 x 512 (us a frame); floor: source-over fill of the covered pixels"},
+        };
+        for (const auto& row : rows)
+            if (r.counters.count(row.name))
+                benchtarget::show(row.what, r.counter(row.name, "engine_us"), r.counter(row.name, "floor_us"));
+    });
+}

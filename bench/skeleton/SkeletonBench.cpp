@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Targets.h"
 #include "eng/render/RenderBackend.h"
 #include "eng/render/Renderer.h"
 #include "eng/scene/Node.h"
@@ -189,6 +190,8 @@ void BM_MeshSkeletons(benchmark::State& state) {
         state.SetIterationTime(seconds(t1 - t0));
     }
     state.counters["engine_over_loop"] = engineTime / loopTime;
+    state.counters["engine_us"] = engineTime * 1e6 / static_cast<double>(state.iterations());
+    state.counters["loop_us"] = loopTime * 1e6 / static_cast<double>(state.iterations());
     state.counters["draw_calls"] = backend.getDrawCalls();
     state.counters["vertices"] = backend.getVerticesDrawn();
 }
@@ -197,4 +200,12 @@ void BM_MeshSkeletons(benchmark::State& state) {
 
 BENCHMARK(BM_MeshSkeletons)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchtarget::run(argc, argv, [](const MedianReporter& r) {
+        if (!r.counters.count("BM_MeshSkeletons")) return;
+        benchtarget::show("50 mesh skeletons (us a frame); floor: the same bones and vertices in a flat loop",
+                          r.counter("BM_MeshSkeletons", "engine_us"), r.counter("BM_MeshSkeletons", "loop_us"));
+        benchtarget::print("Draw calls a frame of the 50 skeletons", r.counter("BM_MeshSkeletons", "draw_calls"), 0,
+                           benchtarget::On::Ours, "<=", 1);
+    });
+}

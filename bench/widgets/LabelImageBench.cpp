@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Targets.h"
 #include "eng/base/AutoreleasePool.h"
 #include "eng/base/FileUtils.h"
 #include "eng/scene/SpriteFrameCache.h"
@@ -71,4 +72,28 @@ BENCHMARK(BM_LabelImageChanges)->ArgName("frame_cache")->Arg(0)->Arg(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchtarget::run(argc, argv, [](const MedianReporter& r) {
+        using benchtarget::On;
+        const std::string grid = "BM_PooledAgainstBuilt";
+        if (r.counters.count(grid)) {
+            benchtarget::print("Grid scroll, pooled cells created a second once warm",
+                               r.counter(grid, "pooled_created_per_s"), 0, On::Ours, "<=", 0);
+            benchtarget::show("Grid scroll frame (ns); beside: every cell built up front",
+                              r.counter(grid, "pooled_ns_per_frame"), r.counter(grid, "built_ns_per_frame"));
+        }
+        for (int cached = 0; cached < 2; ++cached) {
+            const std::string name = "BM_LabelImageChanges/frame_cache:" + std::to_string(cached);
+            if (r.counters.count(name))
+                benchtarget::show(std::string("Bitmap-number label change (ns), ") + (cached ? "cached" : "uncached") +
+                                      " frames; beside: a fresh label",
+                                  r.counter(name, "reuse_ns_per_change"), r.counter(name, "fresh_ns_per_change"));
+        }
+        for (const char* words : {"100", "200", "400", "800"}) {
+            const std::string name = std::string("RichTextWrap/") + words;
+            if (r.counters.count(name))
+                std::printf("rich text, %s words: %.2fx the plain label's wrapping\n", words,
+                            r.counter(name, "html_over_label"));
+        }
+    });
+}

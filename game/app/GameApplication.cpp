@@ -9,7 +9,10 @@
 #include "eng/base/FileUtils.h"
 #include "eng/base/GLView.h"
 #include "eng/base/SaveWriter.h"
+#include "eng/scene/SpriteFrameCache.h"
 #include "screens/SplashScreen.h"
+#include "services/ConfigManager.h"
+#include "services/NvManager.h"
 #include "services/SoundManager.h"
 
 void GameApplication::initGLContextAttrs() {
@@ -28,11 +31,22 @@ bool GameApplication::applicationDidFinishLaunching() {
     eng::GLView* view = director->getOpenGLView();
 
     applyScreenSize(view->getVisibleSize());
-    eng::FileUtils::getInstance()->setSearchPaths({});
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    files->setSearchPaths({});
+    // What saves killed midway left behind.
+    files->removeStaleTemporaries(files->getWritablePath());
 
     manager->loadConfig(kConfigFile);
     manager->start();
     manager->loadJsonNames();
+    // The shell may launch the game again in the same process (its view was recreated): the process-wide services
+    // then start again from what is stored, as at the first launch.
+    static bool launched = false;
+    if (launched) {
+        ConfigManager::getInstance()->loadCache();
+        NvManager::getInstance()->startRun(NvManager::storedAdServer());
+    }
+    launched = true;
 
     director->setNextDeltaTimeZero(true);
     SplashScreen::createScene();
@@ -43,6 +57,10 @@ void GameApplication::applyScreenSize(const eng::Size& screen) {
     // One design pixel is one screen pixel; layout converts the 640-wide design through the scale.
     float scale = kDesignWidth / screen.width;
     eng::Director* director = eng::Director::getInstance();
+    // Frames count in points of the scale their sheet was read at: a new scale reads the sheets again.
+    static float framesScale = 0.f;
+    if (scale != framesScale) eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    framesScale = scale;
     GameManager::getInstance()->setScale(scale);
     director->setContentScaleFactor(scale);
     if (eng::GLView* view = director->getOpenGLView())

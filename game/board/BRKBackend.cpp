@@ -100,21 +100,7 @@ void BRKBackend::updateNumber() {
 }
 
 BRKBlock::ID BRKBackend::getNextID() const {
-    Obj* appear = ConfigManager::getInstance()->at("appear");
-    const int segment = appear ? appear->getInt("segment", 0) : 0;
-    Obj* rows = appear ? appear->at("data") : nullptr;
-    const int count = rows ? rows->size() : 0;
-    // A segment of 0 keeps the first row.
-    int row = segment > 0 ? _level / segment : 0;
-    if (row >= count) row = count - 1;
-    Obj* odds = row >= 0 ? rows->at(row) : nullptr;
-    long r = lrand48() % 100;
-    int i = 0;
-    for (;; ++i) {
-        r -= odds ? odds->getInt(i) : 0;
-        if (r <= 0 || i >= BRKBlock::kKinds - 1) break;
-    }
-    return BRKBlock::idOfKind(i);
+    return BRKBlock::idOfKind(BRKRules::spawnKind(ConfigManager::getInstance()->at("appear"), _level, lrand48() % 100));
 }
 
 void BRKBackend::createNext() { setNext(getNextID()); }
@@ -124,15 +110,14 @@ void BRKBackend::setNext(BRKBlock::ID id) {
     _next->setTag(static_cast<int>(id));
 }
 
+static_assert(BRKRules::kScanCols == BRKBackend::kCols && BRKRules::kScanRows == BRKBackend::kRows, "one board shape");
+
 int BRKBackend::scanCells(const std::function<bool(BRKBlock*)>& wanted) const {
     const long r1 = lrand48();
     const long r2 = lrand48();
-    for (int i = 0; i < kCols; ++i) {
-        const int col = static_cast<int>((i + r1) % kCols);
-        for (int j = 0; j < kRows; ++j) {
-            const int row = static_cast<int>((j + r2) % kRows);
-            if (wanted(_grid[col * kRows + row])) return col * kRows + row;
-        }
+    for (int k = 0; k < kCells; ++k) {
+        const int cell = BRKRules::scanCell(k, r1, r2);
+        if (wanted(_grid[cell])) return cell;
     }
     return -1;
 }

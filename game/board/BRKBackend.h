@@ -244,6 +244,8 @@ private:
     bool applySkill(int index, int amount);
     bool thunderOnDragons();
     bool thunderOnCatapult();
+    // The tutorial's hooks on the skill preview, which later games must not run.
+    void clearPreviewHooks();
     void hint(const std::string& text);
     // Tutorial
     void runTutorialStep(int step);
@@ -260,7 +262,7 @@ private:
     NvSprite* _next = nullptr;
     eng::Vec2 _beginPoint;
     bool _tracking = false;
-    float _lastSwipe = -1.f;
+    double _lastSwipe = -1.;
     Status _status = NotStarted;
     Ending _ending = NotEnded;
     bool _newBest = false;

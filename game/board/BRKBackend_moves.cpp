@@ -22,7 +22,7 @@ void BRKBackend::onTouchMoved(eng::Touch* touch) {
         return;
     }
     if (!_tracking) return;
-    const float now = entry::currentTime();
+    const double now = entry::currentTime();
     if (_lastSwipe >= 0 && now - _lastSwipe < kSwipeGap) return;
     const eng::Vec2 delta = touch->getLocation() - _beginPoint;
     if (_status != Playing) return;

@@ -163,8 +163,8 @@ void BRKBackend::buildWorld() {
     }
     _background = background;
     createCharacters();
-    _pauseButton = place(_world, entry::addButton(nullptr, "btn_pause.png", eng::Vec2::ZERO, kCentre),
-                         eng::Vec2::ZERO, eng::Vec2(0.f, 1.f), 10);
+    _pauseButton = place(_world, entry::addButton(nullptr, "btn_pause.png", eng::Vec2::ZERO, kCentre), eng::Vec2::ZERO,
+                         eng::Vec2(0.f, 1.f), 10);
     _pauseButton->setOnClick([this] { pauseGame(); });
     _helpButton =
         place(_world, entry::addButton(nullptr, "btn_ask.png", eng::Vec2::ZERO, kCentre), at(285, 220), kCentre);
@@ -178,7 +178,7 @@ void BRKBackend::createCharacters() {
         float x, y;
         int z;
     };
-    const Placement placements[BRKCharacter::kTypes] = {{-220, 50, -1}, {210, 45, 0}, {-85, 40, 2}, {55, 40, 2}};
+    const Placement placements[BRKCharacter::kTypes] = {{-220, 50, -1}, {210, 45, 2}, {-85, 40, 2}, {55, 40, 2}};
     // Lights and labels in a row: castle, human, catapult, dragon.
     const int rowSlot[BRKCharacter::kTypes] = {0, 3, 1, 2};
     Obj* upgrade = ConfigManager::getInstance()->at("upgrade");

@@ -126,8 +126,7 @@ bool BRKBackend::thunderOnDragons() {
         // Without the dimming nothing needs raising; a raised label would hide its new glyphs under its badge.
         downItems();
         lockTutorialScreen();
-        _preview->setPreShow(nullptr);
-        _preview->setPreHide(nullptr);
+        clearPreviewHooks();
     }
     bool found = false;
     for (BRKBlock*& cell : _grid) {
@@ -150,7 +149,8 @@ bool BRKBackend::thunderOnDragons() {
         // Removed through an action: the listener runs inside the thunder's own update.
         thunder->setCompleteListener([this, thunder](eng::TrackEntry*) {
             thunder->runAction(eng::RemoveSelf::create());
-            if (_tutorialRunning) nextTutorial();
+            // A skip while it struck has already finished the tutorial.
+            if (_tutorialRunning && _tutorial->getStep() == kTutorialSkillStep) nextTutorial();
         });
         _world->addChild(thunder, kThunderZ);
     } else if (_tutorialRunning) {
@@ -158,6 +158,12 @@ bool BRKBackend::thunderOnDragons() {
     }
     playSound("skill3and4.ogg");
     return true;
+}
+
+void BRKBackend::clearPreviewHooks() {
+    if (!_preview) return;
+    _preview->setPreShow(nullptr);
+    _preview->setPreHide(nullptr);
 }
 
 bool BRKBackend::thunderOnCatapult() {

@@ -90,7 +90,7 @@ void BRKBackend::resolveJoins(int values[5], std::vector<LineClear>& clears) {
         const int kind = main->getIndex();
         const BRKRules::Join outcome = BRKRules::joinOf(kind, absorbed, count, _level, dragonNumber);
         if (outcome.lineClear != BRKRules::kNone) clears.push_back({BRKBlock::idOfKind(outcome.lineClear), col, row});
-        values[kind] += outcome.value;
+        values[kind] = BRKRules::addCount(values[kind], outcome.value);
         if (outcome.value != 0) {
             addEffectNumber(col, row, main->getBRKID(), outcome.value);
             if (kind < BRKCharacter::kTypes)
@@ -211,7 +211,8 @@ std::string BRKBackend::hintText(BRKBlock* tile) const {
         case BRKBlock::Crystal:
             return entry::fillText(entry::getString(10), {entry::formatMoney(1000, 7)});
         case BRKBlock::Tower:
-            return entry::fillText(entry::getString(11), {entry::formatMoney(scaleScore(_level * 5), 7)});
+            return entry::fillText(entry::getString(11),
+                                   {entry::formatMoney(scaleScore(BRKRules::towerBonus(_level)), 7)});
         default:
             return std::string();
     }

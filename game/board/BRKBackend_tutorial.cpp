@@ -53,6 +53,7 @@ void BRKBackend::finishTutorial() {
         progress->setTutorialReward(true);
         progress->pullCache();
     }
+    clearPreviewHooks();
     downItems();
     // The purse beside the reward panel shows the player's own gold, the reward in it.
     _goldShown = progress->getGold();

@@ -56,7 +56,7 @@ public:
 
     int getLevel() const { return _level; }
     int getState() const { return _state; }
-    float getStateTime() const { return _stateTime; }
+    double getStateTime() const { return _stateTime; }
     const eng::Rect& getHitBox() const { return _hitBox; }
     int getUpgradeLow() const { return _upgradeLow; }
     int getUpgradeHigh() const { return _upgradeHigh; }
@@ -76,7 +76,7 @@ private:
     eng::RefPtr<eng::SkeletonAnimation> _light;
     int _level = -1;
     int _state = Idle;
-    float _stateTime = 0.f;
+    double _stateTime = 0.;
     eng::RefPtr<NvLabelImage> _label;
     std::vector<eng::RefPtr<eng::SkeletonAnimation>> _figures;
     eng::Rect _hitBox;

@@ -1,5 +1,7 @@
 #include "board/BRKRules.h"
 
+#include "data/Obj.h"
+
 namespace {
 
 // Places one run at `target` onward: alone or without a main tile it closes up, else it joins on its last
@@ -51,7 +53,7 @@ BRKRules::Slide BRKRules::slideLine(const Tile* line, int length) {
 BRKRules::Join BRKRules::joinOf(int mainKind, const int* absorbedKinds, int count, int level, int dragonNumber) {
     Join join;
     join.big = count >= 2;
-    int multiplier = join.big ? 0 : 1, bonus = 0;
+    long long multiplier = join.big ? 0 : 1, bonus = 0;
     for (int a = 0; a < count && !join.big; ++a) {
         if (isMain(absorbedKinds[a])) continue;
         switch (BRKBlock::idOfKind(absorbedKinds[a])) {
@@ -63,7 +65,7 @@ BRKRules::Join BRKRules::joinOf(int mainKind, const int* absorbedKinds, int coun
                 bonus += dragonNumber / 10;
                 break;
             case BRKBlock::Tower:
-                bonus += level * 5;
+                bonus += towerBonus(level);
                 break;
             case BRKBlock::Crystal:
                 bonus += 1000;
@@ -76,7 +78,7 @@ BRKRules::Join BRKRules::joinOf(int mainKind, const int* absorbedKinds, int coun
                 break;
         }
     }
-    join.value = multiplier * level + bonus;
+    join.value = clampCount(multiplier * level + bonus);
     if (mainKind != kGoldKind) join.value = scaleScore(join.value);
     return join;
 }
@@ -101,4 +103,47 @@ bool BRKRules::hasMove(const Tile* cells, int cols, int rows) {
         for (int row = 0; row + 1 < rows; ++row)
             if (pairMoves(cells[col * rows + row], cells[col * rows + row + 1])) return true;
     return false;
+}
+
+constexpr int BRKRules::SkillUses::kDataIndex[7];
+
+bool BRKRules::SkillUses::update(int kingLevel, bool reset) {
+    const int n = kingLevel < thres[kLevel1] ? 0 : kingLevel < thres[kLevel2] ? 1 : kingLevel < thres[kLevel3] ? 2 : 3;
+    bool unlocked = false;
+    if (n != level || reset) {
+        const int old = level;
+        bool fresh = true;
+        if (!reset) {
+            unlocked = old != -1;
+            if (old >= 1) {
+                if (n == 3) remain += 5;
+                fresh = false;
+            }
+        }
+        if (fresh) {
+            remain = n == 3 ? 10 : n == 0 ? 0 : 5;
+            baseCost = old > 1 ? thres[kCostHigh] : thres[kCostLow];
+            count = 0;
+        }
+        ratio = static_cast<float>(n > 1 ? thres[kRatioHigh] : thres[kRatioLow]);
+        level = n;
+    }
+    cost = baseCost * (count + 1);
+    return unlocked;
+}
+
+int BRKRules::spawnKind(Obj* appear, int level, long r) {
+    const int segment = appear ? appear->getInt("segment", 0) : 0;
+    Obj* rows = appear ? appear->at("data") : nullptr;
+    const int count = rows ? rows->size() : 0;
+    // A segment of 0 keeps the first row.
+    int row = segment > 0 ? level / segment : 0;
+    if (row >= count) row = count - 1;
+    Obj* odds = row >= 0 ? rows->at(row) : nullptr;
+    int i = 0;
+    for (;; ++i) {
+        r -= odds ? odds->getInt(i) : 0;
+        if (r <= 0 || i >= BRKBlock::kKinds - 1) break;
+    }
+    return i;
 }

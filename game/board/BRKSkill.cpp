@@ -14,10 +14,6 @@
 
 namespace {
 
-// Stored order of the thresholds: d0, d1, d2, d5, d6, d3, d4.
-enum { kLevel1 = 0, kLevel2 = 1, kLevel3 = 2, kRatioLow = 3, kRatioHigh = 4, kCostLow = 5, kCostHigh = 6 };
-constexpr int kDataIndex[7] = {0, 1, 2, 5, 6, 3, 4};
-
 std::string decimal(int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
@@ -79,52 +75,33 @@ bool BRKSkill::init(SkillType type, Obj* data, NvFrameCache* glyphs) {
     const int given = values ? values->size() : 0;
     for (int i = 0; i < 7; ++i) {
         // Without ratios ("data" of five) they are 0.
-        _thres[i] = kDataIndex[i] < given ? values->getInt(kDataIndex[i]) : 0;
+        const int at = BRKRules::SkillUses::kDataIndex[i];
+        _uses.thres[i] = at < given ? values->getInt(at) : 0;
     }
-    _level = -1;
+    _uses.level = -1;
     return true;
 }
 
 void BRKSkill::updateState(bool reset) {
-    const int king = _backend ? _backend->getKingLevel() : 0;
-    const int n = king < _thres[kLevel1] ? 0 : king < _thres[kLevel2] ? 1 : king < _thres[kLevel3] ? 2 : 3;
-    if (n != _level || reset) {
-        const int old = _level;
-        bool fresh = true;
-        if (!reset) {
-            if (old != -1) playUnlock();
-            if (old >= 1) {
-                if (n == 3) _remain += 5;
-                fresh = false;
-            }
-        }
-        if (fresh) {
-            _remain = n == 3 ? 10 : n == 0 ? 0 : 5;
-            _baseCost = old > 1 ? _thres[kCostHigh] : _thres[kCostLow];
-            _count = 0;
-        }
-        _ratio = static_cast<float>(n > 1 ? _thres[kRatioHigh] : _thres[kRatioLow]);
-        _level = n;
-    }
+    if (_uses.update(_backend ? _backend->getKingLevel() : 0, reset)) playUnlock();
+    const int n = _uses.level;
     updateRemain();
     _countBadge->setVisible(n != 0);
     const int gold = _backend ? _backend->getGoldShown() : 0;
-    setSelected(n == 0 || _remain < 1 || gold < _cost);
+    setSelected(n == 0 || _uses.remain < 1 || gold < _uses.cost);
     _lockSprite->setVisible(n == 0);
 }
 
 void BRKSkill::updateRemain() {
-    _cost = _baseCost * (_count + 1);
-    if (_costLabel->getTag() != _cost) {
-        _costLabel->setString(decimal(_cost));
-        _costLabel->setTag(_cost);
+    if (_costLabel->getTag() != _uses.cost) {
+        _costLabel->setString(decimal(_uses.cost));
+        _costLabel->setTag(_uses.cost);
     }
-    _remainLabel->setString(decimal(_remain));
+    _remainLabel->setString(decimal(_uses.remain));
 }
 
 void BRKSkill::applied() {
-    --_remain;
-    ++_count;
+    _uses.applied();
     updateRemain();
 }
 

@@ -3,6 +3,7 @@
 // and the price label. The board owns the click flow and the effects. Main thread only.
 #pragma once
 
+#include "board/BRKRules.h"
 #include "widgets/NvCheckbox.h"
 
 namespace eng {
@@ -32,19 +33,20 @@ public:
     // A kept game's uses and price, then the level and display re-read as after any change.
     void restore(int level, int count, int remain, int baseCost);
     // The i-th stored threshold: d0, d1, d2, d5, d6, d3, d4.
-    int getThres(int i) const { return _thres[i]; }
+    int getThres(int i) const { return _uses.thres[i]; }
 
     SkillType getSkillType() const { return _skillType; }
-    virtual int getLevel() { return _level; }
-    virtual int getCost() { return _cost; }
-    virtual float getRatio() { return _ratio; }
-    virtual int getRemain() { return _remain; }
+    virtual int getLevel() { return _uses.level; }
+    virtual int getCost() { return _uses.cost; }
+    virtual float getRatio() { return _uses.ratio; }
+    virtual int getRemain() { return _uses.remain; }
     virtual BRKBackend* getBackend() { return _backend; }
     virtual BRKSkill* setBackend(BRKBackend* backend);
     virtual Obj* getData() { return _data; }
     virtual BRKSkill* setData(Obj* data);
-    int getCount() const { return _count; }
-    int getBaseCost() const { return _baseCost; }
+    int getCount() const { return _uses.count; }
+    int getBaseCost() const { return _uses.baseCost; }
+    const BRKRules::SkillUses& getUses() const { return _uses; }
     NvSprite* getLockSprite() const { return _lockSprite; }
     NvSprite* getCountBadge() const { return _countBadge; }
     NvLabelImage* getRemainLabel() const { return _remainLabel; }
@@ -62,14 +64,8 @@ private:
     NvSprite* _lockSprite = nullptr;       // child
     NvSprite* _countBadge = nullptr;       // child
     NvLabelImage* _remainLabel = nullptr;  // child of the badge
-    int _thres[7] = {};                    // d0, d1, d2, d5, d6, d3, d4
     NvLabelImage* _costLabel = nullptr;    // child; its tag is the cost shown
-    int _count = 0;
-    int _baseCost = 0;
-    int _level = -1;
-    int _cost = 0;
-    float _ratio = 0.f;
-    int _remain = 0;
+    BRKRules::SkillUses _uses;
     BRKBackend* _backend = nullptr;  // the owner, which outlives its skills
     Obj* _data = nullptr;            // retained
 };

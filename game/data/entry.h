@@ -20,8 +20,9 @@ namespace entry {
 extern float _scale;
 // The visible screen size, set when the configuration loads.
 extern eng::Size _screenSize;
-// Seconds of game time, advanced only by the frame step.
-extern float _currentTime;
+// Seconds of game time, advanced only by the frame step. A double: a float stops moving under a frame's dt
+// after about 146 hours and runs fast well before that.
+extern double _currentTime;
 
 eng::Size& ScreenSize();
 float& ScreenWidth();
@@ -34,7 +35,7 @@ eng::Rect scalef(const float& x, const float& y, const float& w, const float& h)
 // Screen points to design units, truncated toward zero.
 int unscalef(const float& v);
 
-float currentTime();
+double currentTime();
 // Wall-clock milliseconds since the Unix epoch.
 long long realTime();
 void sleepin(const int& ms);

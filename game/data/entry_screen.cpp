@@ -10,7 +10,7 @@ namespace entry {
 
 float _scale = 1.f;
 eng::Size _screenSize;
-float _currentTime = 0.f;
+double _currentTime = 0.;
 
 eng::Size& ScreenSize() { return _screenSize; }
 float& ScreenWidth() { return _screenSize.width; }
@@ -26,7 +26,7 @@ eng::Rect scalef(const float& x, const float& y, const float& w, const float& h)
 
 int unscalef(const float& v) { return static_cast<int>(v * _scale); }
 
-float currentTime() { return _currentTime; }
+double currentTime() { return _currentTime; }
 
 long long realTime() {
     timeval now;

@@ -45,7 +45,7 @@ public:
 
     private:
         std::vector<ImageSprite*> _sprites;
-        float _requestTime = 0.f;
+        double _requestTime = 0.;
         long long _id;
         long long _version;
         std::string _url;

@@ -31,6 +31,8 @@ namespace {
 
 constexpr int kGoldText = 4;
 constexpr int kGenericErrorText = 13;
+// The player's progress is not reaching the disk (shown once until a save works again).
+constexpr const char* kSaveFailedText = "progress cannot be saved";
 constexpr int kErrorCodeAttr = 0;
 constexpr int kErrorMessageAttr = 1;
 constexpr float kHintBelowCentre = -100.f;
@@ -87,6 +89,9 @@ void GameScreen::onGlobalEvent(NvEvent* event) {
             break;
         case -4:
             NvManager::getInstance()->markVideoAds(event->text);
+            break;
+        case ConfigManager::kSaveFailedEvent:
+            MessagePopup::create()->show(kSaveFailedText, "OK");
             break;
         default:
             break;

@@ -51,7 +51,7 @@ const char* const kBoardSounds[] = {"catapultfire.ogg", "dragonfire.ogg", "gameo
 constexpr const char* kMusic = "battletheme.mp3";
 
 // The game time of the last back press that showed the hint; process-wide, so a new home screen keeps it.
-float lastBack = 0.f;
+double lastBack = 0.;
 
 void preloadBoardSounds() {
     eng::AudioEngine* audio = eng::AudioEngine::getInstance();
@@ -269,7 +269,7 @@ eng::Vec2 HomeScreen::getHintPosition() const {
 
 bool HomeScreen::back() {
     if (!_menu->isEnable()) return true;
-    float now = entry::currentTime();
+    double now = entry::currentTime();
     if (now - lastBack > kBackInterval) {
         showHint(kPressBackAgainText, kHintSeconds);
         lastBack = now;

@@ -96,10 +96,24 @@ void ConfigManager::pullCache() {
     buffer.putInt(reward);
     buffer.putInt(_best);
     // The writer thread does the crash-safe replace: a kill during the save leaves the previous 24 bytes.
-    eng::SaveWriter::getInstance()->save(savePath(), buffer.getData(), static_cast<size_t>(buffer.getPosition()));
+    std::weak_ptr<bool> failing = _saveFailing;
+    eng::SaveWriter::getInstance()->save(savePath(), buffer.getData(), static_cast<size_t>(buffer.getPosition()),
+                                         [failing](bool ok) {
+                                             std::shared_ptr<bool> state = failing.lock();
+                                             if (!state || *state == !ok) return;
+                                             *state = !ok;
+                                             if (!ok)
+                                                 if (SuperManager* hub = SuperManager::getInstance())
+                                                     hub->pushEvent(kSaveFailedEvent, "");
+                                         });
 }
 
 void ConfigManager::loadCache() {
+    _best = 0;
+    _tutorialReward = false;
+    _gold = 0;
+    _kingExp = 0;
+    _kingLevel = 1;
     char* bytes = nullptr;
     int length = entry::readFile(savePath(), bytes);
     if (length >= kSaveSize) {

@@ -62,38 +62,57 @@ void storeBool(const char* key, bool value) {
 NvManager* NvManager::getInstance() {
     static NvManager* instance = [] {
         Services services{eng::createLeaderboardService(), eng::createShareService(), eng::createReviewService()};
-        return new NvManager(eng::UserDefault::getInstance()->getStringForKey(kAdServerKey, ""), std::move(services));
+        return new NvManager(storedAdServer(), std::move(services));
     }();
     return instance;
 }
 
+std::string NvManager::storedAdServer() { return eng::UserDefault::getInstance()->getStringForKey(kAdServerKey, ""); }
+
 NvManager::NvManager(std::string adServerUrl, Services services)
-    : _adServerUrl(std::move(adServerUrl)),
-      _services(std::move(services)),
+    : _services(std::move(services)),
       _onMessage(
           [](const std::string& message, const std::string& button) { MessagePopup::create()->show(message, button); }),
       _onPrompt(
           [](bool rate, std::function<void()> accept) { RateLikePopup::create()->show(rate, std::move(accept)); }) {
-    if (!_adServerUrl.empty() && _adServerUrl.back() != '/') _adServerUrl += '/';
-    eng::UserDefault* settings = eng::UserDefault::getInstance();
-    _playTimes = settings->getIntegerForKey("playTimes", 0);
-    _rateClicked = settings->getBoolForKey("rateClicked", false);
-    _likeClicked = settings->getBoolForKey("likeClicked", false);
     if (_services.share) _services.share->setListener(this);
     if (_services.review) _services.review->setListener(this);
     if (_services.leaderboard) {
         _services.leaderboard->setListener(this);
         _services.leaderboard->signIn();
     }
+    startRun(std::move(adServerUrl));
+}
+
+void NvManager::startRun(std::string adServerUrl) {
+    cancelPending();
+    _configRequest = nullptr;
+    _dynamicLoaded = false;
+    _scoreRestored = false;
+    _bannerEnable = true;
+    _videoEnable = true;
+    _adsGold = kDefaultAdsGold;
+    _adServerUrl = std::move(adServerUrl);
+    if (!_adServerUrl.empty() && _adServerUrl.back() != '/') _adServerUrl += '/';
+    eng::UserDefault* settings = eng::UserDefault::getInstance();
+    _playTimes = settings->getIntegerForKey("playTimes", 0);
+    _rateClicked = settings->getBoolForKey("rateClicked", false);
+    _likeClicked = settings->getBoolForKey("likeClicked", false);
     sendAdRequest("avaiable", "ads/available", std::string("platform=") + kPlatform);
+    clear();
     loadFrom(kDynamicFile, "");
 }
 
-NvManager::~NvManager() {
+void NvManager::cancelPending() {
     for (eng::HttpRequest* request : _pending) {
         eng::HttpClient::getInstance()->cancel(request);
         request->release();
     }
+    _pending.clear();
+}
+
+NvManager::~NvManager() {
+    cancelPending();
     if (_services.share) _services.share->setListener(nullptr);
     if (_services.review) _services.review->setListener(nullptr);
     if (_services.leaderboard) _services.leaderboard->setListener(nullptr);
@@ -169,7 +188,7 @@ void NvManager::onEndgame() {
 }
 
 void NvManager::refreshConfig(const std::string& url) {
-    if (_dynamicLoaded || _configRequest) return;
+    if (_dynamicLoaded || _configRequest || url.empty()) return;
     _configRequest = eng::HttpRequest::create();
     _configRequest->setRequestType(eng::HttpRequest::Type::GET)->setUrl(url);
     _configRequest->setResponseCallback(

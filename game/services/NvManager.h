@@ -45,10 +45,17 @@ public:
     // Created on first use with the platform's plug-ins and the stored ad server address.
     static NvManager* getInstance();
 
-    // Signs in, asks the ad server what is on, reads the stored counts and the kept dynamic configuration.
-    // An empty `adServerUrl` sends nothing (as with no network).
+    // The ad server address kept in the stored settings.
+    static std::string storedAdServer();
+
+    // Signs in, then starts a run (below).
     NvManager(std::string adServerUrl, Services services);
     ~NvManager() override;
+
+    // What one run of the game starts from: the answers still awaited are dropped, the per-run flags and the ad
+    // switches take their start values, the ad server is asked what is on, and the stored counts and the kept
+    // dynamic configuration are read. An empty `adServerUrl` sends nothing (as with no network).
+    void startRun(std::string adServerUrl);
 
     void setLeaderBoard(const std::string& name) { _leaderBoard = name; }
     const std::string& getLeaderBoard() const { return _leaderBoard; }
@@ -100,6 +107,7 @@ public:
     void onRequestCompleted(eng::HttpClient* client, eng::HttpResponse* response);
 
 private:
+    void cancelPending();
     void sendAdRequest(const std::string& tag, const std::string& path, const std::string& body);
     void send(eng::HttpRequest* request);
     void forget(eng::HttpRequest* request);

@@ -161,7 +161,7 @@ NvScreen* NvScreen::setBackground(const std::string& image) {
 // --- clicks, step and lifecycle ---------------------------------------------------------------------------
 
 void NvScreen::requestClick(std::function<void()> callback) {
-    float now = entry::currentTime();
+    double now = entry::currentTime();
     if (now - _lastClickTime <= kClickInterval) return;
     _lastClickTime = now;
     runAction(eng::Sequence::create(eng::DelayTime::create(kClickDelay), eng::CallFunc::create(std::move(callback))));

@@ -99,5 +99,5 @@ private:
     eng::LayerColor* _cloud = nullptr;
     eng::EventListenerTouchAllAtOnce* _touchListener = nullptr;
     eng::EventListenerKeyboard* _keyboardListener = nullptr;
-    float _lastClickTime = 0;
+    double _lastClickTime = 0;
 };

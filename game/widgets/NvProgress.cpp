@@ -49,8 +49,9 @@ bool NvProgress::init(const std::string& image, const std::string& background, b
         if (_texture) rect = eng::Rect(eng::Vec2::ZERO, _texture->getContentSize());
     }
     if (_texture) {
-        float texW = static_cast<float>(_texture->getPixelsWide()),
-              texH = static_cast<float>(_texture->getPixelsHigh());
+        // Frame rectangles are in points, so they are divided by the texture's size in points, as sprites do.
+        const eng::Size points = _texture->getContentSize();
+        float texW = points.width, texH = points.height;
         float spanX = _rotated ? rect.size.height : rect.size.width;
         float spanY = _rotated ? rect.size.width : rect.size.height;
         _uLeft = rect.origin.x / texW;

@@ -29,7 +29,7 @@ float NvVelocity::getVelocity() const {
     if (_count < 2) return 0.f;
     const int newest = _count - 1;
     const float lastStep = _values[newest] - _values[newest - 1];
-    const float now = entry::currentTime();
+    const double now = entry::currentTime();
     int start = newest;
     for (int i = newest - 1; i >= 0; --i) {
         bool fresh = now - _times[i] <= kMaxAge;
@@ -37,6 +37,6 @@ float NvVelocity::getVelocity() const {
         if (!fresh || !sameWay) break;
         start = i;
     }
-    float elapsed = std::max(_times[newest] - _times[start], 0.01f);
+    float elapsed = static_cast<float>(std::max(_times[newest] - _times[start], 0.01));
     return (_values[newest] - _values[start]) * 0.02f * _speedScale / elapsed;
 }

@@ -20,7 +20,7 @@ public:
     int getCount() const { return _count; }
 
 private:
-    float _times[kSamples] = {};
+    double _times[kSamples] = {};
     float _values[kSamples] = {};
     int _count = 0;
     float _speedScale = 1.f;

@@ -72,9 +72,6 @@ void followWindowSize() {
             if (window.width < 1 || window.height < 1) return;
             const eng::Size& laidOut = entry::ScreenSize();
             if (home && (window.width != laidOut.width || window.height != laidOut.height)) {
-                // A new width is a new scale: frames count in points of the scale their sheet was read at,
-                // so the screens built from here read their sheets again.
-                if (window.width != laidOut.width) eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
                 GameApplication::applyScreenSize(window);
                 home->startTransition(HomeScreen::create());
             } else if (board && (window.width != followed.width || window.height != followed.height)) {
@@ -117,11 +114,12 @@ std::string programFolder() {
 bool prepareFiles(const ProgramOptions& options, const std::string& assetsFolder) {
     eng::FileUtils* files = eng::FileUtils::getInstance();
     if (!options.writable.empty()) {
-        if (!files->isDirectoryExist(options.writable) && !files->createDirectory(options.writable)) {
-            std::fprintf(stderr, "brick-rampart: cannot make the writable folder %s\n", options.writable.c_str());
+        files->setWritablePath(options.writable);
+        const std::string folder = files->getWritablePath();  // made when missing
+        if (!files->isDirectoryExist(folder)) {
+            std::fprintf(stderr, "brick-rampart: cannot make the writable folder %s\n", folder.c_str());
             return false;
         }
-        files->setWritablePath(options.writable);
     }
     files->setResourceRoot(assetsFolder);
     eng::FontAliases::getInstance()->loadFile(assetsFolder + "fonts.json");
@@ -143,7 +141,6 @@ void connectServices(const ProgramOptions& options) {
         std::printf("brick-rampart: development server %s\n", options.server.c_str());
         return;
     }
-    if (options.offline) manager->setText(kDynamicConfigText, "");
     const char* why = options.offline ? "--offline" : "no --server";
     std::printf("brick-rampart: ads are off (%s)\n", why);
     scheduleAdsNotice(std::string("Ads are off (") + why + ")");

@@ -75,7 +75,7 @@ std::vector<OptionRow> makeTable() {
         {"--screenshot", "FILE",
          "run offscreen and write the last frame as a PNG; a bare name goes to build/screenshots/",
          text(&ProgramOptions::screenshot)},
-        {"--frames", "N", "with --screenshot: frames of 1/60 s to run first; default 60",
+        {"--frames", "N", "with --screenshot: frames of 1/60 s to run first, each after the game's loading; default 60",
          [](ProgramOptions& o, const std::string& v, std::string& error) {
              if (!parseWhole(v, 1, kMaxFrames, o.frames)) {
                  error = "--frames wants a whole number from 1 to 1000000, not '" + v + "'";

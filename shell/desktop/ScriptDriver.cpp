@@ -95,9 +95,10 @@ void ScriptDriver::frame() {
     ++_frames;
 }
 
-void ScriptDriver::wait(float seconds) {
-    int frames = static_cast<int>(std::lround(seconds / kDt));
-    for (int i = 0; i < frames && !isQuit(); ++i) frame();
+void ScriptDriver::wait(float seconds) { frames(static_cast<int>(std::lround(seconds / kDt))); }
+
+void ScriptDriver::frames(int count) {
+    for (int i = 0; i < count && !isQuit(); ++i) frame();
 }
 
 eng::Vec2 ScriptDriver::toWindow(const eng::Vec2& design) const {

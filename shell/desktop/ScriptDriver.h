@@ -34,6 +34,8 @@ public:
     bool runLine(const std::string& line, std::string& error);
 
     void wait(float seconds);
+    // `count` frames of 1/60 s, each after the game's workers (as every command's frames are).
+    void frames(int count);
     void tap(const eng::Vec2& point);
     void swipe(const eng::Vec2& from, const eng::Vec2& to, float seconds);
     void back();

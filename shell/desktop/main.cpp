@@ -186,7 +186,9 @@ int runGameScreenshot(const ProgramOptions& options) {
     eng::OffscreenRenderBackend backend(options.width, options.height);
     backend.setViewTransform(eng::RenderBackend::designView(view->getViewportRect(), view->getScaleX()));
     eng::Director::getInstance()->setRenderBackend(&backend);
-    runFrames(options.frames);
+    // Frames as a script's: each waits for the game's loading, so the last one shows what was loaded.
+    ScriptDriver driver({static_cast<float>(options.width), static_cast<float>(options.height)}, "", std::cout);
+    driver.frames(options.frames);
     return saveFrame(backend, options);
 }
 

@@ -6,6 +6,7 @@
 
 #include "AdServer.h"
 #include "DynamicConfig.h"
+#include "GuardedServer.h"
 #include "JsonRoutes.h"
 #include "SocketServer.h"
 
@@ -26,6 +27,7 @@ struct DevServerOptions {
     int pingPort = 0;
     SocketSettings socket;
     SocketFault socketFault = SocketFault::None;
+    RequestLimits limits;  // of every HTTP request
 };
 
 // Fills options from argv[1..]; false with a message for an unknown or malformed argument.

@@ -15,9 +15,6 @@ public:
 
     void install(httplib::Server& server);
 
-    // Streams the file at a path resolveServedPath accepted; false when it cannot be opened.
-    static bool sendFile(const std::string& path, httplib::Response& res);
-
 private:
     std::string _folder;
 };

@@ -9,16 +9,15 @@ namespace devserver {
 namespace {
 
 constexpr const char* kHost = "127.0.0.1";
-// Each connection holds a worker while it is open: enough workers for every test program's clients at once,
-// and a request sent half-way frees its worker after a second instead of five.
-constexpr size_t kWorkers = 64;
-constexpr time_t kReadTimeoutSeconds = 1;
-constexpr time_t kKeepAliveSeconds = 2;
+// Each connection holds a worker while it is open: enough workers for every test program's clients and a page's
+// downloads at once; a slow or stalled client gives its worker back at the request limits.
+constexpr size_t kWorkers = 256;
 
 }  // namespace
 
 HttpDevServer::HttpDevServer(const DevServerOptions& options)
-    : _ads(options.ads),
+    : _server(options.limits),
+      _ads(options.ads),
       _json(options.json),
       _dynamic(options.dynamic),
       _images(options.imagesFolder),
@@ -26,8 +25,6 @@ HttpDevServer::HttpDevServer(const DevServerOptions& options)
       _site(options.siteFolder),
       _requestedPort(options.port) {
     _server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-    _server.set_read_timeout(kReadTimeoutSeconds, 0);
-    _server.set_keep_alive_timeout(kKeepAliveSeconds);
     _json.install(_server);
     _ads.install(_server);
     _dynamic.install(_server);
@@ -47,6 +44,7 @@ int HttpDevServer::bind() {
     } else {
         _port = _server.bind_to_port(kHost, _requestedPort) ? _requestedPort : -1;
     }
+    if (_port >= 0) _server.deepenListenQueue();
     return _port;
 }
 

@@ -13,6 +13,7 @@
 #include "DevServerOptions.h"
 #include "DynamicConfig.h"
 #include "FileRoutes.h"
+#include "GuardedServer.h"
 #include "ImageRoutes.h"
 #include "JsonRoutes.h"
 #include "SiteRoutes.h"
@@ -43,7 +44,7 @@ public:
     DynamicConfig& getDynamicConfig() { return _dynamic; }
 
 private:
-    httplib::Server _server;
+    GuardedServer _server;
     AdServer _ads;
     JsonRoutes _json;
     DynamicConfig _dynamic;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "FileRoutes.h"
+#include "FileReply.h"
 #include "JsonReply.h"
 #include "PngImage.h"
 #include "ServedPath.h"
@@ -59,8 +59,12 @@ void ImageRoutes::install(httplib::Server& server) {
             res.set_content(generateImage(id), "image/png");
             return;
         }
-        std::string path = resolveServedPath(_folder, std::to_string(id) + ".png");
-        if (path.empty() || !FileRoutes::sendFile(path, res)) replyError(res, 404, "no such image");
+        std::string name = std::to_string(id) + ".png";
+        ServedFile file = openServedFile(_folder, name);
+        if (file)
+            replyWithFile(file, contentTypeOf(name), req, res);
+        else
+            replyError(res, 404, "no such image");
     });
 }
 

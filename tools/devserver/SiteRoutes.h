@@ -1,5 +1,6 @@
 // The browser build's page and its files from a folder given on the command line, at "/" ("/" is index.html),
-// with the cross-origin isolation headers that threads in the page need on every answer of the server.
+// with the cross-origin isolation headers that threads in the page need on every answer of the server, validators
+// for revalidation, and a file's gzip copy (NAME.gz beside it, no older than it) to clients that take gzip.
 // Paths never leave the folder. Handlers run on the server's threads and only read the folder.
 #pragma once
 

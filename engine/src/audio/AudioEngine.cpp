@@ -33,6 +33,22 @@ void AudioEngine::useNullBackend() {
     instance = nullptr;
 }
 
+void AudioEngine::advance(float dt) {
+    std::lock_guard<std::mutex> guard(instanceLock);
+    if (instance) instance->update(dt);
+}
+
+void AudioEngine::setOnEffectStarted(std::function<void(const std::string& path)> hook) {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
+    _onEffectStarted = std::move(hook);
+}
+
+void AudioEngine::update(float dt) {
+    std::lock_guard<std::recursive_mutex> guard(_lock);
+    _backend->update(dt);
+    pruneEnded();
+}
+
 AudioEngine::AudioEngine(std::unique_ptr<AudioBackend> backend) : _backend(std::move(backend)) {
     if (!_backend) _backend = createNullAudioBackend();
 }
@@ -119,6 +135,7 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
     unsigned id = _nextEffectId++;
     if (_nextEffectId == 0) _nextEffectId = 1;
     _effects[id] = {handle, path, false};
+    if (_onEffectStarted) _onEffectStarted(path);
     return id;
 }
 

@@ -1,6 +1,7 @@
 #include "eng/base/Director.h"
 
 #include "eng/actions/ActionManager.h"
+#include "eng/audio/AudioEngine.h"
 #include "eng/base/AutoreleasePool.h"
 #include "eng/base/EventDispatcher.h"
 #include "eng/base/GLView.h"
@@ -55,9 +56,18 @@ void Director::mainLoop(float dt) {
     MainThreadQueue::getInstance()->drain();
     _scheduler->update(dt);
     _actionManager->update(dt * _scheduler->getTimeScale());
+    AudioEngine::advance(dt);
     if (_nextScene) switchScene();
+    // Without a backend nobody sees the frame: the tree is still visited for what changes as it is walked
+    // (layouts, counting labels), but nothing is drawn or sent.
+    const bool drawing = _backend != &_nullBackend;
+    _renderer.setDrawing(drawing);
     if (_runningScene) _runningScene->visit(&_renderer, AffineTransform::IDENTITY, 0);
-    _renderer.render(*_backend, _clearColor);
+    if (drawing)
+        _renderer.render(*_backend, _clearColor);
+    else
+        _renderer.clear();
+    _renderer.setDrawing(true);
     ++_totalFrames;
     AutoreleasePool::getInstance()->clear();
 }

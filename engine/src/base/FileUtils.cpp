@@ -1,8 +1,10 @@
 #include "eng/base/FileUtils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,10 +18,44 @@ namespace eng {
 
 namespace {
 
+constexpr const char kTemporaryMark[] = ".tmp-";
+constexpr size_t kTemporarySuffix = 6;
+
+// "NAME.tmp-XXXXXX" with the six letters or digits mkstemp fills in.
+bool isTemporaryName(const std::string& name) {
+    const size_t mark = sizeof kTemporaryMark - 1;
+    if (name.size() <= mark + kTemporarySuffix) return false;
+    const size_t at = name.size() - kTemporarySuffix - mark;
+    if (name.compare(at, mark, kTemporaryMark) != 0) return false;
+    for (size_t i = name.size() - kTemporarySuffix; i < name.size(); ++i) {
+        char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+// Removes `temp` and gives back the errno of the step that failed.
+void discard(const std::string& temp) {
+    int cause = errno;
+    ::unlink(temp.c_str());
+    errno = cause;
+}
+
 std::string withSlash(std::string path) {
     if (path.empty()) return "./";
     if (path.back() != '/') path += '/';
     return path;
+}
+
+// A relative folder is taken from the working folder now, so that later look-ups never search it elsewhere.
+std::string absoluteFolder(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return withSlash(path);
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd)) return withSlash(path);
+    std::string base = withSlash(cwd);
+    std::string rest = path;
+    while (rest.rfind("./", 0) == 0) rest.erase(0, 2);
+    return rest.empty() || rest == "." ? base : withSlash(base + rest);
 }
 
 std::string defaultWritablePath() {
@@ -31,7 +67,7 @@ std::string defaultWritablePath() {
         const passwd* pw = getpwuid(getuid());
         home = pw ? pw->pw_dir : nullptr;
     }
-    if (!home || !home[0]) return "./brick-rampart/";
+    if (!home || !home[0]) return absoluteFolder("brick-rampart");
     return withSlash(home) + ".local/share/brick-rampart/";
 }
 
@@ -54,7 +90,7 @@ bool isRegularFile(const std::string& path) {
 
 int removeEntry(const char* path, const struct stat*, int, FTW*) { return ::remove(path); }
 
-} // namespace
+}  // namespace
 
 FileUtils* FileUtils::getInstance() {
     static FileUtils instance;
@@ -65,8 +101,7 @@ FileUtils::FileUtils() : _steps(systemReplaceSteps()) {}
 
 FileUtils::ReplaceSteps FileUtils::systemReplaceSteps() {
     return {[](int fd, const void* data, size_t size) { return ::write(fd, data, size); },
-            [](int fd) { return ::fsync(fd); },
-            [](const char* from, const char* to) { return ::rename(from, to); },
+            [](int fd) { return ::fsync(fd); }, [](const char* from, const char* to) { return ::rename(from, to); },
             [](int fd) { return ::fsync(fd); }};
 }
 
@@ -138,7 +173,7 @@ void FileUtils::setResourceRoot(const std::string& path) {
 
 void FileUtils::setWritablePath(const std::string& path) {
     std::lock_guard<std::mutex> guard(_lock);
-    _writablePath = path.empty() ? "" : withSlash(path);
+    _writablePath = path.empty() ? "" : absoluteFolder(path);
     _checkedWritablePath.clear();
 }
 
@@ -226,10 +261,12 @@ bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string
         std::lock_guard<std::mutex> guard(_lock);
         steps = _steps;
     }
-    std::string temp = path + ".tmp-XXXXXX";
+    std::string temp = path + kTemporaryMark + "XXXXXX";
     int fd = ::mkstemp(&temp[0]);
     if (fd < 0) return false;
     ::fchmod(fd, 0644);
+    // Held until the descriptor closes: the start-up clean-up of another process leaves this file alone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
 
     bool ok = true;
     const char* bytes = static_cast<const char*>(data);
@@ -244,8 +281,12 @@ bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string
             done += static_cast<size_t>(n);
     }
     if (!ok) {
+        // A write that stores nothing without a cause is a full disk.
+        if (errno == 0) errno = ENOSPC;
+        discard(temp);
+        int cause = errno;
         ::close(fd);
-        ::unlink(temp.c_str());
+        errno = cause;
         return false;
     }
     return commitReplacement(fd, temp, path);
@@ -258,10 +299,14 @@ bool FileUtils::commitReplacement(int fd, const std::string& temp, const std::st
         steps = _steps;
     }
     bool ok = steps.syncFile(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok && steps.rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(temp.c_str());
+    if (!ok) discard(temp);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        discard(temp);
+    }
+    if (!ok) return false;
+    if (steps.rename(temp.c_str(), path.c_str()) != 0) {
+        discard(temp);
         return false;
     }
     noteChange();
@@ -304,6 +349,32 @@ bool FileUtils::removeDirectory(const std::string& path) {
     return ::nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
+int FileUtils::removeStaleTemporaries(const std::string& folder) {
+    int dirFd = ::open(withSlash(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return 0;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return 0;
+    }
+    int removed = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!isTemporaryName(name)) continue;
+        int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        // Only a live replacement holds the lock.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::unlinkat(dirFd, name.c_str(), 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    if (removed > 0) noteChange();
+    return removed;
+}
+
 bool FileUtils::removeFile(const std::string& path) {
     struct stat st;
     if (path.empty() || ::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
@@ -312,4 +383,4 @@ bool FileUtils::removeFile(const std::string& path) {
     return true;
 }
 
-} // namespace eng
+}  // namespace eng

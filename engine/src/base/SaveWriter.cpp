@@ -1,9 +1,11 @@
 #include "eng/base/SaveWriter.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "eng/base/FileUtils.h"
+#include "eng/base/Log.h"
 #include "eng/base/MainThreadQueue.h"
 #include "render/AssetPath.h"
 
@@ -84,12 +86,20 @@ void SaveWriter::run() {
         FileUtils* files = FileUtils::getInstance();
         bool same = files->getDataFromFile(path) == work.bytes;
         bool ok = same || files->writeDataToFile(work.bytes.data(), work.bytes.size(), path);
+        int cause = ok ? 0 : errno;
         if (!ok) {
             // A folder removed while the program runs is made again, as the first save would have found it.
             const std::string folder = assetpath::folderOf(path);
-            if (!files->isDirectoryExist(folder) && files->createDirectory(folder))
+            if (!files->isDirectoryExist(folder) && files->createDirectory(folder)) {
                 ok = files->writeDataToFile(work.bytes.data(), work.bytes.size(), path);
+                cause = ok ? 0 : errno;
+            }
         }
+        // Said once when a path starts failing and once when it saves again, not on every save in between.
+        if (!ok && _failing.insert(path).second)
+            log::warn("cannot save " + path + ": " + std::strerror(cause) + " (retried on the next save)");
+        else if (ok && _failing.erase(path) > 0)
+            log::warn("saving " + path + " works again");
         std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
         for (auto& done : work.done) MainThreadQueue::getInstance()->push([done = std::move(done), ok] { done(ok); });
 

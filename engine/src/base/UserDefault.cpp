@@ -11,8 +11,15 @@
 
 namespace eng {
 
+namespace {
+
+std::string storePath() { return FileUtils::getInstance()->getWritablePath() + "UserDefault.json"; }
+
+}  // namespace
+
 UserDefault* UserDefault::getInstance() {
-    static UserDefault instance(FileUtils::getInstance()->getWritablePath() + "UserDefault.json");
+    static UserDefault instance(storePath());
+    instance.follow(storePath());
     return &instance;
 }
 
@@ -23,6 +30,17 @@ UserDefault::~UserDefault() {
     flush();
     // The process is ending: the writer's exit drain may already have run.
     SaveWriter::getInstance()->flush();
+}
+
+void UserDefault::follow(const std::string& filePath) {
+    std::lock_guard<std::mutex> guard(_lock);
+    if (filePath == _filePath) return;
+    if (_dirty) save();
+    // The new folder's file may itself still be on its way to disk from an earlier move.
+    SaveWriter::getInstance()->flush();
+    _filePath = filePath;
+    _values.clear();
+    load();
 }
 
 void UserDefault::load() {
@@ -87,6 +105,10 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
 
 void UserDefault::flush() {
     std::lock_guard<std::mutex> guard(_lock);
+    save();
+}
+
+void UserDefault::save() {
     rapidjson::StringBuffer out;
     rapidjson::Writer<rapidjson::StringBuffer> writer(out);
     writer.StartObject();
@@ -103,8 +125,7 @@ void UserDefault::flush() {
                 writer.Double(d);
             else
                 writer.Null();
-        }
-        else {
+        } else {
             const std::string& s = std::get<std::string>(value);
             writer.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
         }
@@ -114,4 +135,4 @@ void UserDefault::flush() {
     _dirty = false;
 }
 
-} // namespace eng
+}  // namespace eng

@@ -3,6 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#if BRK_WEBP_TIFF
+#include <tiffio.h>
+#include <webp/decode.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 
@@ -53,6 +58,79 @@ bool jpegSize(const uint8_t* data, size_t size, uint32_t& w, uint32_t& h) {
     }
 }
 
+#if BRK_WEBP_TIFF
+// A TIFF read from memory; libtiff's messages are dropped, since a bad file is an outcome, not news.
+class TiffReader {
+public:
+    TiffReader(const uint8_t* data, size_t size) : _data(data), _size(size) {
+        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+        if (!options) return;
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxPixels * 4));
+        TIFFOpenOptionsSetErrorHandlerExtR(options, quiet, nullptr);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
+        // "m": read through the procedures below, never a mapping.
+        _tiff = TIFFClientOpenExt("picture", "rm", this, read, write, seek, close, size_, map, unmap, options);
+        TIFFOpenOptionsFree(options);
+    }
+    ~TiffReader() {
+        if (_tiff) TIFFClose(_tiff);
+    }
+    TiffReader(const TiffReader&) = delete;
+    TiffReader& operator=(const TiffReader&) = delete;
+
+    bool size(uint32_t& w, uint32_t& h) const {
+        return _tiff && TIFFGetField(_tiff, TIFFTAG_IMAGEWIDTH, &w) == 1 &&
+               TIFFGetField(_tiff, TIFFTAG_IMAGELENGTH, &h) == 1;
+    }
+    // The first picture of the file, premultiplied (libtiff's RGBA reading premultiplies straight alpha).
+    bool decode(uint32_t w, uint32_t h, Image& out) const {
+        std::vector<uint32_t> raster(static_cast<size_t>(w) * h);
+        if (!_tiff || TIFFReadRGBAImageOriented(_tiff, w, h, raster.data(), ORIENTATION_TOPLEFT, 0) != 1) return false;
+        out.width = static_cast<int>(w);
+        out.height = static_cast<int>(h);
+        out.rgba.resize(raster.size() * 4);
+        for (size_t i = 0; i < raster.size(); ++i) {
+            out.rgba[i * 4] = static_cast<uint8_t>(TIFFGetR(raster[i]));
+            out.rgba[i * 4 + 1] = static_cast<uint8_t>(TIFFGetG(raster[i]));
+            out.rgba[i * 4 + 2] = static_cast<uint8_t>(TIFFGetB(raster[i]));
+            out.rgba[i * 4 + 3] = static_cast<uint8_t>(TIFFGetA(raster[i]));
+        }
+        return true;
+    }
+
+private:
+    static TiffReader& self(thandle_t handle) { return *static_cast<TiffReader*>(handle); }
+    static int quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+    static tmsize_t read(thandle_t handle, void* out, tmsize_t n) {
+        TiffReader& r = self(handle);
+        if (n <= 0 || r._at >= r._size) return 0;
+        size_t count = std::min(static_cast<size_t>(n), r._size - r._at);
+        std::memcpy(out, r._data + r._at, count);
+        r._at += count;
+        return static_cast<tmsize_t>(count);
+    }
+    static tmsize_t write(thandle_t, void*, tmsize_t) { return -1; }
+    static toff_t seek(thandle_t handle, toff_t offset, int whence) {
+        TiffReader& r = self(handle);
+        uint64_t base = whence == SEEK_CUR ? r._at : whence == SEEK_END ? r._size : 0;
+        uint64_t to =
+            base + offset;  // unsigned: a step back wraps round to its place, one before the start past the end
+        if (to > r._size) return static_cast<toff_t>(-1);
+        r._at = static_cast<size_t>(to);
+        return to;
+    }
+    static int close(thandle_t) { return 0; }
+    static toff_t size_(thandle_t handle) { return self(handle)._size; }
+    static int map(thandle_t, void**, toff_t*) { return 0; }
+    static void unmap(thandle_t, void*, toff_t) {}
+
+    const uint8_t* _data;
+    size_t _size;
+    size_t _at = 0;
+    TIFF* _tiff = nullptr;
+};
+#endif
+
 // The dimensions the header claims; false for a header that says nothing.
 bool headerSize(Format format, const uint8_t* data, size_t size, uint32_t& w, uint32_t& h) {
     if (format == Format::Png) {
@@ -61,7 +139,39 @@ bool headerSize(Format format, const uint8_t* data, size_t size, uint32_t& w, ui
         h = be32(data + 20);
         return true;
     }
-    return format == Format::Jpeg && jpegSize(data, size, w, h);
+    if (format == Format::Jpeg) return jpegSize(data, size, w, h);
+#if BRK_WEBP_TIFF
+    int width = 0, height = 0;
+    if (format == Format::Webp && WebPGetInfo(data, size, &width, &height)) {
+        w = static_cast<uint32_t>(width);
+        h = static_cast<uint32_t>(height);
+        return true;
+    }
+    if (format == Format::Tiff) return TiffReader(data, size).size(w, h);
+#endif
+    return false;
+}
+
+// Formats that SDL_image does not read here; the size is already checked.
+bool decodeOwn(Format format, const uint8_t* data, size_t size, uint32_t w, uint32_t h, Image& out) {
+#if BRK_WEBP_TIFF
+    if (format == Format::Tiff) return TiffReader(data, size).decode(w, h, out);
+    int width = 0, height = 0;
+    uint8_t* rgba = format == Format::Webp ? WebPDecodeRGBA(data, size, &width, &height) : nullptr;
+    if (!rgba) return false;
+    bool sized = static_cast<uint32_t>(width) == w && static_cast<uint32_t>(height) == h;
+    if (sized) {
+        out.width = width;
+        out.height = height;
+        out.rgba.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
+        premultiply(out.rgba);
+    }
+    WebPFree(rgba);
+    return sized;
+#else
+    (void)format, (void)data, (void)size, (void)w, (void)h, (void)out;
+    return false;
+#endif
 }
 
 bool fromSurface(SDL_Surface* loaded, Image& out) {
@@ -90,6 +200,8 @@ Format formatOf(const void* data, size_t size) {
     if (!b) return Format::None;
     if (size >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) return Format::Png;
     if (size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return Format::Jpeg;
+    if (size >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WEBP", 4) == 0) return Format::Webp;
+    if (size >= 4 && (std::memcmp(b, "II*\0", 4) == 0 || std::memcmp(b, "MM\0*", 4) == 0)) return Format::Tiff;
     return Format::None;
 }
 
@@ -106,6 +218,8 @@ bool decodeMemory(const void* data, size_t size, Image& out) {
     if (!headerSize(format, static_cast<const uint8_t*>(data), size, w, h) || w == 0 || h == 0 || w > kMaxSide ||
         h > kMaxSide || static_cast<uint64_t>(w) * h > kMaxPixels)
         return false;
+    if (format == Format::Webp || format == Format::Tiff)
+        return decodeOwn(format, static_cast<const uint8_t*>(data), size, w, h, out);
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!rw) return false;
     SDL_Surface* loaded = format == Format::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);

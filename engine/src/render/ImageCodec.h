@@ -1,4 +1,5 @@
-// Decoding (PNG and JPEG) and encoding of picture files through SDL_image, as premultiplied RGBA bytes.
+// Decoding (PNG and JPEG through SDL_image, WebP through libwebp, TIFF through libtiff) and encoding of picture files,
+// as premultiplied RGBA bytes.
 // Pure functions on their arguments: safe on any thread (the texture cache decodes on a worker).
 #pragma once
 
@@ -18,15 +19,15 @@ struct Image {
 namespace imagecodec {
 
 // The only formats decoded, recognised by their first bytes (never by a file name).
-enum class Format { None, Png, Jpeg };
+enum class Format { None, Png, Jpeg, Webp, Tiff };
 Format formatOf(const void* data, size_t size);
 
-// False for bytes that are not PNG or JPEG or do not decode, and for a header that claims more than 4096
+// False for bytes in none of those formats or that do not decode, and for a header that claims more than 4096
 // pixels on a side (or 16 Mi pixels in all): those are refused before the decoder allocates anything.
 // Files are read through FileUtils, so only regular files are decoded.
 bool decodeFile(const std::string& path, Image& out);
 bool decodeMemory(const void* data, size_t size, Image& out);
-// The size a PNG or JPEG file's header gives, without decoding it; false for other files and sizes refused above.
+// The size a picture file's header gives, without decoding it; false for other files and sizes refused above.
 bool fileSize(const std::string& path, int& width, int& height);
 // Writes PNG, or JPEG when the name ends in .jpg/.jpeg (quality 90). Un-premultiplies on the way out.
 bool encodeFile(const std::string& path, const Image& image);

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+
+#include "eng/base/Log.h"
+#include "eng/scene/Texture2D.h"
 
 namespace eng {
 
@@ -23,6 +27,15 @@ inline T* grow(std::vector<T>& arena, uint32_t& count, uint32_t n) {
     T* at = arena.data() + count;
     count += n;
     return at;
+}
+
+inline bool inUnit(float f) { return f >= 0.f && f <= 1.f; }  // false for NaN
+inline float clampUnit(float f) { return f >= 0.f ? std::min(f, 1.f) : 0.f; }
+
+std::string describe(const Texture2D& texture) {
+    if (!texture.getPath().empty()) return texture.getPath();
+    return "a " + std::to_string(texture.getPixelsWide()) + " x " + std::to_string(texture.getPixelsHigh()) +
+           " texture";
 }
 
 Rect intersect(const Rect& a, const Rect& b) {
@@ -239,7 +252,25 @@ void Renderer::drawCommand(RenderBackend& backend, const RenderCommand& cmd) {
     }
 }
 
+// SDL refuses a whole geometry call when one texture coordinate leaves 0..1, which would lose every quad merged
+// into the batch with it; such coordinates are clamped here, so a faulty node costs at most its own look.
+void Renderer::clampTexCoords() {
+    for (const RenderCommand& cmd : _commands) {
+        if (cmd.kind != RenderCommand::Kind::Triangles || !cmd.texture) continue;
+        Vertex* first = _vertices.data() + cmd.firstVertex;
+        Vertex* end = first + cmd.vertexCount;
+        bool inside = true;
+        for (const Vertex* v = first; v != end; ++v) inside &= inUnit(v->texCoord.x) & inUnit(v->texCoord.y);
+        if (inside) continue;
+        for (Vertex* v = first; v != end; ++v) v->texCoord = {clampUnit(v->texCoord.x), clampUnit(v->texCoord.y)};
+        std::string name = describe(*cmd.texture);
+        if (_clampWarned.insert(name).second)
+            log::warn("renderer: texture coordinates outside 0..1 on " + name + " clamped");
+    }
+}
+
 void Renderer::drawSorted(RenderBackend& backend) {
+    clampTexCoords();
     _scissors.clear();
     // Most frames are recorded in order already (one global z): then no sort and no order list.
     bool sorted = true;

@@ -391,14 +391,15 @@ void Node::cleanup() {
 void Node::visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
     uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    const bool drawing = renderer->isDrawing();
     if (_children.empty()) {
-        draw(renderer, _worldTransform, flags);
+        if (drawing) draw(renderer, _worldTransform, flags);
         return;
     }
     sortAllChildren();
     size_t i = 0;
     for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) visitChild(i, renderer, flags);
-    draw(renderer, _worldTransform, flags);
+    if (drawing) draw(renderer, _worldTransform, flags);
     for (; i < _children.size(); ++i) visitChild(i, renderer, flags);
 }
 

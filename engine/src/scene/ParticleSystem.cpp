@@ -20,7 +20,18 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr int kMaxParticles = 16383;  // four vertices each must fit 16-bit indices
 
+// A lifespan of 0 (the editors' lowest setting) lives this long: a few frames, so that its particles show.
+constexpr float kMinLifespan = 0.1f;
+
 float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
+
+// Particles a second that keep `total` alive at once, as the editors derive it: the total over the mean
+// lifespan, where lifespans the variance spreads below 0 count as 0.
+float derivedRate(int total, float life, float variance) {
+    variance = std::fabs(variance);
+    float mean = variance <= life ? life : (life + variance) * (life + variance) / (4.f * variance);
+    return mean > 0.f ? static_cast<float>(total) / mean : 0.f;
+}
 
 }  // namespace
 
@@ -60,7 +71,7 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
     _mode = d["emitterType"].asInt(0) == 1 ? Mode::RADIUS : Mode::GRAVITY;
     _duration = f("duration");
     if (_duration < 0) _duration = DURATION_INFINITY;
-    _life = std::max(0.f, f("particleLifespan"));
+    _life = f("particleLifespan") > 0.f ? f("particleLifespan") : kMinLifespan;
     _lifeVar = f("particleLifespanVariance");
     _angle = f("angle");
     _angleVar = f("angleVariance");
@@ -94,7 +105,8 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
     _endRadiusVar = f("minRadiusVariance");
     _rotatePerSecond = f("rotatePerSecond");
     _rotatePerSecondVar = f("rotatePerSecondVariance");
-    _emissionRate = d.has("emissionRate") ? f("emissionRate") : (_life > 0 ? _totalParticles / _life : 0.f);
+    // A rate that is absent or not positive would never emit: the editors leave it to be derived.
+    _emissionRate = f("emissionRate") > 0.f ? f("emissionRate") : derivedRate(_totalParticles, _life, _lifeVar);
     _blend = BlendFunc::ALPHA_PREMULTIPLIED;
     if (!blendFactorFromGl(d["blendFuncSource"].asInt(1), _blend.src) ||
         !blendFactorFromGl(d["blendFuncDestination"].asInt(0x0303), _blend.dst)) {
@@ -128,6 +140,7 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
             if (made->initWithEncodedData(png.data(), png.size())) texture = cache->addImage(made, key);
         }
     }
+    // Without its picture a system would draw bare squares: it draws nothing (and says so).
     if (!texture) notDrawn.push_back(textureName.empty() ? "a picture" : "its picture " + textureName);
     _texture = texture;
     resetSystem();
@@ -245,7 +258,7 @@ void ParticleSystem::update(float dt) {
 }
 
 void ParticleSystem::draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) {
-    if (_particles.empty()) return;
+    if (_particles.empty() || !_texture) return;
     _vertices.resize(_particles.size() * 4);
     _indices.resize(_particles.size() * 6);
     AffineTransform worldToNode = transform.inverse();

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "eng/base/FileUtils.h"
+#include "eng/base/Log.h"
 #include "eng/scene/TextureCache.h"
 #include "render/ImageCodec.h"
 
@@ -66,8 +67,12 @@ Atlas* Atlas::createFromFile(const std::string& file, std::string* error) {
         return nullptr;
     }
     size_t slash = path.find_last_of('/');
-    return create(FileUtils::getInstance()->getStringFromFile(path),
-                  slash == std::string::npos ? std::string() : path.substr(0, slash), error);
+    std::string why;
+    Atlas* atlas = create(FileUtils::getInstance()->getStringFromFile(path),
+                          slash == std::string::npos ? std::string() : path.substr(0, slash), &why);
+    if (!atlas) log::warn("atlas " + file + " does not load: " + why);
+    if (error) *error = why;
+    return atlas;
 }
 
 const AtlasRegion* Atlas::findRegion(const std::string& name) const {
@@ -91,6 +96,10 @@ Texture2D* Atlas::getTexture(AtlasPage& page) {
         page.texture = TextureCache::getInstance()->addImage(page.path);
         page.textureMissing = !page.texture;
         if (page.texture && page.magFilter == "Nearest") page.texture->setAliasTexParameters();
+    }
+    if (page.textureMissing && !page.missingLogged) {
+        page.missingLogged = true;
+        log::warn("atlas page " + page.path + " does not load: what is drawn from it is left out");
     }
     return page.texture.get();
 }
@@ -233,6 +242,15 @@ bool Atlas::parse(const std::string& text, const std::string& directory, std::st
     if (_pages.empty()) {
         error = "no pages";
         return false;
+    }
+    // A page picture that is there but in no format decoded here would draw blank.
+    for (const auto& p : _pages) {
+        std::string path = FileUtils::getInstance()->fullPathForFilename(p->path);
+        int w = 0, h = 0;
+        if (!path.empty() && FileUtils::getInstance()->isFileExist(path) && !imagecodec::fileSize(path, w, h)) {
+            error = "page " + p->name + " is not a picture that decodes here";
+            return false;
+        }
     }
     return true;
 }

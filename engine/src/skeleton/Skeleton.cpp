@@ -92,6 +92,7 @@ void Skeleton::setSlotsToSetupPose() {
         _slots[i].color = _slots[i].data->color;
         setAttachment(static_cast<int>(i), _slots[i].data->attachmentName);
         _slots[i].deform.clear();
+        _slots[i].sequenceIndex = -1;
     }
     setDrawOrder(nullptr);
 }
@@ -112,7 +113,10 @@ bool Skeleton::setAttachment(int slotIndex, const std::string& attachmentName) {
     Slot& slot = _slots[slotIndex];
     slot.attachmentName = attachmentName;
     const Attachment* shown = attachmentName.empty() ? nullptr : getAttachment(slotIndex, attachmentName);
-    if (shown != slot.attachment) slot.deform.clear();
+    if (shown != slot.attachment) {
+        slot.deform.clear();
+        slot.sequenceIndex = -1;
+    }
     slot.attachment = shown;
     return attachmentName.empty() || slot.attachment;
 }

@@ -35,21 +35,23 @@ const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 3, 0};
 
 inline bool SkeletonAnimation::slotGeometry(const Slot& slot, Geometry& geometry) const {
     const Attachment* attachment = slot.attachment;
-    if (!attachment || !attachment->getRegion()) return false;
+    const int frame = slot.frame();
+    if (!attachment || !attachment->getRegion(frame)) return false;
     if (attachment->getType() == Attachment::Type::Region) {
-        geometry = {static_cast<const RegionAttachment*>(attachment)->getUVs(), kQuadIndices, 6, 4};
+        geometry = {static_cast<const RegionAttachment*>(attachment)->getUVs(frame), kQuadIndices, 6, 4};
         return true;
     }
     const auto& mesh = *static_cast<const MeshAttachment*>(attachment);
     if (mesh.triangles.empty()) return false;
-    geometry = {mesh.getUVs().data(), mesh.triangles.data(), static_cast<uint32_t>(mesh.triangles.size()),
+    geometry = {mesh.getUVs(frame).data(), mesh.triangles.data(), static_cast<uint32_t>(mesh.triangles.size()),
                 static_cast<uint32_t>(mesh.getVertexCount())};
     return true;
 }
 
 void SkeletonAnimation::slotVertices(const Slot& slot, Vec2* out, size_t stride, const AffineTransform& to) const {
     if (slot.attachment->getType() == Attachment::Type::Region)
-        static_cast<const RegionAttachment*>(slot.attachment)->computeWorldVertices(*slot.bone, out, stride, to);
+        static_cast<const RegionAttachment*>(slot.attachment)
+            ->computeWorldVertices(*slot.bone, out, stride, to, slot.frame());
     else
         static_cast<const MeshAttachment*>(slot.attachment)->computeWorldVertices(*_skeleton, slot, out, stride, to);
 }
@@ -175,8 +177,9 @@ void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& transfor
     Geometry geometry;
     auto drawSlot = [&](const Slot* slot) {
         const Attachment* attachment = slot->attachment;
-        if (!attachment || !attachment->getRegion()) return;
-        Texture2D* texture = Atlas::getTexture(*attachment->getRegion()->page);
+        const AtlasRegion* region = attachment ? attachment->getRegion(slot->frame()) : nullptr;
+        if (!region) return;
+        Texture2D* texture = Atlas::getTexture(*region->page);
         if (!texture) return;  // a missing page leaves its parts out
         const Color4F& c = slot->color;
         const Color4F& ac = attachment->color;

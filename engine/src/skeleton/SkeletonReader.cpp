@@ -219,6 +219,15 @@ bool SkeletonReader::read(const Value& root) {
     if (const Value* animations = object(root, "animations"))
         for (auto it = animations->MemberBegin(); it != animations->MemberEnd(); ++it)
             if (!readAnimation(it->name.GetString(), it->value)) return false;
+    if (!_missingRegions.empty()) {
+        // A long sequence of missing frames is named by its first few.
+        std::string names;
+        size_t shown = 0;
+        for (const std::string& name : _missingRegions)
+            if (shown++ < 8) names += (names.empty() ? "" : ", ") + name;
+        if (shown > 8) names += " and " + std::to_string(shown - 8) + " more";
+        notDrawn("regions missing from the atlas (" + names + ")");
+    }
     return _error.empty();
 }
 
@@ -243,9 +252,25 @@ bool SkeletonReader::readBones(const Value& bones) {
         bone.scaleY = number(map, "scaleY", 1.f);
         bone.shearX = number(map, "shearX", 0.f);
         bone.shearY = number(map, "shearY", 0.f);
-        if (string(map, "transform", "normal") != "normal" || string(map, "inherit", "normal") != "normal" ||
-            !boolean(map, "inheritRotation", true) || !boolean(map, "inheritScale", true))
-            notDrawn("bones that do not inherit their parent's whole transform");
+        // Newer files name the mode ("inherit", earlier "transform"); older ones turn rotation or scale off.
+        bool rotation = boolean(map, "inheritRotation", true), scale = boolean(map, "inheritScale", true);
+        std::string mode = string(map, "inherit", string(map, "transform", "normal"));
+        static const std::pair<const char*, BoneInherit> kModes[] = {
+            {"normal", BoneInherit::Normal},
+            {"onlyTranslation", BoneInherit::OnlyTranslation},
+            {"noRotationOrReflection", BoneInherit::NoRotationOrReflection},
+            {"noScale", BoneInherit::NoScale},
+            {"noScaleOrReflection", BoneInherit::NoScaleOrReflection},
+        };
+        const BoneInherit* inherit = nullptr;
+        for (const auto& known : kModes)
+            if (mode == known.first) inherit = &known.second;
+        if (!inherit) return fail("unknown bone transform " + mode);
+        bone.inherit = *inherit;
+        if (bone.inherit == BoneInherit::Normal && (!rotation || !scale))
+            bone.inherit = !rotation && !scale ? BoneInherit::OnlyTranslation
+                           : !rotation         ? BoneInherit::NoRotationOrReflection
+                                               : BoneInherit::NoScale;
         if (boolean(map, "flipX", false) || boolean(map, "flipY", false)) notDrawn("bone flips");
         if (!_error.empty()) return false;
         _data.bones.push_back(bone);

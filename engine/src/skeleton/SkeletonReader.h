@@ -78,6 +78,9 @@ private:
     bool readMesh(Skin& skin, int slot, const std::string& name, const Value& map, bool linked);
     bool readMeshShape(MeshAttachment& mesh, const Value& map);
     bool readClipping(Skin& skin, int slot, const std::string& name, const Value& map);
+    // The regions an attachment shows: the one at its path, or the numbered frames of a sequence. A region missing
+    // from the atlas is kept as none (drawn as nothing) and named in the warning.
+    bool readRegions(const Value& map, const std::string& path, std::vector<const AtlasRegion*>& frames, int& setup);
     // Plain or weighted vertices (see VertexAttachment) of `count` vertices.
     bool readVertices(VertexAttachment& target, const Value& list, size_t count);
     bool linkMeshes();
@@ -90,6 +93,8 @@ private:
     bool readTransformTimelines(Timelines& timelines, const Value& constraints, float& duration);
     bool readDeformTimelines(Timelines& timelines, const Value& skins, bool nested, float& duration);
     bool readDeformKeys(Timelines& timelines, int slot, const MeshAttachment& mesh, const Value& keys, float& duration);
+    bool readSequenceKeys(Timelines& timelines, int slot, const Attachment& attachment, const Value& keys,
+                          float& duration);
     bool readDrawOrder(Timelines& timelines, const Value& keys, float& duration);
     bool readEventKeys(std::vector<SkeletonEvent>& events, const Value& keys, float& duration);
 
@@ -101,6 +106,7 @@ private:
     std::string _error;
     std::set<std::string> _unsupported;
     std::vector<LinkedMesh> _linked;
+    std::set<std::string> _missingRegions;
 };
 
 }  // namespace eng

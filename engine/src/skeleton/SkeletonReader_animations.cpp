@@ -247,13 +247,12 @@ bool SkeletonReader::readDeformTimelines(Timelines& timelines, const Value& skin
             if (!slotIt->value.IsObject()) return fail("deform slot is not an object");
             for (auto att = slotIt->value.MemberBegin(); att != slotIt->value.MemberEnd(); ++att) {
                 const Attachment* attachment = skin->getAttachment(slot, att->name.GetString());
-                if (!attachment || attachment->getType() != Attachment::Type::Mesh)
-                    return fail(std::string("deformed mesh not found: ") + att->name.GetString());
-                const auto& mesh = *static_cast<const MeshAttachment*>(attachment);
+                if (!attachment) return fail(std::string("animated attachment not found: ") + att->name.GetString());
                 const Value* keys = &att->value;
                 if (nested) {
                     if (!att->value.IsObject()) return fail("attachment timelines are not an object");
-                    if (att->value.HasMember("sequence")) notDrawn("sequences");
+                    if (const Value* sequence = array(att->value, "sequence"))
+                        if (!readSequenceKeys(timelines, slot, *attachment, *sequence, duration)) return false;
                     keys = array(att->value, "deform");
                     if (!keys) {
                         if (!_error.empty()) return false;
@@ -262,7 +261,10 @@ bool SkeletonReader::readDeformTimelines(Timelines& timelines, const Value& skin
                 } else if (!keys->IsArray()) {
                     return fail("deform timeline is not an array");
                 }
-                if (!readDeformKeys(timelines, slot, mesh, *keys, duration)) return false;
+                if (attachment->getType() != Attachment::Type::Mesh)
+                    return fail(std::string("deformed mesh not found: ") + att->name.GetString());
+                if (!readDeformKeys(timelines, slot, *static_cast<const MeshAttachment*>(attachment), *keys, duration))
+                    return false;
             }
         }
     }
@@ -292,6 +294,37 @@ bool SkeletonReader::readDeformKeys(Timelines& timelines, int slot, const MeshAt
         curves(keys, i, 1, &from, &to, &c);
         timeline->addFrame(time, std::move(offsets), c);
         if (!_error.empty()) return false;
+    }
+    keep(timelines, std::move(timeline), duration);
+    return true;
+}
+
+bool SkeletonReader::readSequenceKeys(Timelines& timelines, int slot, const Attachment& attachment, const Value& keys,
+                                      float& duration) {
+    using Mode = SequenceTimeline::Mode;
+    static const std::pair<const char*, Mode> kModes[] = {
+        {"hold", Mode::Hold},
+        {"once", Mode::Once},
+        {"loop", Mode::Loop},
+        {"pingpong", Mode::PingPong},
+        {"onceReverse", Mode::OnceReverse},
+        {"loopReverse", Mode::LoopReverse},
+        {"pingpongReverse", Mode::PingPongReverse},
+    };
+    auto timeline = std::make_unique<SequenceTimeline>(slot, &attachment);
+    float last = 0.f;
+    for (const Value& key : keys.GetArray()) {
+        float time;
+        if (!keyTime(key, last, time)) return false;
+        std::string name = string(key, "mode", "hold");
+        const Mode* mode = nullptr;
+        for (const auto& known : kModes)
+            if (name == known.first) mode = &known.second;
+        if (!mode) return fail("unknown sequence mode " + name);
+        int index = integer(key, "index", 0);
+        float delay = number(key, "delay", 0.f);
+        if (!_error.empty()) return false;
+        timeline->addFrame(time, *mode, index, delay);
     }
     keep(timelines, std::move(timeline), duration);
     return true;

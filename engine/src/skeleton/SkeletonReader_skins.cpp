@@ -47,7 +47,6 @@ bool SkeletonReader::readAttachment(Skin& skin, int slot, const std::string& nam
     if (!map.IsObject()) return fail("attachment " + name + " is not an object");
     std::string type = string(map, "type", "region");
     if (!_error.empty()) return false;
-    if (map.HasMember("sequence")) notDrawn("sequences");
     if (type == "region") return readRegion(skin, slot, name, map);
     // Older files name weighted meshes apart; the vertex list tells them apart either way.
     if (type == "mesh" || type == "skinnedmesh" || type == "weightedmesh")
@@ -59,29 +58,65 @@ bool SkeletonReader::readAttachment(Skin& skin, int slot, const std::string& nam
     return true;
 }
 
+bool SkeletonReader::readRegions(const Value& map, const std::string& path, std::vector<const AtlasRegion*>& frames,
+                                 int& setup) {
+    if (!_atlas) return fail("no atlas for region " + path);
+    setup = 0;
+    std::vector<std::string> names;
+    if (const Value* sequence = object(map, "sequence")) {
+        // Frame i is the path and start + i, zero-padded to `digits`.
+        int count = integer(*sequence, "count", 0);
+        int start = integer(*sequence, "start", 1);
+        int digits = integer(*sequence, "digits", 0);
+        setup = integer(*sequence, "setup", 0);
+        if (!_error.empty()) return false;
+        if (count < 1 || count > 4096 || start < 0 || start > (1 << 24) || digits < 0 || digits > 16)
+            return fail("bad sequence for " + path);
+        for (int i = 0; i < count; ++i) {
+            std::string number = std::to_string(start + i);
+            names.push_back(path +
+                            std::string(number.size() < static_cast<size_t>(digits) ? digits - number.size() : 0, '0') +
+                            number);
+        }
+        if (setup < 0 || setup >= count) setup = 0;
+    } else {
+        if (!_error.empty()) return false;
+        names.push_back(path);
+    }
+    for (const std::string& regionName : names) {
+        const AtlasRegion* region = _atlas->findRegion(regionName);
+        if (!region) _missingRegions.insert(regionName);
+        frames.push_back(region);
+    }
+    return true;
+}
+
 bool SkeletonReader::readRegion(Skin& skin, int slot, const std::string& name, const Value& map) {
     std::string path = string(map, "path", string(map, "name", name));
-    const AtlasRegion* region = _atlas ? _atlas->findRegion(path) : nullptr;
-    if (!region) return fail("region not found in atlas: " + path);
+    std::vector<const AtlasRegion*> frames;
+    int setup = 0;
+    if (!readRegions(map, path, frames, setup)) return false;
+    const AtlasRegion* region = frames[setup];
     auto attachment = std::make_unique<RegionAttachment>(string(map, "name", name), path);
     attachment->x = number(map, "x", 0.f) * _scale;
     attachment->y = number(map, "y", 0.f) * _scale;
     attachment->scaleX = number(map, "scaleX", 1.f);
     attachment->scaleY = number(map, "scaleY", 1.f);
     attachment->rotation = number(map, "rotation", 0.f);
-    attachment->width = number(map, "width", static_cast<float>(region->originalWidth)) * _scale;
-    attachment->height = number(map, "height", static_cast<float>(region->originalHeight)) * _scale;
+    attachment->width = number(map, "width", region ? static_cast<float>(region->originalWidth) : 0.f) * _scale;
+    attachment->height = number(map, "height", region ? static_cast<float>(region->originalHeight) : 0.f) * _scale;
     attachment->color = color(map, "color");
     if (!_error.empty()) return false;
-    attachment->setRegion(region);
+    attachment->setRegions(std::move(frames), setup);
     skin.setAttachment(slot, name, std::move(attachment));
     return true;
 }
 
 bool SkeletonReader::readMesh(Skin& skin, int slot, const std::string& name, const Value& map, bool linked) {
     std::string path = string(map, "path", string(map, "name", name));
-    const AtlasRegion* region = _atlas ? _atlas->findRegion(path) : nullptr;
-    if (!region) return fail("region not found in atlas: " + path);
+    std::vector<const AtlasRegion*> frames;
+    int setup = 0;
+    if (!readRegions(map, path, frames, setup)) return false;
     auto mesh = std::make_unique<MeshAttachment>(string(map, "name", name), path);
     mesh->color = color(map, "color");
     mesh->width = number(map, "width", 0.f) * _scale;
@@ -97,7 +132,7 @@ bool SkeletonReader::readMesh(Skin& skin, int slot, const std::string& name, con
     }
     if (!_error.empty()) return false;
     // Linked meshes get their shape, and so their texture coordinates, once every skin is read.
-    mesh->setRegion(region);
+    mesh->setRegions(std::move(frames), setup);
     skin.setAttachment(slot, name, std::move(mesh));
     return true;
 }
@@ -192,7 +227,7 @@ bool SkeletonReader::linkMeshes() {
                 continue;
             }
             link.mesh->linkTo(*static_cast<const MeshAttachment*>(parent), link.inheritDeform);
-            link.mesh->setRegion(link.mesh->getRegion());
+            link.mesh->updateUVs();
         }
         if (waiting.size() == pending.size()) return fail("linked meshes link to each other in a loop");
         pending = std::move(waiting);

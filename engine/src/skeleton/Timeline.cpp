@@ -213,6 +213,59 @@ void DeformTimeline::setToSetupPose(Skeleton& skeleton) const {
     if (shows(skeleton)) skeleton.getSlots()[_slot].deform.clear();
 }
 
+void SequenceTimeline::addFrame(float time, Mode mode, int index, float delay) {
+    const Curve stepped{Curve::Kind::Stepped};
+    addKey(time, &stepped, 1);
+    _keys.push_back({mode, index, delay});
+}
+
+int SequenceTimeline::frameOf(Mode mode, int index, float delay, int count, float elapsed) {
+    if (count <= 1) return 0;
+    index = std::clamp(index, 0, count - 1);
+    // A hair over whole steps, so that a key time read from text does not fall just short of its frame.
+    double steps = mode != Mode::Hold && delay > 0.f ? std::floor(elapsed / delay + 1e-4) : 0.0;
+    double at = std::clamp(index + std::max(steps, 0.0), 0.0, 1e9);
+    const int last = count - 1;
+    auto pingPong = [&](double i) {
+        int n = static_cast<int>(std::fmod(i, 2.0 * last));
+        return n <= last ? n : 2 * last - n;
+    };
+    switch (mode) {
+        case Mode::Hold:
+            return index;
+        case Mode::Once:
+            return static_cast<int>(std::min<double>(at, last));
+        case Mode::Loop:
+            return static_cast<int>(std::fmod(at, count));
+        case Mode::PingPong:
+            return pingPong(at);
+        case Mode::OnceReverse:
+            return last - static_cast<int>(std::min<double>(at, last));
+        case Mode::LoopReverse:
+            return last - static_cast<int>(std::fmod(at, count));
+        case Mode::PingPongReverse:
+            return last - pingPong(at);
+    }
+    return index;
+}
+
+void SequenceTimeline::apply(Skeleton& skeleton, float time) const {
+    Slot& slot = skeleton.getSlots()[_slot];
+    if (slot.attachment != _attachment) return;
+    int frame = frameAt(time);
+    if (frame < 0) {
+        slot.sequenceIndex = -1;
+        return;
+    }
+    const Key& key = _keys[frame];
+    slot.sequenceIndex = frameOf(key.mode, key.index, key.delay, _attachment->getFrameCount(), time - _times[frame]);
+}
+
+void SequenceTimeline::setToSetupPose(Skeleton& skeleton) const {
+    Slot& slot = skeleton.getSlots()[_slot];
+    if (slot.attachment == _attachment) slot.sequenceIndex = -1;
+}
+
 void DrawOrderTimeline::addFrame(float time, std::vector<int> order) {
     const Curve stepped{Curve::Kind::Stepped};
     addKey(time, &stepped, 1);

@@ -96,6 +96,11 @@ bool Autoplay::start(const std::string& assets, std::string* error) {
             return false;
         }
     }
+    if (_options.rulesOnly) {
+        if (!_game.startRules(assets, _options.writable, error)) return false;
+        _rules.reset(new RulesGame());
+        return true;
+    }
     if (!_game.start(assets, _options.writable, error)) return false;
     _player.reset(new BoardPlayer(_game.getBoard()));
     return true;
@@ -132,11 +137,12 @@ void Autoplay::startNextGame() {
 }
 
 GameRecord Autoplay::playGame() {
+    if (_rules) return _rules->play(*_policy);
     if (!_fresh) startNextGame();
     _fresh = false;
     BRKBackend* board = _game.getBoard();
     GameRecord record;
-    const float started = entry::currentTime();
+    const double started = entry::currentTime();
     const int goldAtStart = board->getGoldShown();
     _turns = 0;
     _itemKinds = 0;
@@ -173,7 +179,7 @@ GameRecord Autoplay::playGame() {
             if (!moved && d != decision.direction) moved = takeTurn(d, BoardModel::of(*board));
         if (!moved) break;
     }
-    const float ended = entry::currentTime();
+    const double ended = entry::currentTime();
     const char* loss = lossOf(board);
     if (!loss) {
         problem(_figures.faults, "a game stopped with neither loss: no swipe moves and the game goes on");
@@ -258,6 +264,12 @@ void Autoplay::writeTrace(BRKBackend::Straight d, const BoardSnapshot& before, c
     _trace << line << "}\n";
 }
 
+bool Autoplay::closeTrace() {
+    if (!_trace.is_open()) return true;
+    _trace.close();
+    return !_trace.fail();
+}
+
 int Autoplay::main(int argc, char** argv, const std::string& assets) {
     AutoplayOptions options;
     std::string error;
@@ -292,7 +304,7 @@ int Autoplay::main(int argc, char** argv, const std::string& assets) {
     }
     bar.clear();
     figures.wallSeconds = std::chrono::duration<double>(Clock::now() - began).count();
-    figures.frames = autoplay.getPlayer()->getFrames();
+    figures.frames = autoplay.getPlayer() ? autoplay.getPlayer()->getFrames() : 0;
     figures.peakRssKb = peakKb();
     figures.rssKbEnd = residentKb();
     figures.fdsEnd = openDescriptors();
@@ -300,5 +312,12 @@ int Autoplay::main(int argc, char** argv, const std::string& assets) {
     if (options.json) std::fputs(report.json(figures).c_str(), stdout);
     if (!autoplay.getFirstProblem().empty())
         std::fprintf(stderr, "brick-rampart: %s\n", autoplay.getFirstProblem().c_str());
-    return figures.faults || figures.mismatches ? 1 : 0;
+    // A report or trace that did not reach its file is a failed run, not a quiet one.
+    bool written = autoplay.closeTrace();
+    if (!written) std::fprintf(stderr, "brick-rampart: cannot write the trace %s\n", options.trace.c_str());
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "brick-rampart: cannot write the report to the standard output\n");
+        written = false;
+    }
+    return figures.faults || figures.mismatches || !written ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // brick-rampart --autoplay: plays complete normal games on the real board headless with one policy, checks after
 // every turn that the board kept its rules (numbers never negative, grid and tiles agree, the turn did what the
-// rules predict), and reports each game, the summary, an optional JSON document and a per-swipe trace.
+// rules predict), and reports each game, the summary, an optional JSON document and a per-swipe trace. With
+// --rules-only the same policy plays on the rules alone (RulesGame) and only the reports remain.
 // Main thread only; one per process.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include "BoardSnapshot.h"
 #include "HeadlessGame.h"
 #include "Policy.h"
+#include "RulesGame.h"
 #include "RunReport.h"
 
 class Autoplay {
@@ -23,13 +25,17 @@ public:
 
     explicit Autoplay(const AutoplayOptions& options);
     bool start(const std::string& assets, std::string* error);
-    // One complete game, from "retry" on the last game-over popup (the board screen starts the first) to its own.
+    // One complete game: on the rules alone with --rules-only; else from "retry" on the last game-over popup (the board
+    // screen starts the first) to its own.
     GameRecord playGame();
 
     RunFigures& getFigures() { return _figures; }
+    // Null with --rules-only.
     BoardPlayer* getPlayer() const { return _player.get(); }
     // The first fault or mismatch met, for the message.
     const std::string& getFirstProblem() const { return _firstProblem; }
+    // Writes out and closes the trace; false when any of it could not be written.
+    bool closeTrace();
 
 private:
     Policy::Situation situationOf(BRKBackend* board, const bool refused[]) const;
@@ -46,6 +52,7 @@ private:
     AutoplayOptions _options;
     HeadlessGame _game;
     std::unique_ptr<BoardPlayer> _player;
+    std::unique_ptr<RulesGame> _rules;  // with --rules-only, in place of the board
     std::unique_ptr<Policy> _policy;
     TileIds _ids;
     std::ofstream _trace;

@@ -21,13 +21,15 @@ bool number(const char* text, long low, long high, long* out) {
 
 const char* AutoplayOptions::usage() {
     return "brick-rampart --autoplay N --seed S [--policy random|greedy|lookahead] [--json] [--trace FILE] "
-           "[--writable DIR]\n"
+           "[--writable DIR] [--rules-only]\n"
            "  plays N whole normal games headless on the board screen, printing a row per game and a summary\n"
            "  --policy    the player: random swipes, the biggest join at once (default), or a search three\n"
            "              swipes ahead that also buys skills\n"
            "  --json      the rows on standard error, one JSON document on standard output\n"
            "  --trace     one JSON line per swipe that moved something\n"
-           "  --writable  the player's folder, whose progress carries over (default: a new player)\n";
+           "  --writable  the player's folder, whose progress carries over (default: a new player)\n"
+           "  --rules-only  the same players on the rules alone (no board, no frames, so no game seconds and no\n"
+           "              checks against the board): a thousand times faster, for tuning\n";
 }
 
 bool AutoplayOptions::requested(int argc, char** argv) {
@@ -43,6 +45,8 @@ bool AutoplayOptions::parse(int argc, char** argv, AutoplayOptions* options, std
         long value = 0;
         if (arg == "--json") {
             options->json = true;
+        } else if (arg == "--rules-only") {
+            options->rulesOnly = true;
         } else if (!hasValue) {
             *error = arg + " needs a value";
             return false;
@@ -72,6 +76,10 @@ bool AutoplayOptions::parse(int argc, char** argv, AutoplayOptions* options, std
             *error = "unknown option " + arg;
             return false;
         }
+    }
+    if (options->rulesOnly && !options->trace.empty()) {
+        *error = "--trace follows the board, which --rules-only does not play";
+        return false;
     }
     if (options->games < 1) {
         *error = "--autoplay needs a number of games";

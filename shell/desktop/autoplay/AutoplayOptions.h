@@ -1,5 +1,5 @@
 // The autoplay's command line: --autoplay N --seed S [--policy random|greedy|lookahead] [--json] [--trace FILE]
-// [--writable DIR]. Plain data; any thread.
+// [--writable DIR] [--rules-only]. Plain data; any thread.
 #pragma once
 
 #include <string>
@@ -11,6 +11,7 @@ struct AutoplayOptions {
     bool json = false;
     std::string trace;
     std::string writable;
+    bool rulesOnly = false;
 
     static bool requested(int argc, char** argv);
     // False with a message for anything it does not understand.

@@ -77,7 +77,7 @@ void BoardModel::resolve(const Join* joins, int count, Turn& turn) {
         const BRKRules::Join outcome = BRKRules::joinOf(join.mainKind, join.absorbed, join.count, level, dragonNumber);
         if (outcome.lineClear != BRKRules::kNone)
             clears[clearCount++] = {outcome.lineClear, join.cell / kRows, join.cell % kRows};
-        values[join.mainKind] += outcome.value;
+        values[join.mainKind] = BRKRules::addCount(values[join.mainKind], outcome.value);
         if (outcome.big) cells[join.cell].kind = kEmpty;
     }
     for (int c = 0; c < clearCount; ++c)
@@ -86,7 +86,7 @@ void BoardModel::resolve(const Join* joins, int count, Turn& turn) {
                 BRKRules::lineClearTakes(clears[c].kind, cells[index].kind))
                 cells[index].kind = kEmpty;
     turn.gold = values[BRKRules::kGoldKind];
-    turn.score = values[0] + values[1] + values[2] + values[3];
+    turn.score = BRKRules::clampCount(static_cast<long long>(values[0]) + values[1] + values[2] + values[3]);
     if (turn.score != 0) battle(values);
 }
 

@@ -36,7 +36,7 @@ HeadlessGame::~HeadlessGame() {
     if (_temporary) std::filesystem::remove_all(_folder, ignored);
 }
 
-bool HeadlessGame::start(const std::string& assets, const std::string& writable, std::string* error) {
+bool HeadlessGame::prepare(const std::string& assets, const std::string& writable, std::string* error) {
     std::error_code failed;
     if (writable.empty()) {
         char pattern[] = "/tmp/brick-rampart-autoplay-XXXXXX";
@@ -59,6 +59,7 @@ bool HeadlessGame::start(const std::string& assets, const std::string& writable,
     setenv("SDL_AUDIODRIVER", "brk-no-such-driver", 1);
     eng::FileUtils* files = eng::FileUtils::getInstance();
     files->setWritablePath(_folder);
+    files->removeStaleTemporaries(_folder);
     files->addSearchPath(assets, true);
     eng::FontAliases::getInstance()->loadFile(assets + "/fonts.json");
 
@@ -78,6 +79,16 @@ bool HeadlessGame::start(const std::string& assets, const std::string& writable,
     }
     _hub = new SuperManager();
     _hub->loadConfig("BRKDATA");
+    return true;
+}
+
+bool HeadlessGame::startRules(const std::string& assets, const std::string& writable, std::string* error) {
+    return prepare(assets, writable, error);
+}
+
+bool HeadlessGame::start(const std::string& assets, const std::string& writable, std::string* error) {
+    if (!prepare(assets, writable, error)) return false;
+    eng::Director* director = eng::Director::getInstance();
     BRKBackend::preload();
     bool loaded = false;
     ResourceManager::getInstance()->start([&loaded] { loaded = true; });

@@ -19,12 +19,16 @@ public:
 
     // `writable` empty: a fresh player in a temporary folder, removed at the end.
     bool start(const std::string& assets, const std::string& writable, std::string* error);
+    // The same player and configuration without the skeletons or the board screen, for games on the rules alone.
+    bool startRules(const std::string& assets, const std::string& writable, std::string* error);
     BoardScreen* getScreen() const { return _screen; }
     BRKBackend* getBoard() const { return _board; }
     // The game-over popup is up.
     bool isGameOver() const;
 
 private:
+    bool prepare(const std::string& assets, const std::string& writable, std::string* error);
+
     std::string _folder;
     bool _temporary = false;
     SuperManager* _hub = nullptr;

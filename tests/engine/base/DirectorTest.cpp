@@ -70,6 +70,8 @@ protected:
 }  // namespace
 
 TEST_F(DirectorTest, ReplaceSceneSwitchesAtTheNextFrameAndReleasesTheOldScene) {
+    NullRenderBackend backend;
+    director->setRenderBackend(&backend);
     Scene* old = director->getRunningScene();
     old->retain();
     old->addChild(Probe::create(&log));
@@ -84,6 +86,7 @@ TEST_F(DirectorTest, ReplaceSceneSwitchesAtTheNextFrameAndReleasesTheOldScene) {
     EXPECT_EQ(old->getReferenceCount(), 1u);
     EXPECT_FALSE(old->isRunning());
     old->release();
+    director->setRenderBackend(nullptr);
 }
 
 TEST_F(DirectorTest, NextDeltaZeroAppliesToOneFrame) {
@@ -123,7 +126,7 @@ TEST_F(DirectorTest, MainThreadQueueRunsOtherThreadsWorkAtTheNextFrame) {
     EXPECT_TRUE(allOnMain);
 }
 
-TEST_F(DirectorTest, FrameRunsActionsBeforeDrawingAndRendersThroughTheBackend) {
+TEST_F(DirectorTest, FrameRunsActionsBeforeDrawingAndDrawsOnlyThroughARealBackend) {
     CountingBackend backend;
     director->setRenderBackend(&backend);
     Probe* p = Probe::create(&log);
@@ -135,10 +138,16 @@ TEST_F(DirectorTest, FrameRunsActionsBeforeDrawingAndRendersThroughTheBackend) {
     EXPECT_THAT(log, ElementsAre("draw 50"));
     EXPECT_EQ(backend.frames, 1);
     EXPECT_EQ(backend.batches, 1);
+    // Back on the null backend nobody sees the frame: actions still run, nothing draws or reaches a backend.
     director->setRenderBackend(nullptr);
+    p->runAction(MoveTo::create(kDt, Vec2(70.f, 0.f)));
+    log.clear();
     step();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(p->getPositionX(), 70.f);
     EXPECT_EQ(backend.frames, 1);
-    EXPECT_EQ(director->getRenderBackend()->getDrawCalls(), 1u);
+    EXPECT_EQ(director->getRenderBackend()->getDrawCalls(), 0u);
+    EXPECT_EQ(director->getRenderer()->getCommandCount(), 0u);
 }
 
 TEST_F(DirectorTest, StoppedAnimationFreezesTimeAndRestartZeroesTheNextDelta) {

@@ -1,13 +1,13 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -89,6 +89,24 @@ TEST_F(FileUtilsTest, TheResourceRootIsSearchedAfterTheSearchPathsAndSurvivesThe
     EXPECT_EQ(files->getStringFromFile("shared.txt"), "from a");
     files->setResourceRoot("");
     EXPECT_EQ(files->getStringFromFile("asset.txt"), "saved");
+}
+
+TEST_F(FileUtilsTest, ARelativeWritablePathIsTakenFromTheWorkingFolderAndNotSearched) {
+    // The search paths hold a folder of the same name: a saved file must never be looked for there.
+    put(root + "a/saves/brk.dat", "an asset");
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    const std::string here = std::filesystem::canonical(root).string() + "/";
+    for (const char* name : {"saves", "./saves/"}) {
+        files->setWritablePath(name);
+        EXPECT_EQ(files->getWritablePath(), here + "saves/") << name;
+    }
+    ASSERT_TRUE(files->writeStringToFile("progress", files->getWritablePath() + "brk.dat"));
+    ASSERT_EQ(chdir("/"), 0);
+    EXPECT_EQ(files->getStringFromFile(files->getWritablePath() + "brk.dat"), "progress") << "from any folder";
+    EXPECT_TRUE(files->isDirectoryExist(files->getWritablePath()));
+    ASSERT_EQ(chdir(previous), 0);
 }
 
 TEST_F(FileUtilsTest, WritablePathDefaultsToXdgDataHomeThenHomeAndIsCreatedOnDemand) {
@@ -177,7 +195,10 @@ TEST_F(FileUtilsTest, TheChangeCountMovesWithEveryChangeAndOnlyThen) {
     std::string folder = files->getWritablePath();
     std::string path = folder + "brk.dat";
     FileUtils::ReplaceSteps failing = FileUtils::systemReplaceSteps();
-    failing.rename = [](const char*, const char*) { errno = EXDEV; return -1; };
+    failing.rename = [](const char*, const char*) {
+        errno = EXDEV;
+        return -1;
+    };
     struct Step {
         const char* what;
         std::function<void()> run;

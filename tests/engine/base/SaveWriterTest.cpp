@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -21,6 +23,7 @@
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/HeadlessDriver.h"
+#include "eng/base/Log.h"
 #include "eng/base/MainThreadQueue.h"
 #include "eng/base/SaveWriter.h"
 #include "eng/scene/Scene.h"
@@ -219,6 +222,91 @@ TEST_F(SaveWriterTest, TheOutcomeReachesTheCallerOnTheMainThreadAndTheNextSaveRe
     EXPECT_EQ(outcomes, 2);
     EXPECT_TRUE(last);
     EXPECT_EQ(onDisk(path), "second");
+}
+
+// Each cause fails the save, is logged once for the run of failures it starts, and the save that follows its end
+// works.
+TEST_F(SaveWriterTest, AFailingSaveIsLoggedOnceWithItsCauseAndRetried) {
+    struct Case {
+        const char* what;
+        const char* cause;
+        std::function<bool()> fail;
+        std::function<void()> mend;
+    };
+    const Case cases[] = {
+        {"brk.dat is a folder", "Is a directory", [&] { return files->createDirectory(path); },
+         [&] { files->removeDirectory(path); }},
+        {"the disk is full", "No space left on device",
+         [&] {
+             FileUtils::ReplaceSteps full = FileUtils::systemReplaceSteps();
+             full.write = [](int, const void*, size_t) -> ssize_t {
+                 errno = ENOSPC;
+                 return -1;
+             };
+             files->setReplaceSteps(full);
+             return true;
+         },
+         [&] { files->setReplaceSteps(FileUtils::systemReplaceSteps()); }},
+        // Root writes into a read-only folder: there the case shows nothing and is left out.
+        {"the folder is read-only", "Permission denied",
+         [&] { return ::chmod(folder.c_str(), 0555) == 0 && ::access(folder.c_str(), W_OK) != 0; },
+         [&] { ::chmod(folder.c_str(), 0755); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mutex lock;
+        std::vector<std::string> warnings;
+        eng::log::Sink previous = eng::log::setSink([&](const std::string& m) {
+            std::lock_guard<std::mutex> guard(lock);
+            warnings.push_back(m);
+        });
+        {
+            SaveWriter writer;
+            if (!c.fail()) {
+                c.mend();
+                eng::log::setSink(previous);
+                continue;
+            }
+            for (const char* bytes : {"one", "two", "three"}) {
+                writer.save(path, std::string(bytes));
+                ASSERT_TRUE(writer.flush());
+            }
+            EXPECT_EQ(writer.getStats().failed, 3);
+            c.mend();
+            writer.save(path, std::string("four"));
+            ASSERT_TRUE(writer.flush());
+            EXPECT_EQ(writer.getStats().written, 1);
+        }
+        eng::log::setSink(previous);
+        EXPECT_EQ(onDisk(path), "four");
+        ASSERT_EQ(warnings.size(), 2u);
+        EXPECT_NE(warnings[0].find(path), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.cause), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[1].find("works again"), std::string::npos) << warnings[1];
+        eng::MainThreadQueue::getInstance()->drain();
+        ASSERT_TRUE(files->removeFile(path));
+    }
+}
+
+// What a kill in the middle of a save leaves is removed at the next start; a save still being written is not.
+TEST_F(SaveWriterTest, StaleTemporariesAreRemovedAndALiveOneIsKept) {
+    for (const char* name : {"brk.dat.tmp-Ab12Cd", "settings.xml.tmp-000000", "brk.dat", "notes.tmp-1", "x.tmp-ab!d12"})
+        ASSERT_TRUE(files->writeStringToFile("bytes", folder + name));
+    ASSERT_TRUE(files->createDirectory(folder + "kept.tmp-abcdef"));
+    const int before = entriesIn(folder);
+
+    SaveWriter writer;
+    holdAt("write");
+    writer.save(folder + "live.dat", std::string("live"));
+    gate->waitUntilReached();
+    EXPECT_EQ(files->removeStaleTemporaries(folder), 2);
+    EXPECT_EQ(entriesIn(folder), before - 2 + 1) << "the live save's temporary is still there";
+    for (const char* name : {"brk.dat", "notes.tmp-1", "x.tmp-ab!d12", "kept.tmp-abcdef"})
+        EXPECT_EQ(::access((folder + name).c_str(), F_OK), 0) << name;
+    gate->open();
+    ASSERT_TRUE(writer.flush());
+    EXPECT_EQ(onDisk(folder + "live.dat"), "live");
+    EXPECT_EQ(files->removeStaleTemporaries(folder + "no-such-folder"), 0);
 }
 
 TEST_F(SaveWriterTest, AFolderRemovedWhileTheProgramRunsIsMadeAgain) {

@@ -7,6 +7,7 @@
 
 #include "TempWritableFolder.h"
 #include "eng/base/FileUtils.h"
+#include "eng/base/SaveWriter.h"
 #include "eng/base/UserDefault.h"
 
 namespace {
@@ -92,6 +93,27 @@ TEST_F(UserDefaultTest, TheSharedStoreLivesInTheWritableFolder) {
     UserDefault::getInstance()->flush();
     EXPECT_EQ(UserDefault(path).getIntegerForKey("stats", 0), 11);
     FileUtils::getInstance()->setWritablePath("");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProcessSettings, FollowTheWritableFolderAndKeepWhatTheOldOneWasToldFirst) {
+    brktest::TempFolder first{"brk-settings"}, second{"brk-settings"};
+    FileUtils* files = FileUtils::getInstance();
+    const std::string before = files->getWritablePath();
+    files->setWritablePath(first.path() + "/");
+    UserDefault::getInstance()->setIntegerForKey("playTimes", 5);  // not flushed
+    files->setWritablePath(second.path() + "/");
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("playTimes", 0), 0) << "a fresh folder, fresh settings";
+    UserDefault::getInstance()->setIntegerForKey("playTimes", 9);
+    files->setWritablePath(first.path() + "/");
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("playTimes", 0), 5) << "saved before the move";
+    files->setWritablePath(second.path() + "/");
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("playTimes", 0), 9);
+    eng::SaveWriter::getInstance()->flush();
+    files->setWritablePath(before);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(DownloaderTest, AFileTaskStoresTheWholeFileAndReportsProgressUpToTheTotal
 
     std::string target = _target.path() + "/core.pack";
     downloader.createDownloadFileTask(fileUrl("core.pack"), target, "core");
-    ASSERT_TRUE(pumpFrames([&] { return record.finished() > 0; }, 10));
+    ASSERT_TRUE(pumpFrames([&] { return record.finished() > 0; }));
     ASSERT_EQ(record.succeeded, std::vector<std::string>{"core"});
     EXPECT_TRUE(readFile(target) == pack);
     EXPECT_EQ(_target.list(), std::vector<std::string>{"core.pack"});
@@ -106,15 +106,24 @@ TEST_F(DownloaderTest, AFileTaskCommitsThroughTheCrashSafeReplace) {
     std::vector<std::string> steps;
     eng::FileUtils::ReplaceSteps recorded = eng::FileUtils::systemReplaceSteps();
     eng::FileUtils::ReplaceSteps system = recorded;
-    recorded.syncFile = [&](int fd) { steps.push_back("sync file"); return system.syncFile(fd); };
-    recorded.rename = [&](const char* from, const char* to) { steps.push_back("rename"); return system.rename(from, to); };
-    recorded.syncFolder = [&](int fd) { steps.push_back("sync folder"); return system.syncFolder(fd); };
+    recorded.syncFile = [&](int fd) {
+        steps.push_back("sync file");
+        return system.syncFile(fd);
+    };
+    recorded.rename = [&](const char* from, const char* to) {
+        steps.push_back("rename");
+        return system.rename(from, to);
+    };
+    recorded.syncFolder = [&](int fd) {
+        steps.push_back("sync folder");
+        return system.syncFolder(fd);
+    };
     eng::FileUtils::getInstance()->setReplaceSteps(recorded);
     eng::Downloader downloader(nettest::shortLimits());
     Record record;
     watch(downloader, record);
     downloader.createDownloadFileTask(fileUrl("core.pack"), _target.path() + "/core.pack", "core");
-    bool finished = pumpFrames([&] { return record.finished() > 0; }, 10);
+    bool finished = pumpFrames([&] { return record.finished() > 0; });
     eng::FileUtils::getInstance()->setReplaceSteps(system);
     ASSERT_TRUE(finished);
     EXPECT_EQ(record.succeeded, std::vector<std::string>{"core"});
@@ -128,7 +137,7 @@ TEST_F(DownloaderTest, ADataTaskHandsOverTheBytes) {
     Record record;
     watch(downloader, record);
     downloader.createDownloadDataTask(fileUrl("packinfos.dat"), "packinfos.dat");
-    ASSERT_TRUE(pumpFrames([&] { return record.finished() > 0; }, 10));
+    ASSERT_TRUE(pumpFrames([&] { return record.finished() > 0; }));
     ASSERT_EQ(record.succeeded, std::vector<std::string>{"packinfos.dat"});
     EXPECT_TRUE(record.data == list);
 }
@@ -157,7 +166,7 @@ TEST_F(DownloaderTest, AFailedFileTaskLeavesNothingBehind) {
     for (const Case& c : cases)
         downloader.createDownloadFileTask(c.url, _target.path() + "/" + c.identifier, c.identifier);
     downloader.createDownloadFileTask(fileUrl("missing.pack"), _target.path() + "/kept", "kept");
-    ASSERT_TRUE(pumpFrames([&] { return record.finished() == 4; }, 10));
+    ASSERT_TRUE(pumpFrames([&] { return record.finished() == 4; }));
     EXPECT_TRUE(record.succeeded.empty());
     for (const Case& c : cases) {
         auto it = std::find(record.failed.begin(), record.failed.end(), c.identifier);
@@ -179,7 +188,7 @@ TEST_F(DownloaderTest, SeveralTasksRunAtOnce) {
         downloader.createDownloadFileTask(fileUrl(name), _target.path() + "/" + name, name);
         names.push_back(name);
     }
-    ASSERT_TRUE(pumpFrames([&] { return record.finished() == names.size(); }, 10));
+    ASSERT_TRUE(pumpFrames([&] { return record.finished() == names.size(); }));
     std::sort(record.succeeded.begin(), record.succeeded.end());
     EXPECT_EQ(record.succeeded, names);
     EXPECT_EQ(record.progressSum, int64_t(4 * 50 * 1024 + 6));
@@ -195,7 +204,7 @@ TEST_F(DownloaderTest, DestroyingADownloaderMidTransferRemovesItsTemporaryFile) 
         watch(downloader, record);
         downloader.createDownloadFileTask(trickle.url() + "slow.pack", _target.path() + "/slow.pack", "slow");
         // The temporary file exists once the transfer has started.
-        pumpFrames([&] { return !_target.list().empty(); }, 5);
+        ASSERT_TRUE(pumpFrames([&] { return !_target.list().empty(); }));
         EXPECT_EQ(_target.list().size(), 1u);
     }
     pumpFrames([] { return false; }, 0.1);

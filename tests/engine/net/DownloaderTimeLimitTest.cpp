@@ -40,7 +40,7 @@ TEST(DownloaderTimeLimit, FileTasksOutliveTheTotalLimitWhileDataKeepsFlowing) {
         [&](const eng::DownloadTask& task, long, const std::string&) { failed.push_back(task.identifier); });
     downloader.createDownloadFileTask(server.url() + "steady", target.path() + "/pack", "file");
     downloader.createDownloadDataTask(server.url() + "steady", "data");
-    ASSERT_TRUE(nettest::pumpFrames([&] { return succeeded.size() + failed.size() == 2; }, 10));
+    ASSERT_TRUE(nettest::pumpFrames([&] { return succeeded.size() + failed.size() == 2; }));
     EXPECT_EQ(succeeded, std::vector<std::string>{"file"});
     EXPECT_EQ(failed, std::vector<std::string>{"data"});
     EXPECT_EQ(target.list(), std::vector<std::string>{"pack"});
@@ -90,7 +90,7 @@ TEST(DownloaderTimeLimit, AFileTrickledJustAboveTheFloorEndsAtItsTotalTime) {
         downloader.setOnFileSuccess([&](const eng::DownloadTask&) { ++succeeded; });
         downloader.setOnError([&](const eng::DownloadTask&, long, const std::string&) { ++failed; });
         downloader.createDownloadFileTask(server.url() + c.path, target.path() + "/p.pack", c.path);
-        ASSERT_TRUE(nettest::pumpFrames([&] { return succeeded + failed == 1; }, 10));
+        ASSERT_TRUE(nettest::pumpFrames([&] { return succeeded + failed == 1; }));
         EXPECT_EQ(failed, 1);
         EXPECT_TRUE(target.list().empty());
     }

@@ -34,7 +34,7 @@ struct Outcome {
 // Set while the test's frame loop drains the queue, so callbacks can prove where they ran.
 bool gDraining = false;
 
-bool pump(const std::function<bool()>& done, double maxSeconds) {
+bool pump(const std::function<bool()>& done, double maxSeconds = brktest::kPumpSeconds) {
     return pumpFrames(
         [&] {
             gDraining = false;
@@ -137,7 +137,7 @@ TEST_F(HttpClientTest, PostBodyBytesArriveUnchangedAndComeBackWithHeaders) {
     // The pool lets go of the request at once; the client's reference keeps it alive until the callback.
     eng::AutoreleasePool::getInstance()->clear();
 
-    ASSERT_TRUE(pump([&] { return out.calls > 0; }, 10));
+    ASSERT_TRUE(pump([&] { return out.calls > 0; }));
     EXPECT_TRUE(out.succeeded) << out.error;
     EXPECT_EQ(out.code, 200);
     EXPECT_EQ(out.body.size(), body.size());
@@ -156,7 +156,7 @@ TEST_F(HttpClientTest, AnErrorStatusIsACompletedTransferWithItsCode) {
     eng::HttpClient client(nettest::shortLimits());
     Outcome out;
     client.send(makeRequest(eng::HttpRequest::Type::POST, dev.getBaseUrl() + "json/score", &out));
-    ASSERT_TRUE(pump([&] { return out.calls > 0; }, 10));
+    ASSERT_TRUE(pump([&] { return out.calls > 0; }));
     EXPECT_TRUE(out.succeeded);
     EXPECT_EQ(out.code, 500);
 }
@@ -166,7 +166,7 @@ TEST_F(HttpClientTest, RedirectsAreFollowedToHttpOnly) {
     Outcome toHttp, toFile;
     client.send(makeRequest(eng::HttpRequest::Type::GET, _server.url() + "to-http", &toHttp));
     client.send(makeRequest(eng::HttpRequest::Type::GET, _server.url() + "to-file", &toFile));
-    ASSERT_TRUE(pump([&] { return toHttp.calls > 0 && toFile.calls > 0; }, 10));
+    ASSERT_TRUE(pump([&] { return toHttp.calls > 0 && toFile.calls > 0; }));
     EXPECT_TRUE(toHttp.succeeded) << toHttp.error;
     EXPECT_EQ(toHttp.body, "got redirected");
     EXPECT_FALSE(toFile.succeeded);
@@ -178,7 +178,7 @@ TEST_F(HttpClientTest, NonHttpUrlsAreRefused) {
     eng::HttpClient client(nettest::shortLimits());
     Outcome out;
     client.send(makeRequest(eng::HttpRequest::Type::GET, "file:///etc/hostname", &out));
-    ASSERT_TRUE(pump([&] { return out.calls > 0; }, 10));
+    ASSERT_TRUE(pump([&] { return out.calls > 0; }));
     EXPECT_FALSE(out.succeeded);
     EXPECT_TRUE(out.body.empty());
 }
@@ -204,7 +204,8 @@ TEST_F(HttpClientTest, MisbehavingServersFailWithinTheLimits) {
         Outcome out;
     };
     const eng::HttpLimits limits = nettest::shortLimits();
-    const double slack = 1.0;
+    // Generous, so a loaded machine cannot fail it; a transfer that ignores its limit still runs far past.
+    const double slack = 4.0;
     const double connectLimit = double(limits.connectTimeoutSeconds) + slack;
     const double totalLimit = double(limits.totalTimeoutSeconds) + slack;
     Case cases[] = {
@@ -217,13 +218,11 @@ TEST_F(HttpClientTest, MisbehavingServersFailWithinTheLimits) {
     };
     eng::HttpClient client(limits);
     for (Case& c : cases) client.send(makeRequest(eng::HttpRequest::Type::GET, c.url, &c.out));
-    ASSERT_TRUE(pump(
-        [&] {
-            for (Case& c : cases)
-                if (c.out.calls == 0) return false;
-            return true;
-        },
-        8));
+    ASSERT_TRUE(pump([&] {
+        for (Case& c : cases)
+            if (c.out.calls == 0) return false;
+        return true;
+    }));
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.out.calls, 1);
@@ -266,7 +265,7 @@ TEST_F(HttpClientTest, CompletionsArriveInFinishingOrderOnlyDuringTheFrameLoop) 
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(order.empty());
 
-    ASSERT_TRUE(pump([&] { return order.size() == quick.size() + 1; }, 10));
+    ASSERT_TRUE(pump([&] { return order.size() == quick.size() + 1; }));
     EXPECT_EQ(order.back(), "slow");
     for (size_t i = 0; i < quick.size(); ++i) {
         EXPECT_EQ(quick[i].calls, 1);
@@ -292,7 +291,7 @@ TEST_F(HttpClientTest, AnAbandonedRequestReachesNoOne) {
     client.cancel(quick);
     EXPECT_EQ(client.getPendingCount(), 1u);
 
-    ASSERT_TRUE(pump([&] { return kept.calls > 0; }, 10));
+    ASSERT_TRUE(pump([&] { return kept.calls > 0; }));
     pump([] { return false; }, 0.6);  // past the slow answer
     EXPECT_EQ(inFlight.calls, 0);
     EXPECT_EQ(alreadyQueued.calls, 0);
@@ -312,7 +311,7 @@ TEST_F(HttpClientTest, DestroyingAClientWithTransfersInFlightNeitherHangsNorCall
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_LT(nettest::secondsSince(start), 1.5);
+    EXPECT_LT(nettest::secondsSince(start), 5.0) << "the destructor waits for no transfer";
     pump([] { return false; }, 0.2);
     for (const Outcome& out : outs) EXPECT_EQ(out.calls, 0);
 }

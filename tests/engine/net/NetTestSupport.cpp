@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "PumpUntil.h"
 #include "eng/base/AutoreleasePool.h"
 #include "eng/base/MainThreadQueue.h"
 
@@ -33,14 +34,13 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 bool pumpFrames(const std::function<bool()>& done, double maxSeconds) {
-    auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-        if (secondsSince(start) > maxSeconds) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        eng::MainThreadQueue::getInstance()->drain();
-        eng::AutoreleasePool::getInstance()->clear();
-    }
-    return true;
+    return brktest::pumpUntil(
+        done,
+        [] {
+            eng::MainThreadQueue::getInstance()->drain();
+            eng::AutoreleasePool::getInstance()->clear();
+        },
+        maxSeconds);
 }
 
 RawServer::RawServer(Behaviour behaviour) : _behaviour(behaviour) {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "PumpUntil.h"
 #include "TempWritableFolder.h"
 #include "eng/net/HttpLimits.h"
 
@@ -20,9 +21,9 @@ namespace nettest {
 // Short limits so that failures by time-out take seconds, not half a minute.
 eng::HttpLimits shortLimits();
 
-// Runs 5 ms frames (drain the main-thread queue, clear the autorelease pool) until done() or maxSeconds; true when
+// Runs frames (drain the main-thread queue, clear the autorelease pool) until done() or maxSeconds; true when
 // done.
-bool pumpFrames(const std::function<bool()>& done, double maxSeconds);
+bool pumpFrames(const std::function<bool()>& done, double maxSeconds = brktest::kPumpSeconds);
 double secondsSince(std::chrono::steady_clock::time_point start);
 
 // A raw TCP server whose every connection misbehaves in one fixed way.

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "PumpUntil.h"
 #include "TempWritableFolder.h"
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
@@ -51,13 +52,13 @@ TEST(OpenURL, TheAddressReachesTheHandlerAsOneArgumentWithoutAShell) {
     setenv("PATH", oldPath.c_str(), 1);
     ASSERT_TRUE(started);
     std::string got;
-    for (int i = 0; i < 500 && got.empty(); ++i) {  // wait for the child process, not for game time
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    brktest::pumpUntil([&] {  // the child process, not game time
         std::ifstream in(out);
         std::stringstream ss;
         ss << in.rdbuf();
         got = ss.str();
-    }
+        return !got.empty();
+    });
     EXPECT_EQ(got, "[" + url + "]");
     EXPECT_NE(access((dir + "pwned").c_str(), F_OK), 0);
 }

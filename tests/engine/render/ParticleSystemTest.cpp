@@ -1,3 +1,4 @@
+#include <tiffio.h>
 #include <zlib.h>
 
 #include <fstream>
@@ -160,6 +161,127 @@ TEST(ParticleSystem, UnnamedEmbeddedPictureDrawsWithEveryBlendPair) {
     // Systems from one file share the decoded picture.
     EXPECT_EQ(ParticleSystem::create(writeEmitter("again.plist", 0, "", false))->getTexture(),
               ParticleSystem::create(writeEmitter("again2.plist", 0, "", false))->getTexture());
+}
+
+// Without a positive rate the editors derive one: the total over the mean lifespan (lifespans the variance spreads
+// below 0 count as 0), a lifespan of 0 standing for their lowest, 0.1 s.
+TEST(ParticleSystem, RateIsDerivedFromTheTotalAndTheLifespans) {
+    struct Case {
+        int total;
+        float life, variance;
+        const char* rate;  // the file's emissionRate, or none
+        float expected;
+    };
+    const Case cases[] = {
+        {20, 2.f, 0.f, nullptr, 10.f},
+        {20, 2.f, 1.f, nullptr, 10.f},     // the variance keeps every lifespan positive: the mean stays 2
+        {20, 1.f, 3.f, nullptr, 15.f},     // lifespans -2..4, cut at 0: mean 4 * 4 / 12 = 4/3
+        {20, 0.f, 0.f, nullptr, 200.f},    // 20 / 0.1
+        {20, 0.f, 2.f, nullptr, 36.281f},  // 2.1 * 2.1 / 8 = 0.55125
+        {30, 0.f, 0.f, "0", 300.f},        // a rate of 0 is no rate
+        {20, 1.f, 0.f, "5", 5.f},
+    };
+    for (const Case& c : cases) {
+        std::string path = rendertest::tempDir() + "rate.plist";
+        {
+            std::ofstream out(path);
+            out << "<plist><dict><key>maxParticles</key><integer>" << c.total << "</integer>"
+                << "<key>particleLifespan</key><real>" << c.life << "</real>"
+                << "<key>particleLifespanVariance</key><real>" << c.variance << "</real>"
+                << "<key>duration</key><real>-1</real><key>startParticleSize</key><real>4</real>";
+            if (c.rate) out << "<key>emissionRate</key><real>" << c.rate << "</real>";
+            out << "</dict></plist>";
+        }
+        std::string label =
+            std::to_string(c.total) + " / " + std::to_string(c.life) + " +- " + std::to_string(c.variance);
+        std::vector<std::string> warnings;
+        eng::log::Sink previous = eng::log::setSink([&](const std::string& m) { warnings.push_back(m); });
+        RefPtr<ParticleSystem> system(ParticleSystem::create(path));
+        eng::log::setSink(previous);
+        ASSERT_TRUE(system) << label;
+        EXPECT_NEAR(system->getEmissionRate(), c.expected, 1e-3f * c.expected) << label;
+        step(system, 0.25f);
+        EXPECT_GT(system->getParticleCount(), 0) << label << ": particles are emitted and live past a frame";
+    }
+}
+
+// A 4 x 4 TIFF (deflate-compressed, straight alpha): the left half opaque white, the right half clear.
+std::string halfClearTiff() {
+    std::string path = rendertest::tempDir() + "half.tif";
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    EXPECT_NE(tiff, nullptr);
+    if (!tiff) return {};
+    const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 4);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 4);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 4);
+    for (uint32_t y = 0; y < 4; ++y) {
+        uint8_t row[16];
+        for (int x = 0; x < 4; ++x)
+            for (int k = 0; k < 4; ++k) row[x * 4 + k] = x < 2 ? 255 : 0;
+        TIFFWriteScanline(tiff, row, y, 0);
+    }
+    TIFFClose(tiff);
+    return readFile(path);
+}
+
+// One still particle, 32 points wide at (32, 32), in the emitter's red, with the given embedded picture.
+std::string writeStillParticle(const std::string& name, const std::string& embedded) {
+    std::string path = rendertest::tempDir() + name;
+    std::ofstream out(path);
+    out << "<plist><dict><key>maxParticles</key><integer>1</integer><key>duration</key><real>-1</real>"
+           "<key>particleLifespan</key><real>10</real><key>emissionRate</key><real>100</real>"
+           "<key>startParticleSize</key><real>32</real>"
+           "<key>finishParticleSize</key><real>32</real><key>sourcePositionx</key><real>32</real>"
+           "<key>sourcePositiony</key><real>32</real><key>startColorRed</key><real>1</real>"
+           "<key>startColorAlpha</key><real>1</real><key>finishColorRed</key><real>1</real>"
+           "<key>finishColorAlpha</key><real>1</real><key>blendFuncSource</key><integer>1</integer>"
+           "<key>blendFuncDestination</key><integer>771</integer>"
+        << "<key>textureImageData</key><string>" << embedded << "</string></dict></plist>";
+    return path;
+}
+
+// Embedded TIFF pictures (gzipped or not) shape the particles; a picture that does not decode draws nothing, never
+// a bare square.
+TEST(ParticleSystem, EmbeddedTiffPicturesDrawAndUndecodablePicturesDrawNothing) {
+    std::string tiff = halfClearTiff();
+    ASSERT_FALSE(tiff.empty());
+    struct Case {
+        const char* name;
+        std::string embedded;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"tiff_gzip.plist", base64(gzip(tiff)), true},
+        {"tiff_plain.plist", base64(tiff), true},
+        {"tiff_cut.plist", base64(tiff.substr(0, tiff.size() / 2)), false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> warnings;
+        eng::log::Sink previous = eng::log::setSink([&](const std::string& m) { warnings.push_back(m); });
+        RefPtr<ParticleSystem> system(ParticleSystem::create(writeStillParticle(c.name, c.embedded)));
+        eng::log::setSink(previous);
+        ASSERT_TRUE(system) << c.name;
+        EXPECT_EQ(warnings.size(), c.drawn ? 0u : 1u) << c.name;
+        step(system, 0.1f);
+        ASSERT_EQ(system->getParticleCount(), 1) << c.name;
+        RefPtr<Node> root(Node::create());
+        root->addChild(system);
+        auto b = rendertest::render(root, 64, 64);
+        const eng::Color4B red(255, 0, 0, 255), black(0, 0, 0, 255);
+        auto text = [](eng::Color4B p) {
+            return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," +
+                   std::to_string(p.a);
+        };
+        EXPECT_TRUE(rendertest::near(at(*b, 24, 32), c.drawn ? red : black)) << c.name << ": " << text(at(*b, 24, 32));
+        EXPECT_TRUE(rendertest::near(at(*b, 40, 32), black)) << c.name << ": the clear half, " << text(at(*b, 40, 32));
+    }
 }
 
 TEST(ParticleSystem, DamagedFilesGiveNoSystem) {

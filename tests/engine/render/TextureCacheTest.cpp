@@ -1,3 +1,4 @@
+#include <webp/encode.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "PumpUntil.h"
 #include "RenderFixture.h"
 #include "eng/base/MainThreadQueue.h"
 #include "eng/scene/TextureCache.h"
@@ -16,15 +18,9 @@ using namespace eng;
 
 namespace {
 
-// Drains the main-thread queue until `done` holds or five seconds pass (the worker decodes meanwhile).
-template <typename Pred>
-bool drainUntil(Pred done) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done() && std::chrono::steady_clock::now() < limit) {
-        MainThreadQueue::getInstance()->drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
+// Drains the main-thread queue until `done` holds (the worker decodes meanwhile).
+bool drainUntil(const std::function<bool()>& done) {
+    return brktest::pumpUntil(done, [] { MainThreadQueue::getInstance()->drain(); });
 }
 
 TEST(TextureCache, AsyncLoadsCompleteOnTheMainThreadInRequestOrder) {
@@ -182,7 +178,46 @@ std::string bmpClaiming(int32_t w, int32_t h) {
     return bmp + std::string(16, '\x7f');
 }
 
-TEST(ImageCodec, OnlyPngAndJpegWithinAPhonesLimitsAreDecodedWithoutAllocatingFirst) {
+// A lossless WebP header claiming w x h (at most 16384 a side), over bytes that are no picture.
+std::string webpHeaderClaiming(uint32_t w, uint32_t h) {
+    std::string chunk = "\x2f";
+    putLe(chunk, (w - 1) | (h - 1) << 14, 4);
+    chunk += std::string(40, '\x11');
+    std::string webp = "RIFF";
+    putLe(webp, static_cast<uint32_t>(4 + 8 + chunk.size()), 4);
+    webp += "WEBPVP8L";
+    putLe(webp, static_cast<uint32_t>(chunk.size()), 4);
+    return webp + chunk;
+}
+
+std::string webp16x8() {
+    std::vector<uint8_t> pixels(16 * 8 * 4, 200);
+    uint8_t* out = nullptr;
+    size_t size = WebPEncodeLosslessRGBA(pixels.data(), 16, 8, 16 * 4, &out);
+    std::string webp(reinterpret_cast<const char*>(out), size);
+    WebPFree(out);
+    return webp;
+}
+
+// An uncompressed grey TIFF of w x h, with a strip of 128 bytes whatever the size says.
+std::string tiffClaiming(uint32_t w, uint32_t h) {
+    std::string tiff("II*\0", 4);
+    putLe(tiff, 8, 4);
+    const uint32_t entries[][3] = {{256, 4, w}, {257, 4, h}, {258, 3, 8},
+                                   {259, 3, 1}, {262, 3, 1}, {273, 4, 8 + 2 + 9 * 12 + 4},
+                                   {277, 3, 1}, {278, 4, h}, {279, 4, w * h}};
+    putLe(tiff, 9, 2);
+    for (const auto& e : entries) {
+        putLe(tiff, e[0], 2);
+        putLe(tiff, e[1], 2);
+        putLe(tiff, 1, 4);
+        putLe(tiff, e[2], 4);
+    }
+    putLe(tiff, 0, 4);
+    return tiff + std::string(128, '\x40');
+}
+
+TEST(ImageCodec, OnlyKnownFormatsWithinAPhonesLimitsAreDecodedWithoutAllocatingFirst) {
     struct Case {
         const char* why;
         std::string bytes;
@@ -200,6 +235,12 @@ TEST(ImageCodec, OnlyPngAndJpegWithinAPhonesLimitsAreDecodedWithoutAllocatingFir
         {"PNG of no size", pngClaiming(0, 8), false},
         {"JPEG 30000 x 30000", jpegClaiming(30000, 30000), false},
         {"JPEG too wide", jpegClaiming(4100, 8), false},
+        {"small WebP", webp16x8(), true},
+        {"WebP 16384 x 16384", webpHeaderClaiming(16384, 16384), false},
+        {"WebP 4097 x 1", webpHeaderClaiming(4097, 1), false},
+        {"small TIFF", tiffClaiming(16, 8), true},
+        {"TIFF 100000 x 100000", tiffClaiming(100000, 100000), false},
+        {"TIFF 4096 x 4097", tiffClaiming(4096, 4097), false},
         {"GIF 65535 x 65535", gifClaiming(65535, 65535), false},
         {"GIF 2 x 2", gifClaiming(2, 2), false},
         {"BMP 20000 x 20000", bmpClaiming(20000, 20000), false},

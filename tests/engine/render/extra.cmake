@@ -1,3 +1,5 @@
 # The render tests write their own small pictures with SDL_image.
 target_link_libraries(${target} PRIVATE PkgConfig::SDL2)
 target_link_libraries(${target} PRIVATE ZLIB::ZLIB)
+# The particle tests embed TIFF pictures written with libtiff.
+target_link_libraries(${target} PRIVATE PkgConfig::WEBP_TIFF)

@@ -64,6 +64,12 @@ void expectNear(Vec2 actual, Vec2 expected) {
 
 class NodeTest : public HeadlessDirector {
 protected:
+    // Frames are drawn only through a backend.
+    void SetUp() override {
+        HeadlessDirector::SetUp();
+        director->setRenderBackend(&backend);
+    }
+    NullRenderBackend backend;
     Probe* probe(const std::string& name) { return Probe::create(name, &log); }
     std::vector<std::string> log;
 };

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <webp/encode.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "TempWritableFolder.h"
 #include "TestSkeleton.h"
+#include "eng/base/Log.h"
 #include "eng/scene/Texture2D.h"
 #include "eng/skeleton/Atlas.h"
 
@@ -101,4 +105,46 @@ TEST(AtlasTest, IllFormedTextGivesNoAtlas) {
     std::string error;
     EXPECT_EQ(Atlas::createFromFile("/nonexistent/x.atlas", &error), nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+// WebP pages decode like PNG ones (premultiplied on the way in); a page that is there but does not decode fails the
+// load with a warning, and one whose data breaks after a good header is left out of the drawing with a warning.
+TEST(AtlasTest, WebpPagesDecodeAndBrokenPagesAreReported) {
+    brktest::TempFolder dir("brk-webp");
+    const uint8_t pixels[2 * 2 * 4] = {200, 0, 0, 128, 0, 0, 255, 255, 0, 255, 0, 255, 255, 255, 255, 255};
+    uint8_t* encoded = nullptr;
+    size_t size = WebPEncodeLosslessRGBA(pixels, 2, 2, 2 * 4, &encoded);
+    ASSERT_GT(size, 0u);
+    std::string webp(reinterpret_cast<const char*>(encoded), size);
+    WebPFree(encoded);
+    dir.write("p.webp", webp);
+    dir.write("cut.webp", webp.substr(0, 30));
+    dir.write("junk.webp", "RIFF\x10\0\0\0WEBPnothing here");
+    auto atlasText = [](const char* page) { return std::string(page) + "\nsize: 2,2\nr\n  bounds: 0, 0, 2, 2\n"; };
+
+    RefPtr<Atlas> atlas(Atlas::create(atlasText("p.webp"), dir.path()));
+    ASSERT_TRUE(atlas);
+    atlas->release();
+    Texture2D* texture = Atlas::getTexture(*atlas->getPages()[0]);
+    ASSERT_NE(texture, nullptr);
+    const std::vector<uint8_t> expected = {100, 0, 0, 128, 0, 0, 255, 255, 0, 255, 0, 255, 255, 255, 255, 255};
+    ASSERT_EQ(texture->getPixels().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(texture->getPixels()[i], expected[i], 1) << i;
+
+    std::vector<std::string> warnings;
+    log::Sink previous = log::setSink([&](const std::string& m) { warnings.push_back(m); });
+    dir.write("junk.atlas", atlasText("junk.webp"));
+    std::string error;
+    EXPECT_EQ(Atlas::createFromFile(dir.path() + "/junk.atlas", &error), nullptr);
+    EXPECT_NE(error.find("junk.webp"), std::string::npos) << error;
+    RefPtr<Atlas> cut(Atlas::create(atlasText("cut.webp"), dir.path()));
+    if (cut) {
+        cut->release();
+        EXPECT_EQ(Atlas::getTexture(*cut->getPages()[0]), nullptr);
+        EXPECT_EQ(Atlas::getTexture(*cut->getPages()[0]), nullptr);
+    }
+    log::setSink(previous);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("junk.atlas"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("cut.webp"), std::string::npos) << warnings[1];
 }

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "TempWritableFolder.h"
 #include "TestSkeleton.h"
 #include "eng/base/AutoreleasePool.h"
 #include "eng/base/Director.h"
+#include "eng/base/Log.h"
 #include "eng/base/Scheduler.h"
 #include "eng/render/Renderer.h"
 #include "eng/scene/Texture2D.h"
@@ -189,4 +191,124 @@ TEST_F(SkeletonAnimationTest, UpdatesAgainWhenReaddedAfterCleanup) {
         EXPECT_NEAR(node->getCurrent()->getTrackTime(), before + 0.1f, 1e-5f) << "cleanup " << cleanup;
     }
     scene->onExit();
+}
+
+namespace {
+
+// A newer file whose slots flip through numbered regions: "fx" a region over spark01..spark03, "m" a mesh over m1
+// and m2 shown from its second frame. "flicker": fx loops a frame every 0.1 s, then holds frame 1 from 1 s; m plays
+// back and forth from its last frame, a frame every 0.25 s.
+const char* kSequenceAtlas = R"(
+test.png
+size: 64, 32
+filter: Linear, Linear
+spark01
+  bounds: 0, 0, 8, 8
+spark02
+  bounds: 8, 0, 8, 8
+spark03
+  bounds: 16, 0, 8, 8
+m1
+  bounds: 32, 0, 8, 8
+m2
+  bounds: 40, 0, 8, 8
+)";
+
+const char* kSequenceJson = R"({"skeleton":{"spine":"4.1.20"},
+ "bones":[{"name":"root"}],
+ "slots":[{"name":"fx","bone":"root","attachment":"spark"},{"name":"m","bone":"root","attachment":"m"}],
+ "skins":[{"name":"default","attachments":{
+   "fx":{"spark":{"width":8,"height":8,"sequence":{"count":3,"start":1,"digits":2}}},
+   "m":{"m":{"type":"mesh","uvs":[0,1,1,1,0,0],"triangles":[0,1,2],"vertices":[0,0,8,0,0,8],"hull":3,
+             "sequence":{"count":2,"setup":1}}}}}],
+ "animations":{"flicker":{"attachments":{"default":{
+   "fx":{"spark":{"sequence":[{"time":0,"mode":"loop","delay":0.1},{"time":1,"mode":"hold","index":1}]}},
+   "m":{"m":{"sequence":[{"time":0,"mode":"pingpongReverse","delay":0.25}]}}}}}}})";
+
+RefPtr<SkeletonData> sequenceData(const std::string& atlasText, const std::string& dir, std::string* error) {
+    RefPtr<Atlas> atlas(Atlas::create(atlasText, dir));
+    atlas->release();
+    SkeletonJson json(atlas, 1.f);
+    RefPtr<SkeletonData> data(json.readSkeletonData(kSequenceJson));
+    if (data) data->release();
+    *error = json.getError();
+    return data;
+}
+
+}  // namespace
+
+// Each slot draws the frame its sequence keys pick: the drawn texture coordinates are those of that frame's region.
+TEST_F(SkeletonAnimationTest, SequencesDrawTheFrameTheirKeysPick) {
+    std::string error;
+    RefPtr<SkeletonData> data = sequenceData(kSequenceAtlas, _dir.string(), &error);
+    ASSERT_TRUE(data) << error;
+    SkeletonAnimation* node = SkeletonAnimation::createWithData(data);
+    ASSERT_NE(node, nullptr);
+    // The bottom-left corner of the fx quad and the first mesh vertex both sit at their region's left edge.
+    auto frames = [&]() {
+        auto batches = drawn(node);
+        EXPECT_EQ(batches.size(), 1u);
+        if (batches.size() != 1 || batches[0].vertices.size() != 7) return std::make_pair(-1.f, -1.f);
+        return std::make_pair(batches[0].vertices[0].texCoord.x * 64.f, batches[0].vertices[4].texCoord.x * 64.f);
+    };
+    EXPECT_EQ(frames(), std::make_pair(0.f, 40.f)) << "setup: spark01, and m's setup frame m2";
+    node->setAnimation(0, "flicker", false);
+    struct Step {
+        float time;
+        float spark, mesh;  // the left edges of the regions expected
+    };
+    const Step steps[] = {{0.05f, 0, 40}, {0.15f, 8, 40},  {0.25f, 16, 32},
+                          {0.35f, 0, 32}, {0.55f, 16, 40}, {1.2f, 8, 40}};
+    float now = 0.f;
+    for (const Step& s : steps) {
+        while (now < s.time - 1e-4f) {
+            node->update(0.05f);
+            now += 0.05f;
+        }
+        EXPECT_EQ(frames(), std::make_pair(s.spark, s.mesh)) << "at " << s.time << " s";
+    }
+    node->setToSetupPose();
+    EXPECT_EQ(frames(), std::make_pair(0.f, 40.f));
+    AutoreleasePool::getInstance()->clear();
+}
+
+// Regions missing from the atlas leave only their own attachments (or frames) blank; the file loads with one
+// warning that names them.
+TEST_F(SkeletonAnimationTest, MissingRegionsDrawNothingAndAreNamedOnce) {
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    std::string atlasText = replaced(kSequenceAtlas, "spark03\n  bounds: 16, 0, 8, 8\n", "");
+    atlasText = replaced(atlasText, "m1\n  bounds: 32, 0, 8, 8\n", "");
+    std::string json = replaced(kSequenceJson, R"("attachment":"spark"})",
+                                R"("attachment":"spark"},{"name":"g","bone":"root","attachment":"ghost"})");
+    json =
+        replaced(json, R"("fx":{"spark":{"width")", R"("g":{"ghost":{"width":4,"height":4}},"fx":{"spark":{"width")");
+    brktest::TempFolder dir("brk-missing");
+    dir.write("fx.atlas", atlasText);
+    dir.write("fx.json", json);
+    std::filesystem::copy_file(_dir / "test.png", dir.path() + "/test.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::vector<std::string> warnings;
+    log::Sink previous = log::setSink([&](const std::string& m) { warnings.push_back(m); });
+    SkeletonAnimation* node = SkeletonAnimation::createWithFiles(dir.path() + "/fx.json", dir.path() + "/fx.atlas");
+    log::setSink(previous);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("regions missing from the atlas (ghost, m1, spark03)"), std::string::npos)
+        << warnings[0];
+    // Setup: the ghost draws nothing, spark01 and m2 draw.
+    auto batches = drawn(node);
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].vertices.size(), 7u);
+    node->setAnimation(0, "flicker", false);
+    for (int i = 0; i < 5; ++i) node->update(0.05f);  // 0.25 s: spark03 and m1, both missing
+    EXPECT_TRUE(drawn(node).empty());
+    node->update(0.1f);  // 0.35 s: spark01; m1 still
+    batches = drawn(node);
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].vertices.size(), 4u);
+    AutoreleasePool::getInstance()->clear();
 }

@@ -244,6 +244,56 @@ TEST(SkeletonFormsTest, TransformConstraintsPullTowardsTheTarget) {
     EXPECT_EQ(notDrawn, std::vector<std::string>{"transform constraints in local or relative mode"});
 }
 
+// A child at (10, 0) of a parent turned 90 degrees and scaled 2 x 3 (or -2 x 3, reflected) takes what its mode says
+// of the parent's world transform; its own child follows it whatever the mode.
+TEST(SkeletonFormsTest, BonesInheritWhatTheirModeSays) {
+    struct Case {
+        const char* keys;  // the child's mode as the file gives it
+        float parentScaleX;
+        float a, b, c, d;  // the child's world matrix, worked by hand
+    };
+    const Case cases[] = {
+        {R"("transform":"normal")", 2, 0, -3, 2, 0},
+        {R"("transform":"onlyTranslation")", 2, 1, 0, 0, 1},
+        {R"("inherit":"onlyTranslation")", -2, 1, 0, 0, 1},
+        {R"("inheritRotation":false,"inheritScale":false)", 2, 1, 0, 0, 1},
+        // The parent's scale along its own axes, which point up (2) and left (3), with no turn.
+        {R"("transform":"noRotationOrReflection")", 2, 3, 0, 0, 2},
+        {R"("transform":"noRotationOrReflection")", -2, 3, 0, 0, 2},
+        {R"("inheritRotation":false)", 2, 3, 0, 0, 2},
+        // The parent's turn without its scale; reflected too, unless reflection is dropped.
+        {R"("transform":"noScale")", 2, 0, -1, 1, 0},
+        {R"("transform":"noScale")", -2, 0, -1, -1, 0},
+        {R"("transform":"noScaleOrReflection")", -2, 0, 1, -1, 0},
+        {R"("inheritScale":false)", 2, 0, -1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        std::string text =
+            std::string(R"({"bones":[{"name":"root"},{"name":"p","parent":"root","rotation":90,"scaleX":)") +
+            std::to_string(c.parentScaleX) + R"(,"scaleY":3},{"name":"c","parent":"p","x":10,)" + c.keys +
+            R"(},{"name":"g","parent":"c","x":5}]})";
+        std::string error;
+        RefPtr<SkeletonData> data = read(text, &error);
+        ASSERT_TRUE(data) << error;
+        Skeleton skeleton(data);
+        skeleton.updateWorldTransform();
+        const Bone& child = *skeleton.getBones()[2];
+        std::string label = std::string(c.keys) + " under scale x " + std::to_string(c.parentScaleX);
+        EXPECT_NEAR(child.getWorldX(), 0.f, 1e-4f) << label;
+        EXPECT_NEAR(child.getWorldY(), 10.f * c.parentScaleX, 1e-4f) << label;
+        EXPECT_NEAR(child.getA(), c.a, 1e-4f) << label;
+        EXPECT_NEAR(child.getB(), c.b, 1e-4f) << label;
+        EXPECT_NEAR(child.getC(), c.c, 1e-4f) << label;
+        EXPECT_NEAR(child.getD(), c.d, 1e-4f) << label;
+        const Bone& grandchild = *skeleton.getBones()[3];
+        EXPECT_NEAR(grandchild.getWorldX(), 5.f * c.a, 1e-4f) << label;
+        EXPECT_NEAR(grandchild.getWorldY(), 10.f * c.parentScaleX + 5.f * c.c, 1e-4f) << label;
+    }
+    std::string error;
+    EXPECT_FALSE(read(R"({"bones":[{"name":"root"},{"name":"c","parent":"root","transform":"sideways"}]})", &error));
+    EXPECT_NE(error.find("sideways"), std::string::npos) << error;
+}
+
 // The newer form gives one bezier per value in seconds and value units; the older one fractions shared by all.
 TEST(SkeletonFormsTest, NewerCurvesArePerValueInTimeAndValueUnits) {
     auto file = [](const char* version, const char* curve) {

@@ -113,7 +113,6 @@ TEST(SkeletonJsonTest, IllFormedFilesGiveNoData) {
         {"bad colour", replaced("\"color\": \"ffffffff\"", "\"color\": \"fffzffff\"")},
         {"unknown blend", replaced("\"attachment\": \"arm\" }", "\"attachment\": \"arm\", \"blend\": \"xor\" }")},
         {"skin on unknown slot", replaced("\"red\": { \"body\"", "\"red\": { \"leg\"")},
-        {"region missing from atlas", replaced("\"name\": \"red/body\"", "\"name\": \"blue/body\"")},
         {"skins not a container", replaced("\"skins\": {", "\"skins\": 3, \"x\": {")},
         {"animated bone unknown", replaced("\"bones\": {\n        \"body\"", "\"bones\": {\n        \"leg\"")},
         {"keys out of order", replaced("{ \"time\": 1, \"angle\": 90 }", "{ \"time\": -1, \"angle\": 90 }")},

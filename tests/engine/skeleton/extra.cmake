@@ -12,3 +12,5 @@ add_custom_target(rig_fixture DEPENDS ${rig_out}/rig.json)
 add_dependencies(${target} rig_fixture)
 target_compile_definitions(${target} PRIVATE RIG_FIXTURE_DIR="${rig_out}")
 target_link_libraries(${target} PRIVATE PkgConfig::SDL2)
+# The atlas tests write WebP pages with libwebp.
+target_link_libraries(${target} PRIVATE PkgConfig::WEBP_TIFF)

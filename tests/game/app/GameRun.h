@@ -1,6 +1,7 @@
 // Fixture for the start-up and home screen tests: the real game launched headless at a chosen screen size
 // in the process's own writable folder, with the built assets, no sound device, and the script driver for
-// frames, taps and the back key. Main thread only; each test runs in a process of its own under ctest.
+// frames, taps and the back key. Each test gets a fresh player folder; the game's process-wide services start
+// again from it at the launch, so tests run alone or together in any order. Main thread only.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,28 +18,35 @@
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/HeadlessDriver.h"
+#include "eng/base/SaveWriter.h"
 #include "eng/render/FontAliases.h"
 #include "eng/scene/Node.h"
 #include "ui/NvScreen.h"
 
 class GameRun : public ::testing::Test {
 protected:
+    static constexpr int kDynamicConfigText = 1;
+
     void SetUp() override {
-        // The game's singletons live as long as the process, so every test starts one of its own.
-        static int started = 0;
-        if (started++ > 0) GTEST_SKIP() << "one test per process (as ctest runs them)";
-        folder = brktest::processWritableFolder("brk-app");
+        folder = playerFolder.path() + "/";
+        eng::FileUtils::getInstance()->setWritablePath(folder);
         eng::AudioEngine::useNullBackend();
         eng::FileUtils::getInstance()->setResourceRoot(BRK_ASSETS_DIR);
         eng::FontAliases::getInstance()->loadFile(std::string(BRK_ASSETS_DIR) + "/fonts.json");
     }
-    void TearDown() override { eng::Director::getInstance()->reset(); }
+    void TearDown() override {
+        eng::Director::getInstance()->reset();
+        // Saves still on their way must not land in the next test's folder.
+        eng::SaveWriter::getInstance()->flush();
+    }
 
     void launch(float width = 640.f, float height = 960.f) {
         frame = eng::Size(width, height);
         app = std::make_unique<GameApplication>();
         headless = std::make_unique<eng::HeadlessDriver>(*app, frame);
         ASSERT_TRUE(headless->launch());
+        // No dynamic configuration unless a test names its own address.
+        GameManager::getInstance()->setText(kDynamicConfigText, "");
         driver = std::make_unique<ScriptDriver>(frame, std::string(BRK_BINARY_DIR) + "/test-shots", out);
     }
     // Launches and waits out the splash.
@@ -66,6 +74,7 @@ protected:
         return dynamic_cast<T*>(screen->getPopups().back());
     }
 
+    brktest::TempFolder playerFolder{"brk-app"};
     std::string folder;
     eng::Size frame;
     std::ostringstream out;

@@ -28,7 +28,6 @@ class Home : public GameRun {
 protected:
     void SetUp() override {
         GameRun::SetUp();
-        if (IsSkipped()) return;
         launchHome();
         home = current<HomeScreen>();
         ASSERT_NE(home, nullptr);

@@ -33,7 +33,6 @@ class Server : public GameRun {
 protected:
     void SetUp() override {
         GameRun::SetUp();
-        if (IsSkipped()) return;
         options.server = brktest::sharedDevServer().getBaseUrl();
         if (options.server.back() != '/') options.server += '/';
         setup::prepareServices(options);

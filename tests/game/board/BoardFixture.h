@@ -66,13 +66,23 @@ inline void loadSkeletons(eng::Director* director) {
     loaded = true;
 }
 
-// The sounds started since the last call, by file name; they are stopped.
+inline std::vector<std::string>& startedSounds() {
+    static std::vector<std::string> started;
+    return started;
+}
+
+// From now on the sounds that start are recorded for takeSounds.
+inline void recordSounds() {
+    startedSounds().clear();
+    eng::AudioEngine::getInstance()->setOnEffectStarted(
+        [](const std::string& path) { startedSounds().push_back(std::filesystem::path(path).filename().string()); });
+}
+
+// The sounds started since the last call (or recordSounds), by file name; those still playing are stopped.
 inline std::vector<std::string> takeSounds() {
-    eng::AudioEngine* audio = eng::AudioEngine::getInstance();
     std::vector<std::string> names;
-    for (const std::string& path : audio->getActiveEffectFiles())
-        names.push_back(std::filesystem::path(path).filename().string());
-    audio->stopAllEffects();
+    names.swap(startedSounds());
+    eng::AudioEngine::getInstance()->stopAllEffects();
     return names;
 }
 
@@ -114,6 +124,7 @@ protected:
         entry::_screenSize = eng::Size(640.f, 960.f);
         entry::_currentTime = 0.f;
         hub()->setSound(true);
+        recordSounds();
         loadSkeletons(director);
         eng::UserDefault::getInstance()->setIntegerForKey("existed", 0);
         srand48(seed());
@@ -135,6 +146,7 @@ protected:
 
     void TearDown() override {
         hub()->setScreen(nullptr);
+        audio()->setOnEffectStarted(nullptr);
         audio()->stopAllEffects();
         HeadlessDirector::TearDown();
     }

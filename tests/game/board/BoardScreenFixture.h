@@ -66,12 +66,14 @@ protected:
         srand48(7);
         writeProgress(progress());
         openScreen(tutorial());
+        recordSounds();
         audio()->stopAllEffects();
     }
 
     void TearDown() override {
         setNativePlatform(nullptr);
         hub()->setScreen(nullptr);
+        audio()->setOnEffectStarted(nullptr);
         audio()->stopAllEffects();
         HeadlessDirector::TearDown();
     }

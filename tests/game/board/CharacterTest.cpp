@@ -4,6 +4,7 @@
 #include "SkeletonProbe.h"
 #include "board/BRKProgress.h"
 #include "data/Obj.h"
+#include "eng/scene/SpriteFrameCache.h"
 #include "widgets/NvLabelImage.h"
 
 namespace boardtest {
@@ -38,6 +39,30 @@ TEST_F(CharacterTest, ThresholdsComeFromTheConfigurationScaled) {
     human->modifyNumber(-100000, true);
     EXPECT_EQ(human->getNumber(), 0) << "never below 0";
     EXPECT_EQ(human->getLabel()->getString(), "0");
+}
+
+TEST_F(CharacterTest, TheCastleStandsBehindTheLandAndTheOthersInFrontOfIt) {
+    eng::SpriteFrame* landFrame = eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("brk_land.png");
+    eng::Node* land = nullptr;
+    for (eng::Node* child : board->getWorldLayer()->getChildren())
+        if (auto* sprite = dynamic_cast<eng::Sprite*>(child);
+            sprite && landFrame && sprite->isFrameDisplayed(landFrame))
+            land = child;
+    ASSERT_NE(land, nullptr);
+    ASSERT_EQ(land->getLocalZOrder(), 1);
+    struct Case {
+        C::Type type;
+        float x, y;
+        int z;
+    };
+    const Case cases[] = {
+        {C::Castle, -220, 50, -1}, {C::Dragon, 210, 45, 2}, {C::Human, -85, 40, 2}, {C::Catapult, 55, 40, 2}};
+    for (const Case& c : cases) {
+        C* placed = character(c.type);
+        EXPECT_EQ(placed->getParent(), board->getWorldLayer()) << c.type;
+        EXPECT_EQ(placed->getPosition(), eng::Vec2(c.x, c.y)) << c.type;
+        EXPECT_EQ(placed->getLocalZOrder(), c.z) << c.type;
+    }
 }
 
 TEST_F(CharacterTest, TroopsAtTheHighThresholdLineUpThreeFiguresToTheLeft) {

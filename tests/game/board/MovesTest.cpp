@@ -155,6 +155,8 @@ TEST_F(MovesTest, SwipesBecomeOneDirectionPastTheThresholdWithDiagonalsVertical)
 }
 
 TEST_F(MovesTest, ASecondSwipeWithinATenthOfASecondIsIgnored) {
+    // Also after 146 hours of game time, where a frame no longer moved a float clock and every swipe was refused.
+    entry::_currentTime = 524288.;
     BRKBlock* tile = put(B::Castle, 0, 0);
     stepSeconds(0.5f);
     swipe({320, 300}, {-80, 0}, 1);  // accepted, moves nothing

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "board/BRKRules.h"
@@ -70,6 +71,9 @@ TEST(RulesTest, JoinValuesFollowTheItemTakenIn) {
         {"king clears lines", Human, {King}, 2, 0, {20, false, King}},
         {"three tiles are worth nothing", Castle, {Castle, Tower}, 5, 0, {0, true, N}},
         {"no item effect in a big join", Human, {Knight, Human}, 1, 0, {0, true, N}},
+        {"a double axe on the strongest dragon stops at the top", Dragon, {DoubleAxe}, 3, INT_MAX, {INT_MAX, false, N}},
+        {"a tower at a huge level stops at the top", Castle, {Tower}, INT_MAX / 2, 0, {INT_MAX, false, N}},
+        {"gold at a huge level stops at the top", Gold, {Crystal}, INT_MAX, 0, {INT_MAX, false, N}},
     };
     for (const Case& c : cases) {
         const BRKRules::Join join =
@@ -78,6 +82,15 @@ TEST(RulesTest, JoinValuesFollowTheItemTakenIn) {
         EXPECT_EQ(join.big, c.expected.big) << c.name;
         EXPECT_EQ(join.lineClear, c.expected.lineClear) << c.name;
     }
+}
+
+TEST(RulesTest, ScaledCountsAndSkillAmountsStopAtTheIntRange) {
+    EXPECT_EQ(BRKRules::scaleScore(30), 300);
+    EXPECT_EQ(BRKRules::scaleScore(INT_MAX / 10 + 1), INT_MAX);
+    EXPECT_EQ(BRKRules::scaleScore(INT_MIN / 10 - 1), INT_MIN);
+    EXPECT_EQ(BRKRules::skillAmount(3, 2.5f), 70);
+    EXPECT_EQ(BRKRules::skillAmount(INT_MAX, 1000.f), INT_MAX);
+    EXPECT_EQ(BRKRules::towerBonus(INT_MAX), INT_MAX);
 }
 
 TEST(RulesTest, LineClearsTakeCatapultsAndAKingTakesDragonsToo) {

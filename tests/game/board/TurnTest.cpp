@@ -318,6 +318,20 @@ TEST_F(TurnTest, ScoreAndStrengthStopAtTheIntRangeInsteadOfWrapping) {
     EXPECT_EQ(dragon->getNumber(), 0);
 }
 
+TEST_F(TurnTest, JoinsOnTheStrongestDragonStopAtTheIntRange) {
+    // Each double axe alone is worth more than the range; two in one turn add up past it again.
+    board->getCharacter(C::Dragon)->setNumber(INT_MAX);
+    put(B::Dragon, 0, 0);
+    put(B::DoubleAxe, 1, 0);
+    put(B::Dragon, 0, 1);
+    put(B::DoubleAxe, 1, 1);
+    board->doMove(BRKBackend::Left);
+    finishTurn();
+    EXPECT_EQ(number(C::Dragon), INT_MAX);
+    EXPECT_EQ(board->getScore(), INT_MAX);
+    EXPECT_EQ(number(C::Human), 0) << "the dragon's full strength hits the troops";
+}
+
 TEST_F(TurnTest, MainTilesShowANewLevelOnceTheTurnCloses) {
     BRKBlock* castle = put(B::Castle, 4, 0);
     BRKBlock* axe = put(B::Axe, 4, 1);

@@ -15,6 +15,7 @@ protected:
     Progress progress() const override {
         Progress p;
         p.gold = 1000;
+        p.kingLevel = 5;  // the thunder skill is unlocked in normal games too
         return p;
     }
     bool tutorial() const override { return true; }
@@ -30,6 +31,20 @@ protected:
     void swipeAndWait(BRKBackend::Straight d) {
         swipeBoard(d);
         stepSeconds(2.6f);
+    }
+    void playToStepTen() {
+        tapTo(4);
+        for (BRKBackend::Straight d : {BRKBackend::Right, BRKBackend::Down, BRKBackend::Left, BRKBackend::Right,
+                                       BRKBackend::Down, BRKBackend::Right})
+            swipeAndWait(d);
+        ASSERT_EQ(tutorialStep(), 10);
+    }
+    // The play button of the reward panel, which starts a normal game.
+    void playOnFromThePanel() {
+        NvTouchGroup* panel = overlay()->getFinishPanel();
+        ASSERT_NE(panel, nullptr);
+        tap(panel->getChildren().back());
+        ASSERT_FALSE(board->isTutorialRunning());
     }
 };
 
@@ -72,11 +87,7 @@ TEST_F(TutorialTest, EachSwipeStepTakesOnlyItsDirectionAndAdvancesTwoSecondsAfte
 }
 
 TEST_F(TutorialTest, StepTenUsesTheThunderSkillThroughItsPreviewAndEndsOnTheRewardPanel) {
-    tapTo(4);
-    for (BRKBackend::Straight d : {BRKBackend::Right, BRKBackend::Down, BRKBackend::Left, BRKBackend::Right,
-                                   BRKBackend::Down, BRKBackend::Right})
-        swipeAndWait(d);
-    ASSERT_EQ(tutorialStep(), 10);
+    playToStepTen();
     BRKSkill* thunder = board->getSkill(2);
     EXPECT_EQ(overlay()->getText()->getString(),
               entry::fillText(entry::getString(27), {std::to_string(thunder->getCost())}));
@@ -98,6 +109,46 @@ TEST_F(TutorialTest, StepTenUsesTheThunderSkillThroughItsPreviewAndEndsOnTheRewa
     EXPECT_TRUE(player()->getTutorialReward());
 }
 
+TEST_F(TutorialTest, APreviewClosedAtStepTenThenASkipLeaveNoTutorialHooksForLaterGames) {
+    playToStepTen();
+    BRKSkill* thunder = board->getSkill(2);
+    tap(thunder);
+    SkillPreview* preview = board->getPreview();
+    ASSERT_TRUE(preview && preview->isShowing());
+    pressBack();
+    ASSERT_FALSE(preview->isShowing());
+    EXPECT_EQ(thunder->getGlobalZOrder(), 4.f) << "closing raises the skill again for the step";
+    tap(overlay()->getSkipButton());
+    EXPECT_FALSE(preview->getPreShow());
+    EXPECT_FALSE(preview->getPreHide());
+    playOnFromThePanel();
+
+    tap(thunder);
+    ASSERT_TRUE(preview->isShowing()) << "a normal game's preview";
+    EXPECT_FALSE(overlay()->getHand()->isVisible());
+    pressBack();
+    ASSERT_FALSE(preview->isShowing());
+    EXPECT_FALSE(overlay()->getHand()->isVisible());
+    EXPECT_EQ(thunder->getGlobalZOrder(), 0.f) << "nothing is raised above a later hint's dimming";
+}
+
+TEST_F(TutorialTest, ASkipWhileTheThunderStrikesEndsTheTutorialForGood) {
+    playToStepTen();
+    tap(board->getSkill(2));
+    tap(board->getPreview()->getUseButton());
+    ASSERT_EQ(tutorialStep(), 10) << "the thunder still strikes";
+    tap(overlay()->getSkipButton());
+    ASSERT_EQ(tutorialStep(), 11);
+    stepSeconds(5.f);
+    EXPECT_EQ(tutorialStep(), 11) << "the thunder's end does not advance a finished tutorial";
+    EXPECT_NE(overlay()->getFinishPanel(), nullptr);
+    EXPECT_TRUE(overlay()->isVisible());
+    playOnFromThePanel();
+    EXPECT_FALSE(overlay()->isWorking());
+    EXPECT_EQ(static_cast<int>(board->getTileContainer()->getChildrenCount()),
+              player()->at("config")->getInt("block", 0));
+}
+
 TEST_F(TutorialTest, SkipPaysTheRewardOnceAndRetryStartsANormalGame) {
     const int reward = player()->at("config")->getInt("goldTutorial", 0);
     for (int round = 0; round < 2; ++round) {
@@ -117,9 +168,7 @@ TEST_F(TutorialTest, SkipPaysTheRewardOnceAndRetryStartsANormalGame) {
         pressBack();
         EXPECT_EQ(topPopup<NvPopup>(), nullptr) << "the panel still swallows the back key";
     }
-    NvTouchGroup* panel = overlay()->getFinishPanel();
-    tap(panel->getChildren().back());
-    EXPECT_FALSE(board->isTutorialRunning());
+    playOnFromThePanel();
     EXPECT_FALSE(overlay()->isVisible());
     EXPECT_EQ(board->getGoldShown(), player()->getGold());
     EXPECT_EQ(board->getKingLevel(), player()->getKingLevel());

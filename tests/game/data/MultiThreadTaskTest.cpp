@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "HeadlessDirector.h"
+#include "PumpUntil.h"
 #include "data/MultiThreadTask.h"
 
 namespace {
@@ -13,13 +14,7 @@ namespace {
 class MultiThreadTaskTest : public HeadlessDirector {
 protected:
     bool pumpUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            step(1, 0.f);
-        }
-        return true;
+        return brktest::pumpUntil(done, [this] { step(1, 0.f); });
     }
 };
 

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "PumpUntil.h"
 #include "eng/base/FileUtils.h"
 
 namespace fs = std::filesystem;
@@ -91,13 +92,7 @@ std::unique_ptr<RecordingPacker> PackTest::makePacker() {
 }
 
 bool PackTest::pumpUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        step(1, 0.f);
-    }
-    return true;
+    return brktest::pumpUntil(done, [this] { step(1, 0.f); });
 }
 
 std::string PackTest::readPacked(const std::string& name) const {

@@ -76,7 +76,7 @@ TEST_F(ClientTest, RefusedTwiceReportsConnectFailed) {
 TEST_F(ClientTest, UnknownHostReportsConnectFailed) {
     client->setAddress("host.invalid", "80", 4);
     client->startClient(&handler, 4096, kDelayMs);
-    ASSERT_TRUE(waitFor([&] { return !handler.events().empty(); }, 20));
+    ASSERT_TRUE(waitFor([&] { return !handler.events().empty(); }));
     EXPECT_EQ(handler.events(), std::vector<int>{NetworkHandler::EventConnectFailed});
 }
 

@@ -90,6 +90,15 @@ TEST_F(EventQueue, WithoutAScreenEventsWaitAndTheClockStillRuns) {
     EXPECT_EQ(screen.seen[0].text, "kept");
 }
 
+TEST_F(EventQueue, TheClockKeepsFrameTimeAfterDaysOfPlay) {
+    // 2^18 s and 2^19 s are where a float clock first runs fast, then stops under a 1/60 s frame.
+    for (double start : {0., 262144., 524288., 16777216.}) {
+        entry::_currentTime = start;
+        for (int i = 0; i < 600; ++i) frame(1.f / 60);
+        EXPECT_NEAR(entry::currentTime() - start, 10., 1e-4) << "from " << start << " s";
+    }
+}
+
 TEST_F(EventQueue, ClearEventsDropsEverythingQueued) {
     Obj* value = new Obj();
     value->retain();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "PumpUntil.h"
 #include "SharedDevServer.h"
 #include "TempWritableFolder.h"
 #include "data/Obj.h"
@@ -50,13 +51,7 @@ void HubTest::frame(float dt) {
 }
 
 bool HubTest::pumpUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        frame(0.f);
-    }
-    return true;
+    return brktest::pumpUntil(done, [this] { frame(0.f); });
 }
 
 }  // namespace hubtest

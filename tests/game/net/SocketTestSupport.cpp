@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "PumpUntil.h"
 #include "net/Packet.h"
 
 namespace sockettest {
@@ -41,14 +42,7 @@ bool RecordingHandler::sawEvent(int code) const {
     return std::find(_events.begin(), _events.end(), code) != _events.end();
 }
 
-bool waitFor(const std::function<bool()>& done, double seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+bool waitFor(const std::function<bool()>& done) { return brktest::pumpUntil(done); }
 
 std::string frameBytes(uint16_t type, const std::string& json, uint8_t flag, const std::string& key) {
     devserver::Frame frame;

@@ -32,8 +32,8 @@ private:
     std::vector<int> _offered;
 };
 
-// Polls every 2 ms for up to `seconds` of wall time; true when done() came true.
-bool waitFor(const std::function<bool()>& done, double seconds = 5);
+// Polls until done() comes true (true) or the generous wall-time bound passes (false).
+bool waitFor(const std::function<bool()>& done);
 
 // A plain frame with this type and JSON payload.
 std::string frameBytes(uint16_t type, const std::string& json, uint8_t flag = 0, const std::string& key = "");

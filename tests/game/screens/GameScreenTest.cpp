@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HeadlessDirector.h"
+#include "PumpUntil.h"
 #include "TempWritableFolder.h"
 #include "data/Obj.h"
 #include "data/entry.h"
@@ -169,6 +170,8 @@ TEST_F(GameScreenTest, NetworkResponsesAreOkOnlyWithAValueAndNoErrorCode) {
 
 TEST_F(GameScreenTest, ACompletedVideoCreditsTheAdsGoldOneFrameLater) {
     int goldBefore = ConfigManager::getInstance()->getGold();
+    std::vector<std::string> started;
+    eng::AudioEngine::getInstance()->setOnEffectStarted([&](const std::string& path) { started.push_back(path); });
     hub.pushEvent(-8, "");
     frame();
     ASSERT_EQ(screen->heard.back().type, -8);
@@ -182,13 +185,24 @@ TEST_F(GameScreenTest, ACompletedVideoCreditsTheAdsGoldOneFrameLater) {
     auto* message = dynamic_cast<MessagePopup*>(screen->getPopups().back());
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->getMessageLabel()->getString(), "You got 300 gold");
-    EXPECT_EQ(eng::AudioEngine::getInstance()->getActiveEffectCount(), 1u) << "golddrop.ogg plays";
+    eng::AudioEngine::getInstance()->setOnEffectStarted(nullptr);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], gameScreenFolder() + "golddrop.ogg");
 
     for (const char* bad : {"", "12abc", "99999999999"}) {
         hub.pushEvent(-1000, bad);
         frame();
     }
     EXPECT_EQ(ConfigManager::getInstance()->getGold(), goldBefore + 300) << "only a whole number is credited";
+}
+
+TEST_F(GameScreenTest, AFailedSaveTellsThePlayer) {
+    hub.pushEvent(ConfigManager::kSaveFailedEvent, "");
+    frame();
+    ASSERT_FALSE(screen->getPopups().empty());
+    auto* message = dynamic_cast<MessagePopup*>(screen->getPopups().back());
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->getMessageLabel()->getString(), "progress cannot be saved");
 }
 
 TEST_F(GameScreenTest, HintsShowTextsOfFourBytesOrMoreForTheirSeconds) {
@@ -279,11 +293,8 @@ TEST_F(GameScreenTest, LoadingTasksReportBytesFileByFileThenLeaveTheScreen) {
     task->setOnDone([&] { ++done; });
     task->execute();
     EXPECT_TRUE(progress.empty()) << "starts at the next frame";
-    // The texture cache decodes on its worker: frames until it has answered, within 10 s of wall time.
-    for (int i = 0; i < 5000 && done == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        frame();
-    }
+    // The texture cache decodes on its worker: frames until it has answered.
+    EXPECT_TRUE(brktest::pumpUntil([&] { return done != 0; }, [this] { frame(); }));
     EXPECT_EQ(done, 1);
     EXPECT_EQ(progress, (std::vector<std::pair<long long, long long>>{{0, 15}, {5, 15}, {15, 15}}))
         << "files that are not pictures still count as loaded";

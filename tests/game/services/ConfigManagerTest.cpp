@@ -194,6 +194,38 @@ TEST_F(ConfigManagerTest, AFailureAtAnyStepOfTheSaveKeepsAWholeSave) {
     }
 }
 
+// A failing save is told once, retried with every later save, and told again only after one has worked.
+TEST_F(ConfigManagerTest, ASaveThatFailsIsToldOnceAndRetriedWithTheNextSave) {
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    const std::string save = path(ConfigManager::kSaveFile);
+    auto config = load();
+    auto saveAndSettle = [&] {
+        config->pullCache();
+        eng::SaveWriter::getInstance()->flush();
+        frame();
+    };
+    hub->clearEvents();
+    ASSERT_TRUE(files->createDirectory(save)) << "brk.dat is a folder";
+    config->addGold(7);
+    saveAndSettle();
+    config->addGold(1);
+    saveAndSettle();
+    EXPECT_EQ(hub->getEventCount(), 1u) << "one notice for a run of failures";
+
+    ASSERT_TRUE(files->removeDirectory(save));
+    saveAndSettle();
+    EXPECT_EQ(saved(), saveBytes({1, 0, 8, 0, 0})) << "the next save after the cause is gone keeps everything";
+    EXPECT_EQ(hub->getEventCount(), 1u);
+
+    files->setReplaceSteps(failingReplaceSteps("write"));  // the disk is full
+    config->addGold(1);
+    saveAndSettle();
+    files->setReplaceSteps(eng::FileUtils::systemReplaceSteps());
+    EXPECT_EQ(hub->getEventCount(), 2u) << "a new failure after a save that worked is told again";
+    EXPECT_EQ(saved(), saveBytes({1, 0, 8, 0, 0}));
+    hub->clearEvents();
+}
+
 TEST_F(ConfigManagerTest, OnlyAHigherScoreBecomesTheBestAndIsSubmitted) {
     auto* leaderboard = new eng::LocalLeaderboard(path("leaderboard.json"), "Ann");
     NvManager::Services services;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "PumpUntil.h"
 #include "SharedDevServer.h"
 #include "TempWritableFolder.h"
 #include "eng/base/FileUtils.h"
@@ -39,13 +40,7 @@ void ServicesTest::frame() {
 }
 
 bool ServicesTest::pumpUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        frame();
-    }
-    return true;
+    return brktest::pumpUntil(done, [this] { frame(); });
 }
 
 bool ServicesTest::pumpUntilIdle() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include "PumpUntil.h"
 #include "SharedDevServer.h"
 #include "ShellFixture.h"
 #include "eng/base/UserDefault.h"
@@ -29,15 +30,9 @@ protected:
         eng::UserDefault::getInstance()->setStringForKey(NvManager::kAdServerKey, server().getBaseUrl());
         game->passOn = true;
     }
-    // Network waits: frames without game time until done() or 10 s of wall time.
+    // Network waits: frames without game time.
     bool pumpUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            step(1, 0.f);
-        }
-        return true;
+        return brktest::pumpUntil(done, [this] { step(1, 0.f); });
     }
     bool heard(int type) const {
         for (const auto& event : game->heard)

@@ -202,6 +202,9 @@ TEST_F(PopupTest, CloudSitsUnderTheTopmostDimmingPopup) {
 }
 
 TEST_F(PopupTest, HideBelowStopsDrawingThePopupsUnderIt) {
+    // Frames are drawn only through a backend.
+    eng::NullRenderBackend backend;
+    eng::Director::getInstance()->setRenderBackend(&backend);
     NvPopup* below = popup("below");
     DrawCounter* counter = DrawCounter::create();
     below->addChild(counter);
@@ -217,6 +220,7 @@ TEST_F(PopupTest, HideBelowStopsDrawingThePopupsUnderIt) {
     EXPECT_TRUE(below->getCanDraw());
     step(3);
     EXPECT_EQ(counter->draws, drawn + 3);
+    eng::Director::getInstance()->setRenderBackend(nullptr);
 }
 
 TEST_F(PopupTest, OutsideTouchDismissesOnlyWhenItBeginsAndEndsOutside) {

@@ -7,6 +7,7 @@
 #include "TestFrames.h"
 #include "eng/render/OffscreenRenderBackend.h"
 #include "eng/render/Renderer.h"
+#include "eng/scene/Sprite.h"
 #include "widgets/NvNode.h"
 #include "widgets/NvProgress.h"
 
@@ -82,19 +83,37 @@ TEST_F(ProgressTest, LinearBarRevealsTheLeftOfItsImageAndCarriesTheMarker) {
     EXPECT_EQ(other->getPosition(), eng::Vec2(150, 10));
 }
 
-TEST_F(ProgressTest, TextureCoordinatesFollowTheFrameRectangle) {
+// Frame rectangles are in points; at any content scale the bar maps its frame as a sprite of the frame does.
+TEST_F(ProgressTest, TextureCoordinatesFollowTheFrameRectangleAtEveryContentScale) {
     std::vector<uint8_t> pixels(200 * 100 * 4, 255);
-    eng::Texture2D* texture = eng::Texture2D::createWithPixels(pixels.data(), 200, 100, true);
-    eng::SpriteFrameCache::getInstance()->addSpriteFrame(
-        eng::SpriteFrame::createWithTexture(texture, eng::Rect(10, 20, 100, 50)), "sheet_bar.png");
-    NvProgress* bar = NvProgress::create("sheet_bar.png", "", true, 0, 0, eng::Vec2::ZERO);
-    bar->setPercent(0.25f, false);
-    const eng::Vertex* v = bar->getVertices();
-    EXPECT_FLOAT_EQ(v[0].texCoord.x, 0.05f);  // (0, 0): the frame's bottom-left
-    EXPECT_FLOAT_EQ(v[0].texCoord.y, 0.7f);
-    EXPECT_FLOAT_EQ(v[2].texCoord.x, 0.175f);  // (25, 50): a quarter along, at the top
-    EXPECT_FLOAT_EQ(v[2].texCoord.y, 0.2f);
-    eng::SpriteFrameCache::getInstance()->removeSpriteFrameByName("sheet_bar.png");
+    for (float scale : {640.f / 1080.f, 1.f, 640.f / 540.f}) {
+        SCOPED_TRACE(scale);
+        director->setContentScaleFactor(scale);
+        eng::Texture2D* texture = eng::Texture2D::createWithPixels(pixels.data(), 200, 100, true);
+        // The pixel rectangle (10, 20, 100, 50), as a loaded sheet gives it: in points.
+        eng::SpriteFrame* frame =
+            eng::SpriteFrame::createWithTexture(texture, eng::Rect(10 / scale, 20 / scale, 100 / scale, 50 / scale));
+        eng::SpriteFrameCache::getInstance()->addSpriteFrame(frame, "sheet_bar.png");
+        NvProgress* bar = NvProgress::create("sheet_bar.png", "", true, 0, 0, eng::Vec2::ZERO);
+        bar->setPercent(0.25f, false);
+        const eng::Vertex* v = bar->getVertices();
+        EXPECT_FLOAT_EQ(v[0].texCoord.x, 0.05f);  // (0, 0): the frame's bottom-left
+        EXPECT_FLOAT_EQ(v[0].texCoord.y, 0.7f);
+        EXPECT_FLOAT_EQ(v[2].texCoord.x, 0.175f);  // a quarter along, at the top
+        EXPECT_FLOAT_EQ(v[2].texCoord.y, 0.2f);
+
+        bar->setPercent(1.f, false);
+        eng::Sprite* sprite = eng::Sprite::createWithSpriteFrame(frame);
+        const eng::Vertex* quad = sprite->getQuad();  // bottom-left, bottom-right, top-left, top-right
+        const eng::Vertex* fan = bar->getVertices();  // bottom-left, top-left, top-right, bottom-right
+        const int sameCorner[4] = {0, 2, 3, 1};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(fan[i].texCoord.x, quad[sameCorner[i]].texCoord.x, 1e-6f);
+            EXPECT_NEAR(fan[i].texCoord.y, quad[sameCorner[i]].texCoord.y, 1e-6f);
+        }
+        eng::SpriteFrameCache::getInstance()->removeSpriteFrameByName("sheet_bar.png");
+    }
+    director->setContentScaleFactor(1.f);
 }
 
 TEST_F(ProgressTest, AnimationEasesInAndLandsOnceOnTheTarget) {

@@ -28,19 +28,24 @@ TEST(AutoplayOptionsTest, ReadsEveryOption) {
     EXPECT_TRUE(options.json);
     EXPECT_EQ(options.trace, "t.jsonl");
     EXPECT_EQ(options.writable, "player");
+    EXPECT_FALSE(options.rulesOnly);
+    AutoplayOptions rules;
+    ASSERT_TRUE(parse({"--autoplay", "5", "--rules-only"}, &rules, &error)) << error;
+    EXPECT_TRUE(rules.rulesOnly);
 }
 
 TEST(AutoplayOptionsTest, RefusesBadForms) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--autoplay"},                             // no count
-        {"--autoplay", "0"},                        // no game
-        {"--autoplay", "3x"},                       // not a number
-        {"--autoplay", "99999999999999999999"},     // out of range
-        {"--autoplay", "3", "--seed", "-1"},        // negative seed
-        {"--autoplay", "3", "--policy", "clever"},  // no such player
-        {"--autoplay", "3", "--trace"},             // no file
-        {"--autoplay", "3", "--frames", "10"},      // not an autoplay option
-        {"--seed", "4"},                            // no count at all
+        {"--autoplay"},                                             // no count
+        {"--autoplay", "0"},                                        // no game
+        {"--autoplay", "3x"},                                       // not a number
+        {"--autoplay", "99999999999999999999"},                     // out of range
+        {"--autoplay", "3", "--seed", "-1"},                        // negative seed
+        {"--autoplay", "3", "--policy", "clever"},                  // no such player
+        {"--autoplay", "3", "--trace"},                             // no file
+        {"--autoplay", "3", "--rules-only", "--trace", "t.jsonl"},  // no board to trace
+        {"--autoplay", "3", "--frames", "10"},                      // not an autoplay option
+        {"--seed", "4"},                                            // no count at all
     };
     for (const auto& words : bad) {
         AutoplayOptions options;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Autoplay.h"
 #include "TempWritableFolder.h"
@@ -112,3 +113,55 @@ TEST(AutoplayTraceTest, LinesFollowTheTilesFromSwipeToSwipe) {
 }
 
 }  // namespace
+
+// On the rules alone: every game ends by one of the two losses with sound figures, the king's progress carries
+// over, the thinking player buys skills with its gold, and a seed plays the same games again.
+TEST(AutoplayRulesOnlyTest, GamesEndByALossAndASeedRepeatsThem) {
+    auto run = [](const char* policy, int games) {
+        AutoplayOptions options;
+        options.games = games;
+        options.seed = 23;
+        options.policy = policy;
+        options.rulesOnly = true;
+        Autoplay autoplay(options);
+        std::string error;
+        EXPECT_TRUE(autoplay.start(BRK_ASSETS_DIR, &error)) << error;
+        std::vector<GameRecord> records;
+        for (int g = 0; g < games; ++g) records.push_back(autoplay.playGame());
+        return records;
+    };
+    const std::vector<GameRecord> greedy = run("greedy", 20);
+    int kingLevel = 1;
+    for (const GameRecord& game : greedy) {
+        EXPECT_TRUE(game.loss == "castle_score_zero" || game.loss == "no_move_remain") << game.loss;
+        EXPECT_GT(game.turns, 0);
+        EXPECT_GT(game.score, 0);
+        EXPECT_GE(game.gold, 0);
+        EXPECT_GE(game.level, 1);
+        EXPECT_GE(game.kingLevel, kingLevel);
+        kingLevel = game.kingLevel;
+    }
+    EXPECT_GT(kingLevel, 1);
+    const std::vector<GameRecord> again = run("greedy", 20);
+    for (size_t g = 0; g < greedy.size(); ++g)
+        EXPECT_TRUE(again[g].turns == greedy[g].turns && again[g].score == greedy[g].score &&
+                    again[g].loss == greedy[g].loss)
+            << "game " << g;
+    const std::vector<GameRecord> thinking = run("lookahead", 1);
+    EXPECT_GT(thinking[0].skills, 0);
+    EXPECT_GT(thinking[0].goldSpent, 0);
+}
+
+// A trace that cannot be written (a full disk) fails the run instead of ending it as if all were kept.
+TEST(AutoplayTraceTest, ATraceThatCannotBeWrittenFailsTheRun) {
+    AutoplayOptions options;
+    options.games = 1;
+    options.seed = 5;
+    options.policy = "greedy";
+    options.trace = "/dev/full";
+    Autoplay autoplay(options);
+    std::string error;
+    ASSERT_TRUE(autoplay.start(BRK_ASSETS_DIR, &error)) << error;
+    autoplay.playGame();
+    EXPECT_FALSE(autoplay.closeTrace());
+}

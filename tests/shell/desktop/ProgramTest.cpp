@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,9 +24,11 @@ struct Outcome {
     std::string out;  // standard output and error together
 };
 
-// Runs the program with `args` (fixed test arguments, after `env` assignments) and no display.
-Outcome run(const std::string& args, const std::string& env = "") {
-    std::string command = "env SDL_VIDEODRIVER=dummy " + env + " '" + kProgram + "' " + args + " 2>&1";
+// Runs the program with `args` (fixed test arguments, after `env` assignments) and no display, in the folder
+// `cwd` when one is given.
+Outcome run(const std::string& args, const std::string& env = "", const std::string& cwd = "") {
+    std::string command = (cwd.empty() ? "" : "cd '" + cwd + "' && ") + "env SDL_VIDEODRIVER=dummy " + env + " '" +
+                          kProgram + "' " + args + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return {-1, ""};
     char buffer[512];
@@ -149,6 +152,22 @@ TEST(Program, TheScriptedMinuteOfTheRunScriptPlaysTutorialAndAGameToGameOverAndR
 }  // namespace
 
 namespace {
+
+TEST(Program, ARelativeWritableFolderKeepsTheProgressAndSettingsFoundThere) {
+    brktest::TempFolder folder("brk-program");
+    // Gold 4321, king level 1, reward paid: check word, king level, experience, gold, reward, best.
+    const int32_t progress[6] = {1 ^ 4321 ^ 1, 1, 0, 4321, 1, 0};
+    folder.write("saves/brk.dat", std::string(reinterpret_cast<const char*>(progress), sizeof progress));
+    folder.write("saves/UserDefault.json", "{\"Music\":false}");
+    folder.write("board.txt", "wait 1\nstate\n");
+    Outcome r = run("--board --script board.txt --offline --writable saves", "", folder.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\"music\":false"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"tutorialPaid\":true"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"goldStored\":4321"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(folder.path() + "/saves/brk.dat"));
+    EXPECT_FALSE(fs::exists(folder.path() + "/saves/saves")) << "nothing lands beside it";
+}
 
 TEST(Program, BoardOpensTheBoardScreenAtOnceAndTutorialStartsItsFirstStep) {
     brktest::TempFolder folder("brk-program");

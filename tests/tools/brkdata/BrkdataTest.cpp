@@ -71,8 +71,9 @@ TEST_F(Brkdata, HoldsTheTablesTheLoaderReads) {
     ASSERT_GE(order->size(), 2);
     EXPECT_GE(data->getInt("version", -1), 0);
     EXPECT_LT(data->getInt("version", -1), order->size());
-    EXPECT_EQ(data->at("text")->getStringRef(1).rfind("http://", 0), 0u);
-    EXPECT_NE(data->at("text")->getStringRef(1).find("brkdynamic.json"), std::string::npos);
+    // The shipped game names no dynamic configuration address: it comes from --server or the platform's shell.
+    ASSERT_GE(data->at("text")->size(), 2);
+    EXPECT_EQ(data->at("text")->getStringRef(1), "");
     ASSERT_GE(data->at("attrs")->size(), 2);
     EXPECT_NE(data->at("attrs")->getStringRef(0), "");
     EXPECT_NE(data->at("attrs")->getStringRef(1), "");

@@ -1,5 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "DevServerTestSupport.h"
 #include "ImageRoutes.h"
@@ -31,7 +36,6 @@ TEST_F(FileRoutesTest, ServesFilesInsideTheFolder) {
     EXPECT_EQ(pack.status, 200);
     EXPECT_EQ(pack.body, std::string("pack\0bytes", 10));
     EXPECT_EQ(_running->get("/files/packinfos.dat").body, "list");
-    EXPECT_EQ(_running->get("/files/alias.dat").body, "list");
     EXPECT_EQ(_running->get("/files/missing.pack").status, 404);
     EXPECT_EQ(_running->get("/files/packs").status, 404);
 }
@@ -46,6 +50,7 @@ TEST_F(FileRoutesTest, PathsNeverLeaveTheFolder) {
         "/files/" + secretDir + "/secret.txt",
         "/files/leak.txt",
         "/files/outside/secret.txt",
+        "/files/alias.dat",  // no symlink is followed, even one that stays inside
     };
     for (const std::string& target : targets) {
         SCOPED_TRACE(target);
@@ -55,14 +60,50 @@ TEST_F(FileRoutesTest, PathsNeverLeaveTheFolder) {
     }
 }
 
-TEST(ServedPath, RefusesWhatWouldLeaveTheRoot) {
+std::string contentOf(const devserver::ServedFile& file) {
+    char buffer[64];
+    ssize_t n = pread(*file.fd, buffer, sizeof(buffer), 0);
+    return n > 0 ? std::string(buffer, size_t(n)) : std::string();
+}
+
+TEST(ServedPath, OpensOnlyRegularFilesInsideTheRoot) {
     brktest::TempFolder root;
     root.write("a/b.txt", "b");
-    EXPECT_FALSE(devserver::resolveServedPath(root.path(), "a/b.txt").empty());
-    EXPECT_FALSE(devserver::resolveServedPath(root.path(), "a/./b.txt").empty());
-    for (const char* bad : {"", "/etc/hostname", "..", "a/../a/b.txt", "a/..", "a"})
-        EXPECT_TRUE(devserver::resolveServedPath(root.path(), bad).empty()) << bad;
-    EXPECT_TRUE(devserver::resolveServedPath("", "a/b.txt").empty());
+    mkfifo((root.path() + "/pipe").c_str(), 0600);
+    EXPECT_EQ(contentOf(devserver::openServedFile(root.path(), "a/b.txt")), "b");
+    EXPECT_EQ(contentOf(devserver::openServedFile(root.path(), "a/./b.txt")), "b");
+    EXPECT_EQ(contentOf(devserver::openServedFile(root.path(), "a//b.txt")), "b");
+    for (const char* bad : {"", "/etc/hostname", "..", "a/../a/b.txt", "a/..", "a", "pipe", "a/b.txt/"})
+        EXPECT_FALSE(devserver::openServedFile(root.path(), bad)) << bad;
+    EXPECT_FALSE(devserver::openServedFile("", "a/b.txt"));
+}
+
+// A folder on the path swapped for a symlink to the outside while files are opened: no open lands outside.
+TEST(ServedPath, AFolderSwappedForASymlinkNeverLeadsOutside) {
+    brktest::TempFolder root, outside;
+    root.write("a/b.txt", "inside");
+    outside.write("b.txt", "secret");
+    const std::string a = root.path() + "/a", swap = root.path() + "/swap";
+    ASSERT_EQ(symlink(outside.path().c_str(), swap.c_str()), 0);
+    std::atomic<bool> done{false};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        while (!done) {
+            if (renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+        }
+    });
+    int opened = 0, leaked = 0;
+    for (int i = 0; i < 20000; ++i) {
+        devserver::ServedFile file = devserver::openServedFile(root.path(), "a/b.txt");
+        if (!file) continue;
+        ++opened;
+        if (contentOf(file) != "inside") ++leaked;
+    }
+    done = true;
+    swapper.join();
+    EXPECT_GT(swaps.load(), 0);
+    EXPECT_GT(opened, 0);
+    EXPECT_EQ(leaked, 0);
 }
 
 TEST(ImageRoutes, PathsFollowTheImageUrlScheme) {

@@ -29,11 +29,14 @@ public:
     // False once a sound has ended by itself or was stopped.
     virtual bool isEffectActive(int handle) const = 0;
     virtual void setEffectsVolume(float volume) = 0;
+    // `dt` seconds of the frame loop have passed (a device keeps its own time and ignores it).
+    virtual void update(float dt) { (void)dt; }
 };
 
 // Opens the default audio device through SDL_mixer; null when there is none.
 std::unique_ptr<AudioBackend> createMixerAudioBackend();
-// Plays nothing; sounds last until stopped and tracks until stopped, so that callers' state stays meaningful.
+// Plays nothing; a sound ends after its length in frame time (update), looping sounds and tracks when stopped, so
+// that callers' state stays meaningful.
 std::unique_ptr<AudioBackend> createNullAudioBackend();
 
 }  // namespace eng

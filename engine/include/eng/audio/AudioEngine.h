@@ -4,6 +4,7 @@
 // which loading workers may call: every operation takes the engine's lock.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,8 +24,10 @@ public:
     // Closes the device (at shutdown; the next getInstance opens it again).
     static void end();
     // From now on getInstance plays nothing, even with a device (headless runs and tests: sounds then last until
-    // stopped, so what plays does not depend on the machine). Ends an instance already made.
+    // ended by frame time, so what plays does not depend on the machine). Ends an instance already made.
     static void useNullBackend();
+    // The frame loop's time passing, for the instance if there is one (the null backend ends sounds by it).
+    static void advance(float dt);
 
     explicit AudioEngine(std::unique_ptr<AudioBackend> backend);
     ~AudioEngine();
@@ -62,6 +65,11 @@ public:
     // The resolved files of those sounds, oldest first.
     std::vector<std::string> getActiveEffectFiles() const;
     bool isEffectPreloaded(const std::string& file) const;
+    // Called with the resolved file of every sound that starts (tools and tests follow what plays by it; short
+    // sounds may have ended before anyone asks what plays). Null removes it.
+    void setOnEffectStarted(std::function<void(const std::string& path)> hook);
+    // Time passing: the backend's sounds that ended are forgotten.
+    void update(float dt);
 
 private:
     std::string soundPath(const std::string& file) const;
@@ -74,6 +82,7 @@ private:
 
     mutable std::recursive_mutex _lock;
     std::unique_ptr<AudioBackend> _backend;
+    std::function<void(const std::string& path)> _onEffectStarted;
     std::string _musicFile;
     MusicState _musicState = MusicState::Stopped;
     float _musicVolume = 1.f, _effectsVolume = 1.f;

@@ -25,7 +25,7 @@ public:
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     Renderer* getRenderer() { return &_renderer; }
-    // Not owned; null restores the null backend.
+    // Not owned; null restores the null backend, which draws nothing: frames then skip drawing and commands.
     void setRenderBackend(RenderBackend* backend) { _backend = backend ? backend : &_nullBackend; }
     RenderBackend* getRenderBackend() const { return _backend; }
     void setClearColor(const Color4B& color) { _clearColor = color; }

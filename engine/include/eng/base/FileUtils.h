@@ -31,7 +31,8 @@ public:
     // The folder the program may write to, with a trailing "/"; created when first asked for.
     // Default: $XDG_DATA_HOME/brick-rampart/, else ~/.local/share/brick-rampart/.
     std::string getWritablePath();
-    // Overrides the folder (tests, other platforms); "" returns to the default.
+    // Overrides the folder (tests, other platforms); a relative one is taken from the working folder at the call;
+    // "" returns to the default.
     void setWritablePath(const std::string& path);
 
     // An absolute name as it stands; a relative one as the first existing file in the search order; "" when none.
@@ -46,6 +47,7 @@ public:
     std::string getStringFromFile(const std::string& name) const;
 
     // Replaces the file at `path` (taken as given) crash-safely: a reader sees the old or the new content, never a mix.
+    // On failure errno holds the cause.
     bool writeDataToFile(const void* data, size_t size, const std::string& path);
     bool writeStringToFile(const std::string& text, const std::string& path);
     // The last steps of every replacement, for content written to `temp` (beside `path`) through `fd`: syncs and
@@ -58,6 +60,9 @@ public:
     // Removes the folder with everything under it; symbolic links are removed, never followed.
     bool removeDirectory(const std::string& path);
     bool removeFile(const std::string& path);
+    // Removes the temporaries that replacements killed midway left in `folder` ("NAME.tmp-XXXXXX"); one that a
+    // live replacement still writes is kept. Returns how many were removed.
+    int removeStaleTemporaries(const std::string& folder);
 
     // Advances on every file or folder this class (or noteChange) creates, replaces or removes. Where the disk is
     // only a copy of the real store (the browser's), the platform writes the copy back whenever it has moved.
@@ -94,4 +99,4 @@ private:
     std::atomic<uint64_t> _changes{0};
 };
 
-} // namespace eng
+}  // namespace eng

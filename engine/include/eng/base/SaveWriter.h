@@ -1,6 +1,7 @@
 // The one writer thread for the program's saved files (progress, settings, leaderboard, dynamic configuration).
 // save() copies the bytes and returns at once; the thread replaces the file crash-safely through FileUtils,
-// writes only the newest bytes handed over for a path and skips a write when the file already holds them.
+// writes only the newest bytes handed over for a path and skips a write when the file already holds them. A path
+// that starts failing is logged with the cause; every later save tries again.
 // Any thread may call save, flush and waitFor; completions run on the main thread.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace eng {
@@ -65,6 +67,8 @@ private:
     std::unordered_map<std::string, Pending> _pending;
     // Path being written by the thread, "" when none.
     std::string _current;
+    // Paths whose last write failed (the thread's own).
+    std::unordered_set<std::string> _failing;
     Stats _stats;
     bool _stop = false;
     std::thread _thread;

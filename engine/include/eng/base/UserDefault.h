@@ -1,5 +1,6 @@
 // The stored settings: bool, int, float and string values by key, kept as a small JSON file in the writable
-// folder ("UserDefault.json"). Sets stay in memory until `flush` (or the end of the process) saves the file.
+// folder ("UserDefault.json"); the process-wide store follows the writable folder when it changes (unsaved sets
+// go to the old folder first). Sets stay in memory until `flush` (or the end of the process) saves the file.
 // A damaged file reads as no settings. Thread-safe (one lock); the game uses it from the main thread.
 #pragma once
 
@@ -36,7 +37,11 @@ public:
 
 private:
     using Value = std::variant<bool, int, double, std::string>;
+    // Saves unsaved sets to the current file, then reads `filePath` instead.
+    void follow(const std::string& filePath);
     void load();
+    // Hands the settings to the save writer; the caller holds the lock.
+    void save();
     void set(const std::string& key, Value value);
 
     std::string _filePath;
@@ -45,4 +50,4 @@ private:
     mutable std::mutex _lock;
 };
 
-} // namespace eng
+}  // namespace eng

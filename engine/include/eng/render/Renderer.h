@@ -1,9 +1,11 @@
 // The frame's command list. Node::visit records commands; render() sorts them by global z (stable, so tree
-// order breaks ties), merges neighbouring triangle runs that share texture, blend and grey mode, and hands
-// them to the backend. Main thread only.
+// order breaks ties), clamps texture coordinates into 0..1 (one warning per texture), merges neighbouring triangle
+// runs that share texture, blend and grey mode, and hands them to the backend. Main thread only.
 #pragma once
 
 #include <functional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "eng/render/RenderBackend.h"
@@ -48,8 +50,14 @@ public:
 
     size_t getCommandCount() const { return _commands.size(); }
 
+    // Off for a frame that nobody sees (a headless run): visits still walk the tree and lay it out, but no node
+    // draws or builds commands.
+    void setDrawing(bool drawing) { _drawing = drawing; }
+    bool isDrawing() const { return _drawing; }
+
 private:
     void drawSorted(RenderBackend& backend);
+    void clampTexCoords();
     RenderCommand trianglesCommand(float globalZ, Texture2D* texture, const BlendFunc& blend, GrayMode gray,
                                    uint32_t firstIndex) const;
     bool appendQuadToBatch(const RenderCommand& cmd);
@@ -71,6 +79,8 @@ private:
     size_t _growable = kNoCommand;
     std::vector<uint32_t> _order;
     std::vector<Rect> _scissors;
+    // Textures already warned about for clamped coordinates: one warning each, not one a frame.
+    std::unordered_set<std::string> _clampWarned;
 
     // The batch being gathered: drawn from the vertex arena while its commands lie back to back there, from
     // a copy after the first gap; drawn with the head's own indices while no other command has joined it.
@@ -82,6 +92,7 @@ private:
     uint32_t _batchVertexCount = 0;
     std::vector<uint16_t> _batchIndices;
     uint32_t _batchIndexCount = 0;
+    bool _drawing = true;
 };
 
 }  // namespace eng

@@ -22,6 +22,7 @@ struct AtlasPage {
     bool premultiplied = false;   // "pma: true": the picture's colours already carry its alpha
     RefPtr<Texture2D> texture;    // loaded on first draw
     bool textureMissing = false;  // the image could not be loaded; not tried again
+    bool missingLogged = false;
 };
 
 struct AtlasRegion {
@@ -38,10 +39,10 @@ struct AtlasRegion {
 
 class Atlas : public Ref {
 public:
-    // Null when the text is ill-formed; `error` (optional) says why. Page paths are `directory` + "/" + name.
-    // A page without a size takes its picture's.
+    // Null when the text is ill-formed or a page picture that is there does not decode; `error` (optional) says
+    // why. Page paths are `directory` + "/" + name. A page without a size takes its picture's.
     static Atlas* create(const std::string& text, const std::string& directory, std::string* error = nullptr);
-    // `file` is found through the file search paths.
+    // `file` is found through the file search paths; a failure is also logged.
     static Atlas* createFromFile(const std::string& file, std::string* error = nullptr);
 
     const AtlasRegion* findRegion(const std::string& name) const;

@@ -16,9 +16,13 @@ public:
     int hullLength = 0;
     float width = 0.f, height = 0.f;
 
-    // Binds the region and works out the page texture coordinates.
-    void setRegion(const AtlasRegion* region);
-    const std::vector<Vec2>& getUVs() const { return _uvs; }
+    // Binds the region, or a sequence's regions (any may be missing), and works out each frame's page texture
+    // coordinates.
+    void setRegion(const AtlasRegion* region) { setRegions({region}, 0); }
+    void setRegions(std::vector<const AtlasRegion*> frames, int setupFrame);
+    // Works the texture coordinates out again, after the shape changed (linking).
+    void updateUVs();
+    const std::vector<Vec2>& getUVs(int frame = -1) const { return _uvs[clampFrame(frame)]; }
 
     // Takes the parent's shape; with `inheritDeform` the parent's deform keys move this mesh too.
     void linkTo(const MeshAttachment& parent, bool inheritDeform);
@@ -26,7 +30,9 @@ public:
     const MeshAttachment* getDeformSource() const { return _deformSource ? _deformSource : this; }
 
 private:
-    std::vector<Vec2> _uvs;
+    void placeUVs(const AtlasRegion& region, std::vector<Vec2>& out) const;
+
+    std::vector<std::vector<Vec2>> _uvs = std::vector<std::vector<Vec2>>(1);  // one list per frame
     const MeshAttachment* _deformSource = nullptr;
 };
 

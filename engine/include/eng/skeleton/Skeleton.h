@@ -21,6 +21,10 @@ struct Slot {
     const Attachment* attachment = nullptr;
     std::string attachmentName;
     std::vector<float> deform;  // a mesh's vertex offsets from deform keys; emptied when the attachment changes
+    int sequenceIndex = -1;     // the frame sequence keys picked; -1 (also after a change of attachment): the setup one
+
+    // The frame of the attachment shown.
+    int frame() const { return sequenceIndex >= 0 ? sequenceIndex : attachment ? attachment->getSetupFrame() : 0; }
 };
 
 class Skeleton {

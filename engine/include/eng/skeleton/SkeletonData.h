@@ -15,12 +15,18 @@
 
 namespace eng {
 
+// What a bone takes of its parent's world transform besides the position: everything; nothing; the scale along the
+// parent's axes but not its rotation or reflection; the rotation (and reflection) but not the scale; the rotation
+// alone.
+enum class BoneInherit : uint8_t { Normal, OnlyTranslation, NoRotationOrReflection, NoScale, NoScaleOrReflection };
+
 struct BoneData {
     int index = 0;
     std::string name;
     int parent = -1;  // index of the parent bone, which always comes earlier; -1 for a root
     float length = 0.f, x = 0.f, y = 0.f, rotation = 0.f;
     float scaleX = 1.f, scaleY = 1.f, shearX = 0.f, shearY = 0.f;
+    BoneInherit inherit = BoneInherit::Normal;
 };
 
 enum class SkeletonBlend : uint8_t { Normal, Additive, Multiply, Screen };

@@ -1,6 +1,7 @@
 // Keyframed properties of an animation: bone rotate/translate/scale/shear with linear, stepped or bezier curves
-// between keys (one curve per animated value), slot colour, attachment (stepped) and mesh deform, draw order
-// (stepped), IK mix, bend, compress and stretch, and transform constraint mixes. Immutable after loading.
+// between keys (one curve per animated value), slot colour, attachment (stepped), mesh deform and sequence frames,
+// draw order (stepped), IK mix, bend, compress and stretch, and transform and path constraint mixes. Immutable after
+// loading.
 #pragma once
 
 #include <string>
@@ -127,6 +128,29 @@ private:
     int _slot;
     const MeshAttachment* _mesh;
     std::vector<std::vector<float>> _values;
+};
+
+// The frame a sequence attachment shows while its slot shows it: from each key on, held, or stepped every `delay`
+// seconds once through, in a loop or back and forth, each forwards or reversed (counting from the last frame).
+class SequenceTimeline : public Timeline {
+public:
+    enum class Mode : uint8_t { Hold, Once, Loop, PingPong, OnceReverse, LoopReverse, PingPongReverse };
+    SequenceTimeline(int slotIndex, const Attachment* attachment) : _slot(slotIndex), _attachment(attachment) {}
+    void addFrame(float time, Mode mode, int index, float delay);
+    void apply(Skeleton& skeleton, float time) const override;
+    void setToSetupPose(Skeleton& skeleton) const override;
+    // The frame of `count` shown `elapsed` seconds after a key.
+    static int frameOf(Mode mode, int index, float delay, int count, float elapsed);
+
+private:
+    struct Key {
+        Mode mode;
+        int index;
+        float delay;
+    };
+    int _slot;
+    const Attachment* _attachment;
+    std::vector<Key> _keys;
 };
 
 class DrawOrderTimeline : public Timeline {

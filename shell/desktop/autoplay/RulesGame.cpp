@@ -1,0 +1,223 @@
+#include "RulesGame.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "data/Obj.h"
+#include "services/ConfigManager.h"
+
+namespace {
+
+enum { kCastleBoost = 0, kReinforcement = 1, kDragonThunder = 2, kCatapultThunder = 3 };
+
+}  // namespace
+
+RulesGame::RulesGame() {
+    ConfigManager* config = ConfigManager::getInstance();
+    _movable = config->at("movable");
+    _appear = config->at("appear");
+    Obj* skills = config->at("skill");
+    for (int i = 0; i < Policy::kSkills; ++i) {
+        Obj* values = skills && skills->at(i) ? skills->at(i)->at("data") : nullptr;
+        const int given = values ? values->size() : 0;
+        for (int k = 0; k < 7; ++k) {
+            const int at = BRKRules::SkillUses::kDataIndex[k];
+            _skills[i].thres[k] = at < given ? values->getInt(at) : 0;
+        }
+    }
+}
+
+void RulesGame::start() {
+    ConfigManager* progress = ConfigManager::getInstance();
+    _model = BoardModel();
+    _score = 0;
+    _loss = nullptr;
+    _turns = 0;
+    _seen = 0;
+    Obj* config = progress->at("config");
+    Obj* initial = config ? config->at("initNumber") : nullptr;
+    for (int t = 0; t < BRKCharacter::kTypes; ++t)
+        _model.numbers[t] = BRKRules::scaleScore(initial ? initial->getInt(t) : 0);
+    int blocks = config ? config->getInt("block", 0) : 0;
+    blocks = std::min(blocks, BoardModel::kCells);
+    for (int n = 0; n < blocks; ++n) {
+        int col, row;
+        do {
+            col = static_cast<int>(lrand48() % BRKBackend::kCols);
+            row = static_cast<int>(lrand48() % BRKBackend::kRows);
+        } while (_model.cells[col * BRKBackend::kRows + row].kind != BoardModel::kEmpty);
+        addTile(BRKRules::spawnKind(_appear, _model.level, lrand48() % 100), col * BRKBackend::kRows + row);
+    }
+    _gold = progress->getGold();
+    _kingLevel = progress->getKingLevel();
+    refreshSkills(true);
+    _next = BRKRules::spawnKind(_appear, _model.level, lrand48() % 100);
+}
+
+void RulesGame::addTile(int kind, int cell) { _model.cells[cell] = {kind, _movable && _movable->getInt(kind) != 0}; }
+
+void RulesGame::addScore(int delta) {
+    if (delta <= 0) return;
+    _score = BRKRules::addCount(_score, delta);
+    ConfigManager* progress = ConfigManager::getInstance();
+    progress->addExp(delta);
+    if (progress->getKingLevel() != _kingLevel) {
+        _kingLevel = progress->getKingLevel();
+        refreshSkills(false);
+    }
+}
+
+void RulesGame::addGold(int delta) {
+    ConfigManager::getInstance()->addGold(delta);
+    _gold = BRKRules::addCount(_gold, delta);
+}
+
+void RulesGame::refreshSkills(bool reset) {
+    for (BRKRules::SkillUses& skill : _skills) skill.update(_kingLevel, reset);
+}
+
+void RulesGame::seeItems() {
+    for (const BoardModel::Cell& cell : _model.cells)
+        if (cell.kind >= 0) _seen |= 1u << cell.kind;
+}
+
+Policy::Situation RulesGame::situation(const bool refused[]) const {
+    Policy::Situation s;
+    s.model = _model;
+    for (int i = 0; i < Policy::kSkills; ++i) {
+        const BRKRules::SkillUses& skill = _skills[i];
+        s.skills[i].cost = skill.cost;
+        s.skills[i].usable = !refused[i] && skill.level > 0 && skill.remain > 0 && _gold >= skill.cost;
+        s.skills[i].amount = BRKRules::skillAmount(_model.level, skill.ratio);
+    }
+    return s;
+}
+
+void RulesGame::swipe(BRKBackend::Straight d) {
+    seeItems();
+    BoardModel::Turn turn;
+    // The model raises the level as the score comes in; the king's experience follows the same points.
+    _model.swipe(d, &turn);
+    ++_turns;
+    addScore(turn.score);
+    if (turn.gold != 0) addGold(turn.gold);
+    closeTurn(true);
+    seeItems();
+}
+
+void RulesGame::closeTurn(bool spawn) {
+    if (_model.numbers[BRKCharacter::Castle] == 0) {
+        _loss = "castle_score_zero";
+        return;
+    }
+    if (spawn && _model.freeCells() > 0) {
+        const long r1 = lrand48(), r2 = lrand48();
+        for (int k = 0; k < BoardModel::kCells; ++k) {
+            const int cell = BRKRules::scanCell(k, r1, r2);
+            if (_model.cells[cell].kind != BoardModel::kEmpty) continue;
+            addTile(_next, cell);
+            _next = BRKRules::spawnKind(_appear, _model.level, lrand48() % 100);
+            break;
+        }
+    }
+    if (!_model.hasMove()) _loss = "no_move_remain";
+}
+
+bool RulesGame::useSkill(int index) {
+    BRKRules::SkillUses& skill = _skills[index];
+    if (skill.level == 0 || skill.remain < 1 || _gold < skill.cost) return false;
+    switch (index) {
+        case kCastleBoost: {
+            const int amount = BRKRules::skillAmount(_model.level, skill.ratio);
+            int& castle = _model.numbers[BRKCharacter::Castle];
+            castle = BRKRules::addCount(castle, amount);
+            addScore(amount);
+            _model.gameExp = BRKRules::addCount(_model.gameExp, std::max(0, amount));
+            ConfigManager::getInstance()->updateLevel(_model.gameExp, _model.level, false);
+            break;
+        }
+        case kReinforcement: {
+            if (_model.freeCells() == 0) return false;
+            int col, row;
+            do {
+                col = static_cast<int>(lrand48() % BRKBackend::kCols);
+                row = static_cast<int>(lrand48() % BRKBackend::kRows);
+            } while (_model.cells[col * BRKBackend::kRows + row].kind != BoardModel::kEmpty);
+            addTile(BRKCharacter::Human, col * BRKBackend::kRows + row);
+            break;
+        }
+        case kDragonThunder:
+            if (_model.clearKind(BRKCharacter::Dragon) == 0) return false;
+            break;
+        case kCatapultThunder: {
+            const long r1 = lrand48(), r2 = lrand48();
+            int found = -1;
+            for (int k = 0; k < BoardModel::kCells && found < 0; ++k) {
+                const int cell = BRKRules::scanCell(k, r1, r2);
+                if (_model.cells[cell].kind == BRKCharacter::Catapult) found = cell;
+            }
+            if (found < 0) return false;
+            _model.cells[found].kind = BoardModel::kEmpty;
+            break;
+        }
+        default:
+            return false;
+    }
+    addGold(-skill.cost);
+    skill.applied();
+    // Reinforcement closes a turn of its own, without a spawn.
+    if (index == kReinforcement) closeTurn(false);
+    return true;
+}
+
+GameRecord RulesGame::play(Policy& policy) {
+    start();
+    const int goldAtStart = _gold;
+    GameRecord record;
+    bool refused[Policy::kSkills] = {};
+    while (!_loss) {
+        const Policy::Decision decision = policy.decide(situation(refused));
+        if (decision.skill >= 0) {
+            const int gold = _gold;
+            if (useSkill(decision.skill)) {
+                ++record.skills;
+                record.goldSpent += gold - _gold;
+            } else {
+                refused[decision.skill] = true;
+            }
+            continue;
+        }
+        std::fill(std::begin(refused), std::end(refused), false);
+        BoardModel copy = _model;
+        BRKBackend::Straight d = decision.direction;
+        if (!copy.swipe(d)) {
+            // The policy found nothing that moves; any swipe that does, else the game is stuck.
+            bool moved = false;
+            for (BRKBackend::Straight other : {BRKBackend::Left, BRKBackend::Right, BRKBackend::Up, BRKBackend::Down}) {
+                BoardModel probe = _model;
+                if (!moved && probe.swipe(other)) {
+                    d = other;
+                    moved = true;
+                }
+            }
+            if (!moved) {
+                _loss = "stalled";
+                break;
+            }
+        }
+        swipe(d);
+    }
+    ConfigManager* progress = ConfigManager::getInstance();
+    progress->updateBest(_score);
+    progress->pullCache();
+    record.turns = _turns;
+    record.score = _score;
+    record.level = _model.level;
+    record.gold = _gold - goldAtStart + record.goldSpent;
+    record.kingLevel = progress->getKingLevel();
+    record.loss = _loss;
+    for (unsigned k = 5; k < BRKBlock::kKinds; ++k) record.itemKinds += (_seen >> k) & 1u;
+    return record;
+}

@@ -1,0 +1,45 @@
+// A whole normal game on the rules alone, for tuning: the board's model (slide, joins, items, line clears, the
+// battle cycle, level) plus what the board adds around a swipe: the starting tiles, the spawn with its next
+// tile, the loss checks, gold, the king's experience and the four skills with their uses and prices. No node,
+// no frame, no sound; the random draws are the C library's, as the board's. Main thread (the progress lives
+// in ConfigManager).
+#pragma once
+
+#include "BoardModel.h"
+#include "Policy.h"
+#include "RunReport.h"
+
+class Obj;
+
+class RulesGame {
+public:
+    RulesGame();
+    // Plays one game with `policy` from a fresh board to its loss.
+    GameRecord play(Policy& policy);
+
+private:
+    void start();
+    Policy::Situation situation(const bool refused[]) const;
+    // One swipe that moves; the turn's close (spawn, loss checks) included.
+    void swipe(BRKBackend::Straight d);
+    // The skill's effect and payment; false when the board turns it down.
+    bool useSkill(int index);
+    void closeTurn(bool spawn);
+    void addTile(int kind, int cell);
+    void addScore(int delta);
+    void addGold(int delta);
+    void refreshSkills(bool reset);
+    void seeItems();
+
+    BoardModel _model;
+    Obj* _movable = nullptr;
+    Obj* _appear = nullptr;
+    BRKRules::SkillUses _skills[Policy::kSkills];
+    int _next = 0;
+    int _score = 0;
+    int _gold = 0;
+    int _kingLevel = 1;
+    const char* _loss = nullptr;
+    int _turns = 0;
+    unsigned _seen = 0;
+};
