@@ -106,11 +106,13 @@ void BRKSkill::applied() {
 }
 
 void BRKSkill::restore(int level, int count, int remain, int baseCost) {
-    _level = level;
-    _count = count;
-    _remain = remain;
-    _baseCost = baseCost;
-    _ratio = static_cast<float>(level > 1 ? _thres[kRatioHigh] : _thres[kRatioLow]);
+    _uses.level = level;
+    _uses.count = count;
+    _uses.remain = remain;
+    _uses.baseCost = baseCost;
+    _uses.cost = baseCost * (count + 1);
+    _uses.ratio = static_cast<float>(level > 1 ? _uses.thres[BRKRules::SkillUses::kRatioHigh]
+                                               : _uses.thres[BRKRules::SkillUses::kRatioLow]);
     updateState(false);
 }
 
