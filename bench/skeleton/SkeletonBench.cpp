@@ -4,7 +4,7 @@
 // work done by hand in a flat loop: bone world transforms from the same angles, then every weighted vertex
 // transformed into a vertex array. The clipped case (argument 1) masks every skeleton with a square over its upper
 // part, as exports mask a character's part: most triangles lie outside or inside it, a few across its edges; its
-// baseline is the same unclipped flat loop. Counters: engine_over_loop (time ratio, the figure to watch),
+// baseline is the same unclipped flat loop. Counters: engine_over_loop (time ratio, target at most 2x),
 // ns_per_vertex (engine time per mesh vertex posed), draw_calls per frame (one per atlas page is the target),
 // vertices per frame.
 #include <benchmark/benchmark.h>
@@ -217,8 +217,8 @@ int main(int argc, char** argv) {
         const char* plain = "BM_MeshSkeletons/clipped:0";
         const char* clipped = "BM_MeshSkeletons/clipped:1";
         if (!r.counters.count(plain) || !r.counters.count(clipped)) return;
-        benchtarget::show("50 mesh skeletons (us a frame); floor: the same bones and vertices in a flat loop",
-                          r.counter(plain, "engine_us"), r.counter(plain, "loop_us"));
+        benchtarget::print("50 mesh skeletons (us a frame); floor: the same bones and vertices in a flat loop",
+                           r.counter(plain, "engine_us"), r.counter(plain, "loop_us"), benchtarget::On::Ratio, "<=", 2);
         benchtarget::show("The same, each masked by a clipping square; floor: the same unclipped flat loop",
                           r.counter(clipped, "engine_us"), r.counter(clipped, "loop_us"));
         benchtarget::print("Draw calls a frame of the 50 skeletons", r.counter(plain, "draw_calls"), 0,

@@ -27,8 +27,6 @@ BlendFunc blendFor(SkeletonBlend blend) {
     return BlendFunc::ALPHA_PREMULTIPLIED;
 }
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
-
 const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 3, 0};
 
 }  // namespace

@@ -167,7 +167,8 @@ TEST(SkeletonFormsTest, IkStretchesAndCompressesToTheTarget) {
         const char* bones;
         float target;
         const char* flags;
-        float tipX;  // the last bone's tip
+        float tipX;       // the last bone's tip
+        float scale = 1;  // the root's, on both axes: lengths and the target's distance grow alike
     };
     const Case cases[] = {
         {R"([ "a", "b" ])", 30, "", 20},
@@ -176,9 +177,17 @@ TEST(SkeletonFormsTest, IkStretchesAndCompressesToTheTarget) {
         {R"([ "a" ])", 30, R"(, "stretch": true)", 30},
         {R"([ "a" ])", 5, R"(, "stretch": true)", 10},
         {R"([ "a" ])", 5, R"(, "compress": true)", 5},
+        {R"([ "a", "b" ])", 30, "", 40, 2},
+        {R"([ "a", "b" ])", 30, R"(, "stretch": true)", 60, 2},
+        {R"([ "a" ])", 30, R"(, "stretch": true)", 60, 2},
+        {R"([ "a", "b" ])", 30, R"(, "stretch": true, "uniform": true)", 30},
+        {R"([ "a", "b" ])", 30, R"(, "stretch": true, "uniform": true)", 60, 2},
     };
     for (const Case& c : cases) {
         std::string text = replaced(meshJson(), R"("x": 15 })", R"("x": )" + std::to_string(c.target) + " }");
+        text = replaced(text, R"({ "name": "root" })",
+                        R"({ "name": "root", "scaleX": )" + std::to_string(c.scale) + R"(, "scaleY": )" +
+                            std::to_string(c.scale) + " }");
         text = replaced(text, R"("bones": [ "a", "b" ], "target": "t")",
                         std::string(R"("bones": )") + c.bones + R"(, "target": "t")" + c.flags);
         std::string error;
@@ -188,10 +197,119 @@ TEST(SkeletonFormsTest, IkStretchesAndCompressesToTheTarget) {
         skeleton.updateWorldTransform();
         const Bone& last = *skeleton.getBones()[std::string(c.bones).find('b') != std::string::npos ? 2 : 1];
         Vec2 tip = last.localToWorld({last.getData().length, 0.f});
-        EXPECT_NEAR(tip.x, c.tipX, 1e-3f) << c.bones << c.flags << " to " << c.target;
-        EXPECT_NEAR(tip.y, 0.f, 1e-3f) << c.bones << c.flags << " to " << c.target;
+        EXPECT_NEAR(tip.x, c.tipX, 1e-3f) << c.bones << c.flags << " to " << c.target << " at scale " << c.scale;
+        EXPECT_NEAR(tip.y, 0.f, 1e-3f) << c.bones << c.flags << " to " << c.target << " at scale " << c.scale;
         EXPECT_FLOAT_EQ(skeleton.getBones()[1]->scaleX, 1.f);  // the local pose is left as it was
+        // A uniform stretch grows the first bone across as much as along; otherwise only along.
+        const Bone& first = *skeleton.getBones()[1];
+        const bool uniform = std::string(c.flags).find("uniform") != std::string::npos;
+        EXPECT_NEAR(first.getWorldScaleY(), uniform ? first.getWorldScaleX() : c.scale, 1e-3f)
+            << c.bones << c.flags << " at scale " << c.scale;
     }
+}
+
+// Mixing the IK rotation into the bone's own turns the short way round, also across the half turn.
+TEST(SkeletonFormsTest, IkMixTurnsTheShortWayBetweenRotationsMoreThanAHalfTurnApart) {
+    const float pi = 3.14159265f;
+    for (auto [own, towards] : {std::pair{170.f, -170.f}, std::pair{-170.f, 170.f}, std::pair{10.f, 60.f}}) {
+        const float tx = 15.f * std::cos(towards * pi / 180.f), ty = 15.f * std::sin(towards * pi / 180.f);
+        std::string text =
+            replaced(meshJson(), R"({ "name": "a", "parent": "root", "length": 10 })",
+                     R"({ "name": "a", "parent": "root", "length": 10, "rotation": )" + std::to_string(own) + " }");
+        text = replaced(text, R"({ "name": "t", "parent": "root", "x": 15 })",
+                        R"({ "name": "t", "parent": "root", "x": )" + std::to_string(tx) + R"(, "y": )" +
+                            std::to_string(ty) + " }");
+        text =
+            replaced(text, R"("bones": [ "a", "b" ], "target": "t")", R"("bones": [ "a" ], "target": "t", "mix": 0.5)");
+        std::string error;
+        RefPtr<SkeletonData> data = read(text, &error);
+        ASSERT_TRUE(data) << error;
+        Skeleton skeleton(data);
+        skeleton.updateWorldTransform();
+        float half = own + (towards - own) / 2;
+        if (std::fabs(towards - own) > 180.f) half += 180.f;
+        const Bone& a = *skeleton.getBones()[1];
+        const Vec2 tip = a.localToWorld({a.getData().length, 0.f});
+        EXPECT_NEAR(tip.x, 10.f * std::cos(half * pi / 180.f), 1e-3f) << own << " mixed halfway to " << towards;
+        EXPECT_NEAR(tip.y, 10.f * std::sin(half * pi / 180.f), 1e-3f) << own << " mixed halfway to " << towards;
+    }
+}
+
+// A picture trimmed with blank rows above and below: the mesh's region UVs span the picture before trimming,
+// so the trimmed rectangle's edges land on the packed rectangle's edges on the page.
+TEST(SkeletonFormsTest, MeshUvsOnATrimmedRegionWithAVerticalOffset) {
+    // 16 x 32 before trimming; 16 x 24 packed, 2 blank rows below (offset y) and so 6 above.
+    const char* atlasText = R"(
+trim.png
+size: 64, 64
+format: RGBA8888
+filter: Linear, Linear
+repeat: none
+trim
+  rotate: false
+  xy: 8, 16
+  size: 16, 24
+  orig: 16, 32
+  offset: 0, 2
+  index: -1
+)";
+    RefPtr<Atlas> atlas(Atlas::create(atlasText, "pages"));
+    ASSERT_TRUE(atlas);
+    atlas->release();
+    const std::string json = R"({
+  "bones": [ { "name": "root" } ],
+  "slots": [ { "name": "s", "bone": "root", "attachment": "m" } ],
+  "skins": { "default": { "s": { "m": { "type": "mesh", "path": "trim",
+      "uvs": [ 0, 0.1875, 1, 0.1875, 1, 0.9375, 0, 0.9375 ], "triangles": [ 0, 1, 2, 2, 3, 0 ],
+      "vertices": [ 0, 0, 16, 0, 16, 24, 0, 24 ], "hull": 4 } } } }
+})";
+    SkeletonJson reader(atlas, 1.f);
+    RefPtr<SkeletonData> data(reader.readSkeletonData(json));
+    ASSERT_TRUE(data) << reader.getError();
+    data->release();
+    const MeshAttachment* trimmed = mesh(*data, 0, "m");
+    ASSERT_NE(trimmed, nullptr);
+    // Picture row 6 (v 0.1875 from the top) is the packed rectangle's top, row 30 (v 0.9375) its bottom.
+    const float top = 16.f / 64.f, bottom = 40.f / 64.f, left = 8.f / 64.f, right = 24.f / 64.f;
+    const Vec2 expected[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(trimmed->getUVs()[i].x, expected[i].x, 1e-6f) << i;
+        EXPECT_NEAR(trimmed->getUVs()[i].y, expected[i].y, 1e-6f) << i;
+    }
+}
+
+// Deform keys on a weighted mesh offset each bone's influence on a vertex; a linked mesh made with "deform":
+// false keeps none of its parent's keys.
+TEST(SkeletonFormsTest, DeformKeysOffsetEachInfluenceAndALinkedMeshMayRefuseThem) {
+    std::string text = replaced(meshJson(), R"("animations": { "go": {)",
+                                R"("animations": { "flex": { "deform": { "default": { "w": { "w": [
+        { "time": 0, "offset": 2, "vertices": [ 2, 0, 4, 0 ] } ] } } } }, "go": {)");
+    text = replaced(text, R"("l": { "type": "linkedmesh", "path": "red/body", "parent": "m" })",
+                    R"("l": { "type": "linkedmesh", "path": "red/body", "parent": "m", "deform": false })");
+    std::string error;
+    RefPtr<SkeletonData> data = read(text, &error);
+    ASSERT_TRUE(data) << error;
+    Skeleton skeleton(data);
+    AnimationState state(data);
+    play(state, skeleton, "flex", 0.f);
+    skeleton.getIkConstraints()[0].mix = 0.f;
+    skeleton.updateWorldTransform();
+    // Vertex 1: half on a at (10 + 2, 1), half on b at (0 + 4, 1) in b's space, which is (14, 1).
+    std::vector<Vec2> out(4);
+    mesh(*data, 1, "w")->computeWorldVertices(skeleton, skeleton.getSlots()[1], out.data());
+    EXPECT_NEAR(out[1].x, 13.f, 1e-4f);
+    EXPECT_NEAR(out[1].y, 1.f, 1e-4f);
+    EXPECT_NEAR(out[2].x, 20.f, 1e-4f) << "a vertex no key names stays";
+
+    const MeshAttachment* refusing = mesh(*data, 0, "l");
+    ASSERT_NE(refusing, nullptr);
+    EXPECT_NE(refusing->getDeformSource(), mesh(*data, 0, "m"));
+    skeleton.setAttachment(0, "l");
+    play(state, skeleton, "go", 0.5f);
+    EXPECT_TRUE(skeleton.getSlots()[0].deform.empty()) << "the parent's keys do not reach it";
+    skeleton.setAttachment(0, "m");
+    play(state, skeleton, "go", 0.5f);
+    EXPECT_EQ(skeleton.getSlots()[0].deform.size(), 6u);
 }
 
 // A transform constraint pulls its bone's skeleton-space rotation, position and scale towards the target's by

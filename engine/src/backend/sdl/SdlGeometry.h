@@ -43,6 +43,7 @@ private:
     SDL_Texture* textureFor(Texture2D* texture, bool gray);
     void snapTexCoords(float texW, float texH);
     void keepTransposedQuadsTriangles(const uint16_t* indices, uint32_t indexCount);
+    bool splitLargeTriangles(const uint16_t* indices, uint32_t indexCount, float texels);
 
     SDL_Renderer* _renderer;
     uint64_t _id;
@@ -50,6 +51,8 @@ private:
     bool _clippedAway = false;
     bool _software = false;
     std::vector<SDL_Vertex> _scratch;
+    std::vector<bool> _rasterised;
+    std::vector<int> _splitIndices;
 };
 
 }  // namespace eng
