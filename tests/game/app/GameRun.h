@@ -14,6 +14,7 @@
 #include "TempWritableFolder.h"
 #include "app/GameApplication.h"
 #include "app/GameManager.h"
+#include "data/entry.h"
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
@@ -29,6 +30,7 @@ protected:
 
     void SetUp() override {
         folder = playerFolder.path() + "/";
+        previousFolder = eng::FileUtils::getInstance()->getWritablePath();
         eng::FileUtils::getInstance()->setWritablePath(folder);
         eng::AudioEngine::useNullBackend();
         eng::FileUtils::getInstance()->setResourceRoot(BRK_ASSETS_DIR);
@@ -38,6 +40,7 @@ protected:
         eng::Director::getInstance()->reset();
         // Saves still on their way must not land in the next test's folder.
         eng::SaveWriter::getInstance()->flush();
+        eng::FileUtils::getInstance()->setWritablePath(previousFolder);
     }
 
     void launch(float width = 640.f, float height = 960.f) {
@@ -63,7 +66,7 @@ protected:
     eng::Vec2 centreOf(const eng::Node* node) const {
         const eng::Size& size = node->getContentSize();
         eng::Vec2 world = node->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2));
-        float toDesign = GameApplication::kDesignWidth / frame.width;
+        float toDesign = GameApplication::kDesignWidth / entry::ScreenWidth();
         return {world.x * toDesign, world.y * toDesign};
     }
     void tap(const eng::Node* node) { driver->tap(centreOf(node)); }
@@ -76,6 +79,7 @@ protected:
 
     brktest::TempFolder playerFolder{"brk-app"};
     std::string folder;
+    std::string previousFolder;
     eng::Size frame;
     std::ostringstream out;
     std::unique_ptr<GameApplication> app;
