@@ -103,8 +103,9 @@ BRKBlock::ID BRKBackend::getNextID() const {
     return BRKBlock::idOfKind(BRKRules::spawnKind(ConfigManager::getInstance()->at("appear"), _level, lrand48() % 100));
 }
 
-void BRKBackend::createNext() {
-    const BRKBlock::ID id = getNextID();
+void BRKBackend::createNext() { setNext(getNextID()); }
+
+void BRKBackend::setNext(BRKBlock::ID id) {
     _next->setSpriteFrame(_icons->getFrame(BRKBlock::getIcon(id)));
     _next->setTag(static_cast<int>(id));
 }

@@ -14,6 +14,7 @@
 #include "board/BRKCharacter.h"
 #include "board/BRKRules.h"
 #include "eng/base/Ref.h"
+#include "services/GameSave.h"
 #include "widgets/NvFrameCache.h"
 #include "widgets/NvTouchGroup.h"
 
@@ -80,6 +81,11 @@ public:
     ~BRKBackend() override;
     // A new game; in a tutorial game gold shows 500 and the king level 5.
     void start(bool tutorial);
+    // The normal game in progress, as the resume file keeps it.
+    GameSave::State captureGame() const;
+    // Goes on with a saved game instead of starting one; false (nothing changed) for a state this board cannot
+    // hold.
+    bool resume(const GameSave::State& state);
     // Whether the back key is swallowed: while the tutorial runs or its overlay shows.
     bool back();
     void pauseGame();
@@ -103,6 +109,8 @@ public:
     void updateNumber();
     BRKBlock::ID getNextID() const;
     void createNext();
+    // The next-tile preview shows `id`.
+    void setNext(BRKBlock::ID id);
     bool isTileShowed(int id);
     bool isLife() const;
     // Empty when the grid and the tile container agree (every grid tile is on the board in the cell it
@@ -189,6 +197,9 @@ public:
     NvLabelImage* getKingLevelLabel() const { return _kingLevelLabel; }
     NvLabelImage* getGoldLabel() const { return _goldLabel; }
     NvLabelImage* getBestLabel() const { return _bestLabel; }
+    // The "LEVEL" and "NEXT" captions over the game level and the next tile.
+    NvSprite* getLevelCaption() const { return _levelCaption; }
+    NvSprite* getNextCaption() const { return _nextCaption; }
     BRKProgress* getGameBar() const { return _gameBar; }
     BRKProgress* getKingBar() const { return _kingBar; }
     eng::Node* getLossPicture() const { return _lossPicture; }
@@ -222,6 +233,12 @@ private:
     void createSkills();
     void createCharacters();
     void showButtons(bool visible);
+    // The start of every game: actions, tiles, characters, numbers and labels back to a new game's.
+    void resetGame();
+    // The bars, skills and labels once the game's numbers are set.
+    void showGameNumbers();
+    // After a turn of a normal game: the game as it stands, or no game once it is lost.
+    void saveGame();
     // Skills
     void useSkill(int index);
     bool applySkill(int index, int amount);
@@ -258,6 +275,8 @@ private:
     int _kingLevel = 1;
     NvLabelImage* _scoreLabel = nullptr;
     NvLabelImage* _bestLabel = nullptr;
+    NvSprite* _levelCaption = nullptr;
+    NvSprite* _nextCaption = nullptr;
     NvLabelImage* _levelLabel = nullptr;
     NvLabelImage* _kingLevelLabel = nullptr;
     NvLabelImage* _goldLabel = nullptr;

@@ -183,6 +183,7 @@ void BRKBackend::closeTurn(bool resolve, bool advanceTutorial) {
     if (!_tutorialRunning) {
         ConfigManager::getInstance()->pullCache();
         onEndTurn(resolve);
+        saveGame();
     } else if (advanceTutorial) {
         nextTutorial();
     }

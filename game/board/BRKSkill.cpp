@@ -106,6 +106,17 @@ void BRKSkill::applied() {
     updateState(false);
 }
 
+void BRKSkill::restore(int level, int count, int remain, int baseCost) {
+    _uses.level = level;
+    _uses.count = count;
+    _uses.remain = remain;
+    _uses.baseCost = baseCost;
+    _uses.cost = baseCost * (count + 1);
+    _uses.ratio = static_cast<float>(level > 1 ? _uses.thres[BRKRules::SkillUses::kRatioHigh]
+                                               : _uses.thres[BRKRules::SkillUses::kRatioLow]);
+    updateState(false);
+}
+
 void BRKSkill::playUnlock() {
     eng::SkeletonAnimation* effect = ResourceManager::getInstance()->getSkeleton("skill_unlock");
     if (!effect) return;

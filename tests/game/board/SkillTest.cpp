@@ -122,7 +122,7 @@ TEST_F(LevelledSkillTest, RefusalsShowWhyAndSpendNothing) {
     };
     const Case cases[] = {
         {"locked", kBoost, [this] { reopenAt(thres(kBoost, kLevel1) - 1); },
-         "Unlock at level " + std::to_string(thres(kBoost, kLevel1))},
+         "Unlock at king level " + std::to_string(thres(kBoost, kLevel1))},
         {"not enough gold", kBoost,
          [this, top] {
              reopenAt(top);
