@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,8 +22,15 @@ const std::string kProgram = std::string(BRK_BINARY_DIR) + "/brick-rampart";
 std::string boardOf(const std::string& line) {
     const size_t at = line.find("\"board\":{");
     if (at == std::string::npos) return std::string();
-    static const std::regex progress("\"(goldShown|goldStored|kingLevel)\":[0-9]+,");
-    return std::regex_replace(line.substr(at), progress, "");
+    std::string board = line.substr(at);
+    for (const char* key : {"\"goldShown\":", "\"goldStored\":", "\"kingLevel\":"})
+        for (size_t from = board.find(key); from != std::string::npos; from = board.find(key, from)) {
+            size_t end = from + std::strlen(key);
+            while (end < board.size() && board[end] >= '0' && board[end] <= '9') ++end;
+            if (end < board.size() && board[end] == ',') ++end;
+            board.erase(from, end - from);
+        }
+    return board;
 }
 
 // Starts the program on `script` with no display; its standard output and error come through `out`.
