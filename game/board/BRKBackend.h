@@ -306,6 +306,9 @@ private:
     // end after the board is gone.
     std::shared_ptr<std::vector<eng::RefPtr<NvLabelImage>>> _spareNumbers =
         std::make_shared<std::vector<eng::RefPtr<NvLabelImage>>>();
+    // Line-clear arrows whose flight ended, shared the same way.
+    std::shared_ptr<std::vector<eng::RefPtr<NvSprite>>> _spareArrows =
+        std::make_shared<std::vector<eng::RefPtr<NvSprite>>>();
     eng::RefPtr<NvFrameCache> _skillGlyphs;  // "brk4_%c.png"
     eng::RefPtr<NvFrameCache> _icons;
     std::vector<eng::RefPtr<eng::Node>> _raised;

@@ -102,7 +102,8 @@ void BRKSkill::updateRemain() {
 
 void BRKSkill::applied() {
     _uses.applied();
-    updateRemain();
+    // The gold was paid before this use was counted: the dimmed state follows the uses and price now in force.
+    updateState(false);
 }
 
 void BRKSkill::restore(int level, int count, int remain, int baseCost) {

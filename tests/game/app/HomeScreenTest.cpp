@@ -125,6 +125,30 @@ TEST_F(Home, TheTutorialButtonStoresAskedSoALaterPlayAsksNothing) {
     EXPECT_EQ(home->getPending() & HomeScreen::Asking, 0);
 }
 
+TEST_F(Home, AHomeScreenNoLongerCurrentWhenItsLoadingEndsOpensNothing) {
+    std::atomic<bool> open{false};
+    GameManager::getInstance()->sendTask(
+        [&open] {
+            while (!open) std::this_thread::yield();
+        },
+        nullptr);
+    driver->setWaitForWorkers(false);
+    eng::RefPtr<HomeScreen> keep(home);
+    press(HomeScreen::Tutorial);
+    ASSERT_EQ(home->getPending(), HomeScreen::Loading);
+    // Pack work takes the player elsewhere while the board still loads.
+    GameManager::getInstance()->onDataWorking();
+    driver->wait(0.1f);
+    ASSERT_NE(current<GameScreen>(), home);
+    GameScreen* elsewhere = current<GameScreen>();
+    open = true;
+    driver->setWaitForWorkers(true);
+    ASSERT_TRUE(waitForLoading());
+    driver->wait(0.5f);
+    EXPECT_EQ(current<BoardScreen>(), nullptr) << "the old home screen opened a board";
+    EXPECT_EQ(current<GameScreen>(), elsewhere);
+}
+
 TEST_F(Home, BackTwiceWithinASecondQuits) {
     driver->back();
     EXPECT_TRUE(hintShown());

@@ -346,7 +346,7 @@ TEST_F(TurnTest, MainTilesShowANewLevelOnceTheTurnCloses) {
 
 TEST_F(TurnTest, TheKingLevelFollowsTheProgressAndSoundsWhenItRises) {
     const int king = board->getKingLevel();
-    if (king >= ConfigManager::kMaxKingLevel) GTEST_SKIP() << "king already at the cap";
+    ASSERT_LT(king, ConfigManager::kMaxKingLevel) << "a fresh player";
     const int need = progress()->getNeedExp(king + 1, true) - progress()->getKingExp();
     board->modifyScore(need);
     EXPECT_EQ(board->getKingLevel(), king + 1);

@@ -2,6 +2,7 @@
 
 #include "BoardScreenFixture.h"
 #include "board/SkillPreview.h"
+#include "eng/base/SaveWriter.h"
 #include "eng/scene/Scale9Sprite.h"
 #include "widgets/NvButton.h"
 
@@ -175,6 +176,57 @@ TEST_F(TutorialTest, SkipPaysTheRewardOnceAndRetryStartsANormalGame) {
     EXPECT_EQ(static_cast<int>(board->getTileContainer()->getChildrenCount()),
               player()->at("config")->getInt("block", 0));
     EXPECT_TRUE(board->getPauseButton()->isVisible());
+}
+
+// The six little-endian integers of the saved progress, as the disk holds them now.
+std::vector<int32_t> savedProgress() {
+    eng::SaveWriter::getInstance()->flush();
+    const std::vector<unsigned char> bytes =
+        eng::FileUtils::getInstance()->getDataFromFile(writableFolder() + ConfigManager::kSaveFile);
+    std::vector<int32_t> values;
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
+        values.push_back(static_cast<int32_t>(bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 |
+                                              static_cast<uint32_t>(bytes[i + 3]) << 24));
+    return values;
+}
+
+TEST_F(TutorialTest, ThePaidRewardIsOnDiskAtOnce) {
+    const int reward = player()->at("config")->getInt("goldTutorial", 0);
+    ASSERT_GT(reward, 0);
+    tapTo(2);
+    tap(overlay()->getSkipButton());
+    ASSERT_NE(overlay()->getFinishPanel(), nullptr);
+    // check, king level, experience, gold, reward, best
+    const std::vector<int32_t> saved = savedProgress();
+    ASSERT_EQ(saved.size(), 6u);
+    EXPECT_EQ(saved[3], 1000 + reward);
+    EXPECT_EQ(saved[4], 1);
+    EXPECT_EQ(saved[0], saved[1] ^ saved[2] ^ saved[3] ^ saved[4] ^ saved[5]);
+}
+
+TEST_F(TutorialTest, VideoGoldDuringTheTutorialReachesTheStoredGold) {
+    tapTo(4);
+    const int shown = board->getGoldShown();
+    hub()->pushEvent(NvManager::kGoldEvent, "300");
+    step(4);
+    EXPECT_EQ(player()->getGold(), 1000 + 300) << "earned, not taught";
+    EXPECT_EQ(board->getGoldShown(), shown + 300);
+}
+
+TEST_F(TutorialTest, TheTextStaysOnTheScreenBesideAnEdgeTile) {
+    const float margin = entry::scalef(25);
+    const std::string text = "A long text about a new tile that would run off the screen";
+    for (int col : {0, BRKBackend::kCols - 1}) {
+        layOut({{B::Axe, col, 0}});
+        overlay()->showSuggest(text, board->getTile(col, 0));
+        const eng::Label* label = overlay()->getText();
+        const float half = label->getContentSize().width / 2;
+        ASSERT_GT(half, 0.f);
+        const float centre = overlay()->convertToWorldSpace(label->getPosition()).x;
+        EXPECT_GE(centre - half, margin - 0.5f) << "column " << col;
+        EXPECT_LE(centre + half, entry::ScreenWidth() - margin + 0.5f) << "column " << col;
+        overlay()->hideSuggest();
+    }
 }
 
 }  // namespace
