@@ -62,15 +62,15 @@ int SocketServer::bindOnly(int port) {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(uint16_t(port));
-    // Bound beside the listener while it still holds the port (port sharing among our own sockets only, no
-    // address reuse another program's bind to port 0 could share), so the port is never free for another
-    // program to take between the two.
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd == -1) return -1;
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof(on));
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) return fd;
-    ::close(fd);
+    // Without address reuse first: the kernel could hand a port shared that way to another program's
+    // bind to port 0. With reuse only when closed connections still linger on the port.
+    for (int reuse : {0, 1}) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd == -1) return -1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) return fd;
+        ::close(fd);
+    }
     return -1;
 }
 
@@ -79,8 +79,6 @@ bool SocketServer::listenOn(int port) {
     if (fd == -1) return false;
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    // The reservation of a refusing spell shares the port with it (see bindOnly).
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof(on));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -121,15 +119,14 @@ void SocketServer::stop() {
 
 void SocketServer::setFault(SocketFault fault) {
     SocketFault before = _fault.exchange(fault);
-    // Each hand-over binds the new socket before the old one closes: the port is held all the time.
     if (fault == SocketFault::Refuse && before != SocketFault::Refuse) {
-        _reserveFd = bindOnly(_port);
         int fd = _listenFd.exchange(-1);
         if (fd != -1) ::close(fd);
+        _reserveFd = bindOnly(_port);
     } else if (fault != SocketFault::Refuse && before == SocketFault::Refuse) {
-        listenOn(_port);
         int fd = _reserveFd.exchange(-1);
         if (fd != -1) ::close(fd);
+        listenOn(_port);
     }
 }
 
