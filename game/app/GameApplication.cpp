@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/GameManager.h"
+#include "board/BRKRandom.h"
 #include "data/entry.h"
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
@@ -24,7 +25,10 @@ void GameApplication::initGLContextAttrs() {
 }
 
 bool GameApplication::applicationDidFinishLaunching() {
-    srand48(static_cast<long>(std::time(nullptr)));
+    const long now = static_cast<long>(std::time(nullptr));
+    srand48(now);
+    BRKRandom::seedGames(static_cast<uint32_t>(now));
+    BRKRandom::presentation().reseed(static_cast<uint32_t>(now));
     GameManager* manager = GameManager::getInstance();
     eng::Director* director = eng::Director::getInstance();
     if (!director->getOpenGLView()) director->setOpenGLView(eng::GLView::create("Norvo"));

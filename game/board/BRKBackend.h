@@ -12,6 +12,7 @@
 
 #include "board/BRKBlock.h"
 #include "board/BRKCharacter.h"
+#include "board/BRKRandom.h"
 #include "board/BRKRules.h"
 #include "eng/base/Ref.h"
 #include "widgets/NvFrameCache.h"
@@ -78,8 +79,10 @@ public:
     // overlay. At the end of `init` and after every resize; the game in progress is untouched.
     void placeLayers();
     ~BRKBackend() override;
-    // A new game; in a tutorial game gold shows 500 and the king level 5.
-    void start(bool tutorial);
+    // A new game; in a tutorial game gold shows 500 and the king level 5. Without a seed the game takes the
+    // next game seed.
+    void start(bool tutorial) { start(tutorial, BRKRandom::nextGameSeed()); }
+    void start(bool tutorial, uint32_t seed);
     // Whether the back key is swallowed: while the tutorial runs or its overlay shows.
     bool back();
     void pauseGame();
@@ -101,7 +104,7 @@ public:
     bool moveItem(BRKBlock* tile, int col, int row, bool store);
     void clearTiles();
     void updateNumber();
-    BRKBlock::ID getNextID() const;
+    BRKBlock::ID getNextID();
     void createNext();
     bool isTileShowed(int id);
     bool isLife() const;
@@ -173,6 +176,9 @@ public:
     int getLevel() const { return _level; }
     int getGameExp() const { return _gameExp; }
     int getScore() const { return _score; }
+    uint32_t getSeed() const { return _seed; }
+    // The game stream as it stands: a copy draws what the board will draw next.
+    const BRKRandom& getRandom() const { return _random; }
     int getGoldShown() const { return _goldShown; }
     int getKingLevel() const { return _kingLevel; }
     int getShownLevel() const { return _shownLevel; }
@@ -203,7 +209,7 @@ private:
     // Moves
     // The first cell `wanted` in the spawn order (columns from a random one, rows from a random offset, both
     // cyclic), or -1.
-    int scanCells(const std::function<bool(BRKBlock*)>& wanted) const;
+    int scanCells(const std::function<bool(BRKBlock*)>& wanted);
     int cellOf(bool horizontal, int line, int position) const;
     // Turn
     void resolveJoins(int values[5], std::vector<LineClear>& clears);
@@ -237,6 +243,8 @@ private:
     void onFire(BRKCharacter::Type type, const eng::Vec2& position, int figure);
 
     BRKBlock* _grid[kCells] = {};
+    BRKRandom _random;  // the game stream
+    uint32_t _seed = 0;
     float _cellSize = 0.f;
     eng::Node* _tiles = nullptr;
     std::vector<Join> _joins;

@@ -331,7 +331,9 @@ void BRKBackend::refreshSkill(bool reset) {
     for (BRKSkill* skill : _skills) skill->updateState(reset);
 }
 
-void BRKBackend::start(bool tutorial) {
+void BRKBackend::start(bool tutorial, uint32_t seed) {
+    _seed = seed;
+    _random.reseed(seed);
     SoundManager::getInstance()->playMusic("battletheme.mp3", 0.25f);
     // A turn or a loss still under way belongs to the previous game.
     stopAllActions();

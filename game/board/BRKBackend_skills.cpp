@@ -1,6 +1,4 @@
 // Skills: the click flow with its refusals, the preview, and the four effects with their payment.
-#include <cstdlib>
-
 #include "board/BRKBackend.h"
 #include "board/BRKSkill.h"
 #include "board/BRKTutorial.h"
@@ -104,8 +102,8 @@ bool BRKBackend::applySkill(int index, int amount) {
             playSound("skill2.ogg");
             int col, row;
             do {
-                col = static_cast<int>(lrand48() % kCols);
-                row = static_cast<int>(lrand48() % kRows);
+                col = static_cast<int>(_random.next() % kCols);
+                row = static_cast<int>(_random.next() % kRows);
             } while (getTile(col, row));
             addItem(BRKBlock::Human, col, row);
             _status = Resolving;

@@ -18,6 +18,7 @@
 #include "ScriptDriver.h"
 #include "app/GameApplication.h"
 #include "app/GameManager.h"
+#include "board/BRKRandom.h"
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/Director.h"
 #include "eng/base/EventDispatcher.h"
@@ -171,7 +172,11 @@ void launchGame(GameApplication& app, eng::HeadlessDriver* headless, const Progr
     else
         app.applicationDidFinishLaunching();
     setup::connectServices(options);
-    if (options.seedGiven) srand48(options.seed);
+    if (options.seedGiven) {
+        srand48(options.seed);
+        BRKRandom::seedGames(static_cast<uint32_t>(options.seed));
+        BRKRandom::presentation().reseed(static_cast<uint32_t>(options.seed));
+    }
     if (options.board) setup::openBoard(options.tutorial);
     if (options.stats) eng::Director::getInstance()->setDisplayStats(true);
 }

@@ -88,7 +88,7 @@ Autoplay::Autoplay(const AutoplayOptions& options)
 }
 
 bool Autoplay::start(const std::string& assets, std::string* error) {
-    srand48(_options.seed);
+    BRKRandom::seedGames(static_cast<uint32_t>(_options.seed));
     if (!_options.trace.empty()) {
         _trace.open(_options.trace, std::ios::out | std::ios::trunc);
         if (!_trace) {

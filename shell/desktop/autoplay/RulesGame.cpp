@@ -1,7 +1,5 @@
 #include "RulesGame.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <iterator>
 
@@ -31,6 +29,7 @@ RulesGame::RulesGame() {
 
 void RulesGame::start() {
     ConfigManager* progress = ConfigManager::getInstance();
+    _random.reseed(BRKRandom::nextGameSeed());
     _model = BoardModel();
     _score = 0;
     _loss = nullptr;
@@ -45,15 +44,15 @@ void RulesGame::start() {
     for (int n = 0; n < blocks; ++n) {
         int col, row;
         do {
-            col = static_cast<int>(lrand48() % BRKBackend::kCols);
-            row = static_cast<int>(lrand48() % BRKBackend::kRows);
+            col = static_cast<int>(_random.next() % BRKBackend::kCols);
+            row = static_cast<int>(_random.next() % BRKBackend::kRows);
         } while (_model.cells[col * BRKBackend::kRows + row].kind != BoardModel::kEmpty);
-        addTile(BRKRules::spawnKind(_appear, _model.level, lrand48() % 100), col * BRKBackend::kRows + row);
+        addTile(BRKRules::spawnKind(_appear, _model.level, _random.next() % 100), col * BRKBackend::kRows + row);
     }
     _gold = progress->getGold();
     _kingLevel = progress->getKingLevel();
     refreshSkills(true);
-    _next = BRKRules::spawnKind(_appear, _model.level, lrand48() % 100);
+    _next = BRKRules::spawnKind(_appear, _model.level, _random.next() % 100);
 }
 
 void RulesGame::addTile(int kind, int cell) { _model.cells[cell] = {kind, _movable && _movable->getInt(kind) != 0}; }
@@ -113,12 +112,12 @@ void RulesGame::closeTurn(bool spawn) {
         return;
     }
     if (spawn && _model.freeCells() > 0) {
-        const long r1 = lrand48(), r2 = lrand48();
+        const long r1 = _random.next(), r2 = _random.next();
         for (int k = 0; k < BoardModel::kCells; ++k) {
             const int cell = BRKRules::scanCell(k, r1, r2);
             if (_model.cells[cell].kind != BoardModel::kEmpty) continue;
             addTile(_next, cell);
-            _next = BRKRules::spawnKind(_appear, _model.level, lrand48() % 100);
+            _next = BRKRules::spawnKind(_appear, _model.level, _random.next() % 100);
             break;
         }
     }
@@ -142,8 +141,8 @@ bool RulesGame::useSkill(int index) {
             if (_model.freeCells() == 0) return false;
             int col, row;
             do {
-                col = static_cast<int>(lrand48() % BRKBackend::kCols);
-                row = static_cast<int>(lrand48() % BRKBackend::kRows);
+                col = static_cast<int>(_random.next() % BRKBackend::kCols);
+                row = static_cast<int>(_random.next() % BRKBackend::kRows);
             } while (_model.cells[col * BRKBackend::kRows + row].kind != BoardModel::kEmpty);
             addTile(BRKCharacter::Human, col * BRKBackend::kRows + row);
             break;
@@ -152,7 +151,7 @@ bool RulesGame::useSkill(int index) {
             if (_model.clearKind(BRKCharacter::Dragon) == 0) return false;
             break;
         case kCatapultThunder: {
-            const long r1 = lrand48(), r2 = lrand48();
+            const long r1 = _random.next(), r2 = _random.next();
             int found = -1;
             for (int k = 0; k < BoardModel::kCells && found < 0; ++k) {
                 const int cell = BRKRules::scanCell(k, r1, r2);

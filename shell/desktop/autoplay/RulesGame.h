@@ -1,13 +1,14 @@
 // A whole normal game on the rules alone, for tuning: the board's model (slide, joins, items, line clears, the
 // battle cycle, level) plus what the board adds around a swipe: the starting tiles, the spawn with its next
 // tile, the loss checks, gold, the king's experience and the four skills with their uses and prices. No node,
-// no frame, no sound; the random draws are the C library's, as the board's. Main thread (the progress lives
+// no frame, no sound; the random draws come from a game stream, as the board's. Main thread (the progress lives
 // in ConfigManager).
 #pragma once
 
 #include "BoardModel.h"
 #include "Policy.h"
 #include "RunReport.h"
+#include "board/BRKRandom.h"
 
 class Obj;
 
@@ -31,6 +32,7 @@ private:
     void refreshSkills(bool reset);
     void seeItems();
 
+    BRKRandom _random;  // the game stream
     BoardModel _model;
     Obj* _movable = nullptr;
     Obj* _appear = nullptr;

@@ -135,7 +135,7 @@ namespace {
 TEST(Program, TheScriptedMinuteOfTheRunScriptPlaysTutorialAndAGameToGameOverAndReturnsHome) {
     brktest::TempFolder folder("brk-program");
     Outcome r = run("--script '" + std::string(BRK_SOURCE_DIR) +
-                    "/scripts/minute.script' --size 540x960 --seed 2 "
+                    "/scripts/minute.script' --size 540x960 --seed 4 "
                     "--offline --writable '" +
                     folder.path() + "/w' --shots '" + folder.path() + "/shots'");
     ASSERT_EQ(r.status, 0) << r.out;
