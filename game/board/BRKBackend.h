@@ -13,6 +13,7 @@
 #include "board/BRKBlock.h"
 #include "board/BRKCharacter.h"
 #include "board/BRKRandom.h"
+#include "board/BRKRecord.h"
 #include "board/BRKRules.h"
 #include "eng/base/Ref.h"
 #include "widgets/NvFrameCache.h"
@@ -199,6 +200,10 @@ public:
     BRKProgress* getKingBar() const { return _kingBar; }
     eng::Node* getLossPicture() const { return _lossPicture; }
     Ending getEnding() const { return _ending; }
+    // The normal game's record so far; whole once the game is lost.
+    const BRKRecord& getRecord() const { return _record; }
+    // Gold a watched video paid, noted in the game's record.
+    void creditVideoGold(int amount);
     // Whether the game that ended beat the best score it started with.
     bool isNewBest() const { return _newBest; }
 
@@ -218,6 +223,8 @@ private:
     void battle(const int values[5]);
     void attack(BRKCharacter::Type attacker, std::vector<eng::FiniteTimeAction*>& queue);
     void lose(Ending ending);
+    // Finishes the record and hands it to the save writer as the last game's and, if it scores more, the best's.
+    void keepRecord();
     void closeTurn(bool resolveJoins, bool advanceTutorial);
     void glow(eng::SkeletonAnimation* glow);
     void playNumber(eng::SkeletonAnimation* number, eng::Node* label);
@@ -245,6 +252,8 @@ private:
     BRKBlock* _grid[kCells] = {};
     BRKRandom _random;  // the game stream
     uint32_t _seed = 0;
+    BRKRecord _record;
+    bool _recording = false;  // a normal game in progress
     float _cellSize = 0.f;
     eng::Node* _tiles = nullptr;
     std::vector<Join> _joins;

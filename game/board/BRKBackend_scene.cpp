@@ -366,6 +366,7 @@ void BRKBackend::start(bool tutorial, uint32_t seed) {
     _bestLabel->setString(entry::formatMoney(progress->getBest(), 12));
     // The tutorial overlay takes over from here in a tutorial game.
     setTutorial(tutorial, 0);
+    _recording = !tutorial;
     if (!tutorial) {
         Obj* config = progress->at("config");
         Obj* initial = config ? config->at("initNumber") : nullptr;
@@ -373,6 +374,7 @@ void BRKBackend::start(bool tutorial, uint32_t seed) {
             _characters[t]->modifyNumber(scaleScore(initial ? initial->getInt(t) : 0), true);
             _characters[t]->updateLevel(false);
         }
+        _record.begin(seed, progress->getGold(), progress->getKingLevel(), progress->getKingExp());
         placeStartingTiles();
         _goldShown = progress->getGold();
         _kingLevel = progress->getKingLevel();
@@ -386,6 +388,7 @@ void BRKBackend::start(bool tutorial, uint32_t seed) {
     _kingBar->reset(_kingLevel, kingNeed > 0 ? static_cast<float>(progress->getKingExp()) / kingNeed : 0.f);
     // Skills restart first: the label refreshes below re-read them, and the restart must see last game's levels.
     refreshSkill(true);
+    for (int i = 0; i < kSkills; ++i) _record.setSkillCost(i, _skills[i]->getBaseCost());
     modifyGold(0, false);
     modifyScore(0);
     createNext();

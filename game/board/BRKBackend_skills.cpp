@@ -83,6 +83,7 @@ void BRKBackend::useSkill(int index) {
     }
     const int amount = BRKRules::skillAmount(_level, skill->getRatio());
     if (!applySkill(index, amount)) return;
+    if (_recording) _record.addSkill(index);
     modifyGold(-skill->getCost(), false);
     skill->applied();
 }

@@ -15,6 +15,7 @@
 #include "DesktopPlatform.h"
 #include "GameSetup.h"
 #include "ProgramOptions.h"
+#include "RecordCheck.h"
 #include "ScriptDriver.h"
 #include "app/GameApplication.h"
 #include "app/GameManager.h"
@@ -236,6 +237,7 @@ int runGameWindow(const ProgramOptions& options) {
 
 int main(int argc, char** argv) {
     if (AutoplayOptions::requested(argc, argv)) return Autoplay::main(argc, argv, setup::programFolder() + "assets/");
+    if (RecordCheck::requested(argc, argv)) return RecordCheck::main(argc, argv, setup::programFolder() + "assets/");
     ProgramOptions options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {

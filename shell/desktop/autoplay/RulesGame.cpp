@@ -27,9 +27,10 @@ RulesGame::RulesGame() {
     }
 }
 
-void RulesGame::start() {
+void RulesGame::start(uint32_t seed) {
     ConfigManager* progress = ConfigManager::getInstance();
-    _random.reseed(BRKRandom::nextGameSeed());
+    _random.reseed(seed);
+    _record.begin(seed, progress->getGold(), progress->getKingLevel(), progress->getKingExp());
     _model = BoardModel();
     _score = 0;
     _loss = nullptr;
@@ -52,6 +53,7 @@ void RulesGame::start() {
     _gold = progress->getGold();
     _kingLevel = progress->getKingLevel();
     refreshSkills(true);
+    for (int i = 0; i < Policy::kSkills; ++i) _record.setSkillCost(i, _skills[i].baseCost);
     _next = BRKRules::spawnKind(_appear, _model.level, _random.next() % 100);
 }
 
@@ -99,6 +101,7 @@ void RulesGame::swipe(BRKBackend::Straight d) {
     BoardModel::Turn turn;
     // The model raises the level as the score comes in; the king's experience follows the same points.
     _model.swipe(d, &turn);
+    _record.addSwipe(d);
     ++_turns;
     addScore(turn.score);
     if (turn.gold != 0) addGold(turn.gold);
@@ -164,6 +167,7 @@ bool RulesGame::useSkill(int index) {
         default:
             return false;
     }
+    _record.addSkill(index);
     addGold(-skill.cost);
     skill.applied();
     // Reinforcement closes a turn of its own, without a spawn.
@@ -172,7 +176,7 @@ bool RulesGame::useSkill(int index) {
 }
 
 GameRecord RulesGame::play(Policy& policy) {
-    start();
+    start(BRKRandom::nextGameSeed());
     const int goldAtStart = _gold;
     GameRecord record;
     bool refused[Policy::kSkills] = {};
@@ -211,6 +215,7 @@ GameRecord RulesGame::play(Policy& policy) {
     ConfigManager* progress = ConfigManager::getInstance();
     progress->updateBest(_score);
     progress->pullCache();
+    _record.finish(result());
     record.turns = _turns;
     record.score = _score;
     record.level = _model.level;
@@ -219,4 +224,88 @@ GameRecord RulesGame::play(Policy& policy) {
     record.loss = _loss;
     for (unsigned k = 5; k < BRKBlock::kKinds; ++k) record.itemKinds += (_seen >> k) & 1u;
     return record;
+}
+
+const char* RulesGame::lossName(int ending) {
+    return ending == BRKBackend::CastleFallen ? "castle_score_zero"
+           : ending == BRKBackend::NoMoveLeft ? "no_move_remain"
+                                              : "none";
+}
+
+BRKRecord::Result RulesGame::result() const {
+    BRKRecord::Result result;
+    result.turns = _turns;
+    result.score = _score;
+    result.level = _model.level;
+    result.gold = _gold;
+    const std::string loss = _loss ? _loss : "";
+    result.ending = loss == "castle_score_zero" ? BRKBackend::CastleFallen
+                    : loss == "no_move_remain"  ? BRKBackend::NoMoveLeft
+                                                : BRKBackend::NotEnded;
+    return result;
+}
+
+bool RulesGame::replay(const BRKRecord& record, BRKRecord::Result* outcome, std::string* fault) {
+    // The player as the game found them: their gold and the king's level and experience, from a fresh player's.
+    ConfigManager* progress = ConfigManager::getInstance();
+    progress->addGold(record.getStartGold() - progress->getGold());
+    const int kingLevel = std::min(record.getStartKingLevel(), ConfigManager::kMaxKingLevel);
+    for (int level = progress->getKingLevel() + 1; level <= kingLevel; ++level)
+        progress->addExp(progress->getNeedExp(level, true) - progress->getKingExp());
+    if (progress->getKingLevel() == record.getStartKingLevel() && record.getStartKingExp() >= progress->getKingExp())
+        progress->addExp(record.getStartKingExp() - progress->getKingExp());
+    start(record.getSeed());
+    if (progress->getGold() != record.getStartGold() || progress->getKingLevel() != record.getStartKingLevel() ||
+        progress->getKingExp() != record.getStartKingExp()) {
+        *fault = "the record starts from gold, a king level or experience no player can have";
+        *outcome = result();
+        return false;
+    }
+    // A skill's base price comes from the game before: the low or the high one.
+    for (int i = 0; i < Policy::kSkills; ++i) {
+        BRKRules::SkillUses& skill = _skills[i];
+        const int cost = record.getSkillCost(i);
+        if (cost != skill.thres[BRKRules::SkillUses::kCostLow] && cost != skill.thres[BRKRules::SkillUses::kCostHigh]) {
+            *fault = "the record starts with a skill price no game has";
+            *outcome = result();
+            return false;
+        }
+        skill.baseCost = cost;
+        skill.cost = cost * (skill.count + 1);
+        _record.setSkillCost(i, cost);
+    }
+    const std::string at = "turn ";
+    for (const BRKRecord::Move& move : record.getMoves()) {
+        const std::string where = at + std::to_string(move.turn + 1) + ": ";
+        if (_loss) {
+            *fault = where + "a move after the game was lost";
+            break;
+        }
+        if (move.kind == BRKRecord::Swipe) {
+            BoardModel probe = _model;
+            if (!probe.swipe(static_cast<BRKBackend::Straight>(move.value))) {
+                *fault = where + "a swipe that moves nothing";
+                break;
+            }
+            swipe(static_cast<BRKBackend::Straight>(move.value));
+        } else if (move.kind == BRKRecord::Skill) {
+            if (!useSkill(move.value)) {
+                *fault = where + "skill " + std::to_string(move.value + 1) + " cannot be used";
+                break;
+            }
+        } else if (move.value <= 0) {
+            *fault = where + "video gold of " + std::to_string(move.value);
+            break;
+        } else {
+            addGold(move.value);
+            _record.addVideoGold(move.value);
+        }
+    }
+    *outcome = result();
+    if (!fault->empty()) return false;
+    if (!_loss) {
+        *fault = "the moves end before the game is lost";
+        return false;
+    }
+    return true;
 }

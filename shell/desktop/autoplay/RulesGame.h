@@ -9,6 +9,7 @@
 #include "Policy.h"
 #include "RunReport.h"
 #include "board/BRKRandom.h"
+#include "board/BRKRecord.h"
 
 class Obj;
 
@@ -17,9 +18,18 @@ public:
     RulesGame();
     // Plays one game with `policy` from a fresh board to its loss.
     GameRecord play(Policy& policy);
+    // The record of the last game played.
+    const BRKRecord& getRecord() const { return _record; }
+
+    // Plays `record` again from its seed and starting progress: false with the reason at the first move the rules
+    // turn down, or when the moves run out before the loss; `result` gets what the moves came to either way.
+    bool replay(const BRKRecord& record, BRKRecord::Result* result, std::string* fault);
+    // The record's loss, as the autoplay names it.
+    static const char* lossName(int ending);
 
 private:
-    void start();
+    void start(uint32_t seed);
+    BRKRecord::Result result() const;
     Policy::Situation situation(const bool refused[]) const;
     // One swipe that moves; the turn's close (spawn, loss checks) included.
     void swipe(BRKBackend::Straight d);
@@ -33,6 +43,7 @@ private:
     void seeItems();
 
     BRKRandom _random;  // the game stream
+    BRKRecord _record;
     BoardModel _model;
     Obj* _movable = nullptr;
     Obj* _appear = nullptr;
