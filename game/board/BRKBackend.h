@@ -137,6 +137,8 @@ public:
     // Every skill re-reads its level; `reset` at a game start restarts their uses and prices.
     virtual void refreshSkill(bool reset);
     void skillClicked(int index);
+    // The skill used at once, as the preview's USE button does; turned down as there when it cannot be.
+    void useSkill(int index);
     BRKSkill* getSkill(int index) const { return _skills[index]; }
     SkillPreview* getPreview() const { return _preview; }
 
@@ -204,6 +206,12 @@ public:
     const BRKRecord& getRecord() const { return _record; }
     // Gold a watched video paid, noted in the game's record.
     void creditVideoGold(int amount);
+    // Sets the progress to what `record` started from (gold, king level and experience); false when no player
+    // can have it.
+    static bool restoreProgress(const BRKRecord& record);
+    // A new normal game as `record` started: its seed and its skills' base prices; false when a price is not
+    // one the skill has.
+    bool startRecorded(const BRKRecord& record);
     // Whether the game that ended beat the best score it started with.
     bool isNewBest() const { return _newBest; }
 
@@ -236,7 +244,6 @@ private:
     void createCharacters();
     void showButtons(bool visible);
     // Skills
-    void useSkill(int index);
     bool applySkill(int index, int amount);
     bool thunderOnDragons();
     bool thunderOnCatapult();

@@ -1,8 +1,12 @@
 // The record of a normal game: its moves as the board takes them, and at the loss the record kept as the last
 // game's and, when it beats the kept best, as the best one's.
+#include <algorithm>
+
 #include "board/BRKBackend.h"
+#include "board/BRKSkill.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/SaveWriter.h"
+#include "services/ConfigManager.h"
 
 namespace {
 
@@ -20,6 +24,32 @@ int keptScore(const std::string& path) {
 void BRKBackend::creditVideoGold(int amount) {
     if (_recording) _record.addVideoGold(amount);
     modifyGold(amount, true);
+}
+
+bool BRKBackend::restoreProgress(const BRKRecord& record) {
+    ConfigManager* progress = ConfigManager::getInstance();
+    progress->addGold(record.getStartGold() - progress->getGold());
+    // Levels climb one need at a time from where the player stands.
+    const int kingLevel = std::min(record.getStartKingLevel(), ConfigManager::kMaxKingLevel);
+    for (int level = progress->getKingLevel() + 1; level <= kingLevel; ++level)
+        progress->addExp(progress->getNeedExp(level, true) - progress->getKingExp());
+    if (progress->getKingLevel() == record.getStartKingLevel() && record.getStartKingExp() >= progress->getKingExp())
+        progress->addExp(record.getStartKingExp() - progress->getKingExp());
+    return progress->getGold() == record.getStartGold() && progress->getKingLevel() == record.getStartKingLevel() &&
+           progress->getKingExp() == record.getStartKingExp();
+}
+
+bool BRKBackend::startRecorded(const BRKRecord& record) {
+    start(false, record.getSeed());
+    for (int i = 0; i < kSkills; ++i) {
+        const BRKRules::SkillUses& uses = _skills[i]->getUses();
+        const int cost = record.getSkillCost(i);
+        if (cost != uses.thres[BRKRules::SkillUses::kCostLow] && cost != uses.thres[BRKRules::SkillUses::kCostHigh])
+            return false;
+        _skills[i]->setBaseCost(cost);
+        _record.setSkillCost(i, cost);
+    }
+    return true;
 }
 
 void BRKBackend::keepRecord() {

@@ -73,7 +73,7 @@ void BRKBackend::skillClicked(int index) {
 }
 
 void BRKBackend::useSkill(int index) {
-    _preview->hide();
+    if (_preview) _preview->hide();
     BRKSkill* skill = _skills[index];
     // The preview may have stayed open while the game moved on.
     if (_status != Playing || skill->getRemain() <= 0) return;

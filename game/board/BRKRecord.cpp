@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -178,4 +179,15 @@ bool BRKRecord::decode(const void* bytes, size_t size, BRKRecord* record, std::s
     if (!in.done()) return fail(error, "the record has bytes after its moves");
     *record = std::move(read);
     return true;
+}
+
+bool BRKRecord::readFile(const std::string& path, BRKRecord* record, std::string* error) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size < 0) return fail(error, ("cannot read " + path).c_str());
+    if (size > kMaxFileBytes) return fail(error, "too large to be a game record");
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(&bytes[0], size)) return fail(error, ("cannot read " + path).c_str());
+    return decode(bytes.data(), bytes.size(), record, error);
 }

@@ -2,7 +2,7 @@
 // prices (which carry over from the game before) when it started, every move (a
 // swipe, a skill used, video gold credited) with the turn it came before, and what the game came to. Its file is
 // a small versioned binary with a check word; reading one that is damaged, cut short or of another kind fails
-// with the reason. Pure; any thread.
+// with the reason. Any thread.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +15,9 @@ public:
     static constexpr const char* kLastFile = "last.brkrec";
     static constexpr const char* kBestFile = "best.brkrec";
     static constexpr uint8_t kVersion = 1;
-    // Far beyond any game; a longer record is not one of ours.
+    // Far beyond any game; a longer record, or a larger file, is not one of ours.
     static constexpr int kMaxMoves = 1 << 20;
+    static constexpr long kMaxFileBytes = 8L << 20;
 
     enum Kind { Swipe = 0, Skill = 1, VideoGold = 2 };
     struct Move {
@@ -53,6 +54,8 @@ public:
     std::string encode() const;
     // False with the reason when `bytes` is not a whole record of this version.
     static bool decode(const void* bytes, size_t size, BRKRecord* record, std::string* error);
+    // Reads the file at `path` (a path of the caller's choosing) and decodes it.
+    static bool readFile(const std::string& path, BRKRecord* record, std::string* error);
 
     // The direction's index in a record (0-3), or -1 for none.
     static int directionIndex(int direction);

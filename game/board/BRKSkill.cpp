@@ -100,6 +100,12 @@ void BRKSkill::updateRemain() {
     _remainLabel->setString(decimal(_uses.remain));
 }
 
+void BRKSkill::setBaseCost(int cost) {
+    _uses.baseCost = cost;
+    _uses.cost = cost * (_uses.count + 1);
+    updateState(false);
+}
+
 void BRKSkill::applied() {
     _uses.applied();
     updateRemain();

@@ -30,6 +30,8 @@ public:
     void updateRemain();
     // One use paid: a use fewer, the next one dearer.
     void applied();
+    // The base price a recorded game started with (the previous game's leaves its own).
+    void setBaseCost(int cost);
     // The i-th stored threshold: d0, d1, d2, d5, d6, d3, d4.
     int getThres(int i) const { return _uses.thres[i]; }
 

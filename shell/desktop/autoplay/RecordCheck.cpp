@@ -1,7 +1,6 @@
 #include "RecordCheck.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include "HeadlessGame.h"
 #include "RulesGame.h"
@@ -49,29 +48,22 @@ bool RecordCheck::requested(int argc, char** argv) {
 }
 
 RecordCheck::Verdict RecordCheck::checkFile(const std::string& path) {
+    BRKRecord record;
     Verdict verdict;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        verdict.reason = "cannot read " + path;
-        return verdict;
-    }
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxFileBytes) {
-        verdict.reason = "too large to be a game record";
-        return verdict;
-    }
-    std::string bytes(static_cast<size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(&bytes[0], size)) {
-        verdict.reason = "cannot read " + path;
-        return verdict;
-    }
-    return checkBytes(bytes);
+    if (!BRKRecord::readFile(path, &record, &verdict.reason)) return verdict;
+    return checkRecord(record);
 }
 
 RecordCheck::Verdict RecordCheck::checkBytes(const std::string& bytes) {
+    BRKRecord record;
     Verdict verdict;
-    if (!BRKRecord::decode(bytes.data(), bytes.size(), &verdict.record, &verdict.reason)) return verdict;
+    if (!BRKRecord::decode(bytes.data(), bytes.size(), &record, &verdict.reason)) return verdict;
+    return checkRecord(record);
+}
+
+RecordCheck::Verdict RecordCheck::checkRecord(const BRKRecord& record) {
+    Verdict verdict;
+    verdict.record = record;
     verdict.readable = true;
     RulesGame rules;
     if (!rules.replay(verdict.record, &verdict.replayed, &verdict.reason)) return verdict;

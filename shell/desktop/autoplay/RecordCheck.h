@@ -10,9 +10,6 @@
 
 class RecordCheck {
 public:
-    // Larger files are not records; they are refused before being read.
-    static constexpr long kMaxFileBytes = 8L << 20;
-
     static bool requested(int argc, char** argv);
     // `assets` is the built assets folder. Returns the exit status.
     static int main(int argc, char** argv, const std::string& assets);
@@ -28,6 +25,7 @@ public:
     // and the progress singleton of a fresh player.
     static Verdict checkFile(const std::string& path);
     static Verdict checkBytes(const std::string& bytes);
+    static Verdict checkRecord(const BRKRecord& record);
     static std::string text(const Verdict& verdict);
     static std::string json(const Verdict& verdict);
 };

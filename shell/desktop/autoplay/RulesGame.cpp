@@ -247,16 +247,9 @@ BRKRecord::Result RulesGame::result() const {
 
 bool RulesGame::replay(const BRKRecord& record, BRKRecord::Result* outcome, std::string* fault) {
     // The player as the game found them: their gold and the king's level and experience, from a fresh player's.
-    ConfigManager* progress = ConfigManager::getInstance();
-    progress->addGold(record.getStartGold() - progress->getGold());
-    const int kingLevel = std::min(record.getStartKingLevel(), ConfigManager::kMaxKingLevel);
-    for (int level = progress->getKingLevel() + 1; level <= kingLevel; ++level)
-        progress->addExp(progress->getNeedExp(level, true) - progress->getKingExp());
-    if (progress->getKingLevel() == record.getStartKingLevel() && record.getStartKingExp() >= progress->getKingExp())
-        progress->addExp(record.getStartKingExp() - progress->getKingExp());
+    const bool restored = BRKBackend::restoreProgress(record);
     start(record.getSeed());
-    if (progress->getGold() != record.getStartGold() || progress->getKingLevel() != record.getStartKingLevel() ||
-        progress->getKingExp() != record.getStartKingExp()) {
+    if (!restored) {
         *fault = "the record starts from gold, a king level or experience no player can have";
         *outcome = result();
         return false;
