@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Obj value;
     if (fileBytes < size) value.loadFrom(bytes + fileBytes + 1, static_cast<int>(size - fileBytes - 1));
     std::string text = manager->getServerString(&value);
-    // Filling copies arguments in, but never more than the texts it was given.
-    if (text.size() > size * 5 + 64) std::abort();
+    // Filling copies arguments in, but never more than the texts it was given; a number among them is written
+    // with "%f", up to 330 characters for 5 bytes of "1e308".
+    if (text.size() > size * 5 + 64 + 330) std::abort();
     return 0;
 }

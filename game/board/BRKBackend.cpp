@@ -102,8 +102,9 @@ BRKBlock::ID BRKBackend::getNextID() {
         BRKRules::spawnKind(ConfigManager::getInstance()->at("appear"), _level, _random.next() % 100));
 }
 
-void BRKBackend::createNext() {
-    const BRKBlock::ID id = getNextID();
+void BRKBackend::createNext() { setNext(getNextID()); }
+
+void BRKBackend::setNext(BRKBlock::ID id) {
     _next->setSpriteFrame(_icons->getFrame(BRKBlock::getIcon(id)));
     _next->setTag(static_cast<int>(id));
 }

@@ -16,6 +16,7 @@
 #include "board/BRKRecord.h"
 #include "board/BRKRules.h"
 #include "eng/base/Ref.h"
+#include "services/GameSave.h"
 #include "widgets/NvFrameCache.h"
 #include "widgets/NvTouchGroup.h"
 
@@ -84,6 +85,11 @@ public:
     // next game seed.
     void start(bool tutorial) { start(tutorial, BRKRandom::nextGameSeed()); }
     void start(bool tutorial, uint32_t seed);
+    // The normal game in progress, as the resume file keeps it.
+    GameSave::State captureGame() const;
+    // Goes on with a saved game instead of starting one; false (nothing changed) for a state this board cannot
+    // hold.
+    bool resume(const GameSave::State& state);
     // Whether the back key is swallowed: while the tutorial runs or its overlay shows.
     bool back();
     void pauseGame();
@@ -107,6 +113,8 @@ public:
     void updateNumber();
     BRKBlock::ID getNextID();
     void createNext();
+    // The next-tile preview shows `id`.
+    void setNext(BRKBlock::ID id);
     bool isTileShowed(int id);
     bool isLife() const;
     // Empty when the grid and the tile container agree (every grid tile is on the board in the cell it
@@ -198,6 +206,9 @@ public:
     NvLabelImage* getKingLevelLabel() const { return _kingLevelLabel; }
     NvLabelImage* getGoldLabel() const { return _goldLabel; }
     NvLabelImage* getBestLabel() const { return _bestLabel; }
+    // The "LEVEL" and "NEXT" captions over the game level and the next tile.
+    NvSprite* getLevelCaption() const { return _levelCaption; }
+    NvSprite* getNextCaption() const { return _nextCaption; }
     BRKProgress* getGameBar() const { return _gameBar; }
     BRKProgress* getKingBar() const { return _kingBar; }
     eng::Node* getLossPicture() const { return _lossPicture; }
@@ -243,6 +254,12 @@ private:
     void createSkills();
     void createCharacters();
     void showButtons(bool visible);
+    // The start of every game: actions, tiles, characters, numbers and labels back to a new game's.
+    void resetGame();
+    // The bars, skills and labels once the game's numbers are set.
+    void showGameNumbers();
+    // After a turn of a normal game: the game as it stands, or no game once it is lost.
+    void saveGame();
     // Skills
     bool applySkill(int index, int amount);
     bool thunderOnDragons();
@@ -282,6 +299,8 @@ private:
     int _kingLevel = 1;
     NvLabelImage* _scoreLabel = nullptr;
     NvLabelImage* _bestLabel = nullptr;
+    NvSprite* _levelCaption = nullptr;
+    NvSprite* _nextCaption = nullptr;
     NvLabelImage* _levelLabel = nullptr;
     NvLabelImage* _kingLevelLabel = nullptr;
     NvLabelImage* _goldLabel = nullptr;
@@ -311,6 +330,9 @@ private:
     // end after the board is gone.
     std::shared_ptr<std::vector<eng::RefPtr<NvLabelImage>>> _spareNumbers =
         std::make_shared<std::vector<eng::RefPtr<NvLabelImage>>>();
+    // Line-clear arrows whose flight ended, shared the same way.
+    std::shared_ptr<std::vector<eng::RefPtr<NvSprite>>> _spareArrows =
+        std::make_shared<std::vector<eng::RefPtr<NvSprite>>>();
     eng::RefPtr<NvFrameCache> _skillGlyphs;  // "brk4_%c.png"
     eng::RefPtr<NvFrameCache> _icons;
     std::vector<eng::RefPtr<eng::Node>> _raised;

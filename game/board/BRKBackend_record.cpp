@@ -46,7 +46,7 @@ bool BRKBackend::startRecorded(const BRKRecord& record) {
         const int cost = record.getSkillCost(i);
         if (cost != uses.thres[BRKRules::SkillUses::kCostLow] && cost != uses.thres[BRKRules::SkillUses::kCostHigh])
             return false;
-        _skills[i]->setBaseCost(cost);
+        _skills[i]->restore(uses.level, uses.count, uses.remain, cost);
         _record.setSkillCost(i, cost);
     }
     return true;

@@ -220,7 +220,7 @@ void BRKBackend::buildBoard() {
     _tiles = eng::Node::create();
     _board->addChild(_tiles, 5);
 
-    sprite(_board, "text_level.png", at(-270, 180));
+    _levelCaption = sprite(_board, "text_level.png", at(-270, 180));
     _levelLabel = place(_board, createBrkFont("brk2_%c.png", _labelGlyphs.get()), at(-270, 150), kCentre);
     _gameBar = place(_board, BRKProgress::create("game_exp_fr.png", "game_exp_bg.png"), at(-270, 120), kMiddleRight);
     _gameBar->setRotation(-90.f);
@@ -252,7 +252,7 @@ void BRKBackend::buildBoard() {
     }
     _gameBar->setBreakEffect(breaks);
 
-    sprite(_board, "text_next.png", at(275, 180));
+    _nextCaption = sprite(_board, "text_next.png", at(275, 180));
     NvSprite* nextBorder = sprite(_board, "next_border.png", at(275, 130));
     _next = NvSprite::create("");
     _next->setScale(0.72f);
@@ -331,9 +331,7 @@ void BRKBackend::refreshSkill(bool reset) {
     for (BRKSkill* skill : _skills) skill->updateState(reset);
 }
 
-void BRKBackend::start(bool tutorial, uint32_t seed) {
-    _seed = seed;
-    _random.reseed(seed);
+void BRKBackend::resetGame() {
     SoundManager::getInstance()->playMusic("battletheme.mp3", 0.25f);
     // A turn or a loss still under way belongs to the previous game.
     stopAllActions();
@@ -362,8 +360,14 @@ void BRKBackend::start(bool tutorial, uint32_t seed) {
     showButtons(true);
     if (_scoreNumber) _scoreNumber->setVisible(false);
     if (_goldNumber) _goldNumber->setVisible(false);
+    _bestLabel->setString(entry::formatMoney(ConfigManager::getInstance()->getBest(), 12));
+}
+
+void BRKBackend::start(bool tutorial, uint32_t seed) {
+    resetGame();
+    _seed = seed;
+    _random.reseed(seed);
     ConfigManager* progress = ConfigManager::getInstance();
-    _bestLabel->setString(entry::formatMoney(progress->getBest(), 12));
     // The tutorial overlay takes over from here in a tutorial game.
     setTutorial(tutorial, 0);
     _recording = !tutorial;
@@ -383,7 +387,16 @@ void BRKBackend::start(bool tutorial, uint32_t seed) {
         _kingLevel = kTutorialKingLevel;
         startTutorial();
     }
-    _gameBar->reset(_level, 0.f);
+    showGameNumbers();
+    for (int i = 0; i < kSkills; ++i) _record.setSkillCost(i, _skills[i]->getBaseCost());
+    createNext();
+    if (!tutorial) saveGame();
+}
+
+void BRKBackend::showGameNumbers() {
+    ConfigManager* progress = ConfigManager::getInstance();
+    const int gameNeed = progress->getNeedExp(_level + 1, false);
+    _gameBar->reset(_level, gameNeed > 0 ? static_cast<float>(_gameExp) / gameNeed : 0.f);
     const int kingNeed = progress->getNeedExp(_kingLevel + 1, true);
     _kingBar->reset(_kingLevel, kingNeed > 0 ? static_cast<float>(progress->getKingExp()) / kingNeed : 0.f);
     // Skills restart first: the label refreshes below re-read them, and the restart must see last game's levels.
@@ -391,5 +404,4 @@ void BRKBackend::start(bool tutorial, uint32_t seed) {
     for (int i = 0; i < kSkills; ++i) _record.setSkillCost(i, _skills[i]->getBaseCost());
     modifyGold(0, false);
     modifyScore(0);
-    createNext();
 }

@@ -53,7 +53,7 @@ void BRKBackend::skillClicked(int index) {
         });
     }
     if (skill->getLevel() == 0) {
-        hint(entry::fillText("Unlock at level %s", {std::to_string(skill->getThres(0))}));
+        hint(entry::fillText("Unlock at king level %s", {std::to_string(skill->getThres(0))}));
         return;
     }
     if (skill->getRemain() < 1) {

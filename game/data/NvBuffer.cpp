@@ -117,14 +117,16 @@ std::string NvBuffer::getString() {
     return std::string(reinterpret_cast<const char*>(at), static_cast<size_t>(length));
 }
 
-void NvBuffer::writeObj(Obj* value) {
-    if (!value) return;
+bool NvBuffer::writeObj(Obj* value) {
+    if (!value) return false;
     long long size = byteSize(value);
+    if (size < 0) return false;
     if (_position + size > _capacity) grow(_position + size);
     if (value->is(Obj::Map))
         writeMap(value);
     else
         writeArray(value);
+    return true;
 }
 
 // As writeObj writes it: anything but a map or a list goes as an empty list, a tag and a count.
@@ -138,17 +140,27 @@ long long NvBuffer::byteSize(Obj* value) {
 long long NvBuffer::childSize(Obj* child) {
     switch (child->getObjType()) {
         case Obj::Map: {
+            if (child->getMap().size() > static_cast<size_t>(kMaxCount)) return -1;
             long long size = 3;
-            for (auto& entry : child->getMap())
-                size += 2 + static_cast<long long>(entry.first.size()) + childSize(entry.second);
+            for (auto& entry : child->getMap()) {
+                long long value = childSize(entry.second);
+                if (value < 0 || entry.first.size() > static_cast<size_t>(kMaxCount)) return -1;
+                size += 2 + static_cast<long long>(entry.first.size()) + value;
+            }
             return size;
         }
         case Obj::Array: {
+            if (child->getArray().size() > static_cast<size_t>(kMaxCount)) return -1;
             long long size = 3;
-            for (Obj* item : child->getArray()) size += childSize(item);
+            for (Obj* item : child->getArray()) {
+                long long value = childSize(item);
+                if (value < 0) return -1;
+                size += value;
+            }
             return size;
         }
         case Obj::String:
+            if (child->getStringRef().size() > static_cast<size_t>(kMaxCount)) return -1;
             return 3 + static_cast<long long>(child->getStringRef().size());
         case Obj::Double:
         case Obj::Int64:
@@ -229,7 +241,7 @@ void NvBuffer::readArray(Obj* target) { readChildren(target, false, 0); }
 void NvBuffer::readChildren(Obj* target, bool map, int depth) {
     target->setObjType(map ? Obj::Map : Obj::Array);
     int count = getShort();
-    if (depth >= Obj::kMaxDepth && count > 0) {
+    if (count < 0 || (depth >= Obj::kMaxDepth && count > 0)) {
         canRead(-1);
         return;
     }

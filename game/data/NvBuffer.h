@@ -54,14 +54,19 @@ public:
     void putString(const std::string& text);
     std::string getString();
 
+    // The most children, and bytes of a string or key, that the 2-byte counts of the form hold.
+    static constexpr int kMaxCount = 32767;
+
     // Tag, count and children; a Map with writeMap, anything else with writeArray. The buffer is sized for the
-    // whole form first instead of growing on the way.
-    void writeObj(Obj* value);
-    // The bytes writeObj writes for `value`.
+    // whole form first instead of growing on the way. A value with more than kMaxCount children or bytes in any
+    // container, string or key is refused: false, and nothing is written.
+    bool writeObj(Obj* value);
+    // The bytes writeObj writes for `value`; -1 when it refuses the value.
     static long long byteSize(Obj* value);
     void writeMap(Obj* value);
     void writeArray(Obj* value);
-    // One tag, then readMap for 2 and readArray for anything else; what was read before a fault stays.
+    // One tag, then readMap for 2 and readArray for anything else; what was read before a fault stays. A negative
+    // count (one the form cannot hold) marks the overrun.
     void readObj(Obj* target);
     void readMap(Obj* target);
     void readArray(Obj* target);

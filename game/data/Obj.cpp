@@ -484,9 +484,10 @@ struct Obj::TextBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TextBu
     ~TextBuilder() {
         for (Obj* value : values) value->release();
     }
+    int made = 0;
     bool push(Obj* value) {
         values.push_back(value);
-        return true;
+        return ++made <= kMaxValues;
     }
     bool number(ObjType kind, double value) {
         Obj* v = new Obj(kind);
@@ -537,9 +538,11 @@ bool Obj::parseText(const char* data, int length) {
     ObjPool::ArenaScope packed;
     TextBuilder builder;
     rapidjson::Reader reader;
-    // In place: texts are decoded inside the copy, not gathered on the reader's stack first.
+    // In place: texts are decoded inside the copy, not gathered on the reader's stack first. Numbers are read
+    // exactly, so what the writer wrote reads back the same.
     rapidjson::InsituStringStream stream(text.data());
-    if (reader.Parse<rapidjson::kParseInsituFlag>(stream, builder).IsError() || builder.values.size() != 1)
+    if (reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseFullPrecisionFlag>(stream, builder).IsError() ||
+        builder.values.size() != 1)
         return false;
     Obj* root = builder.values.back();
     _number = 0;

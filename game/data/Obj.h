@@ -23,6 +23,9 @@ public:
     // Deepest nesting read: deeper JSON text is refused as damaged, the byte-form reader stops there, so
     // hostile input cannot exhaust the stack.
     static constexpr int kMaxDepth = 512;
+    // Most values one JSON text may hold: a reply costs at most this many values of memory, whatever its bytes
+    // inflate to or repeat.
+    static constexpr int kMaxValues = 1 << 18;
 
     Obj();
     explicit Obj(ObjType kind);

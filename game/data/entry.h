@@ -87,8 +87,8 @@ std::vector<std::string> split(const std::string& text, char delimiter);
 
 // Compact JSON of `value` in a malloc block of exactly `length` bytes (no terminating zero); the caller frees it.
 void jsonToByte(rapidjson::Value& value, char*& out, int& length);
-// Parses the bytes as JSON into `document`; false (document untouched) without bytes, false on a parse error
-// or on nesting deeper than Obj::kMaxDepth.
+// Parses the bytes as JSON into `document`, numbers exactly; false (document untouched) without bytes, false on
+// a parse error, on nesting deeper than Obj::kMaxDepth or on more than Obj::kMaxValues values.
 bool byteToJson(rapidjson::Document& document, const char* data, int length);
 
 // Where getString reads texts; null (the default) makes every text "".

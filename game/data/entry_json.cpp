@@ -24,10 +24,14 @@ void jsonToByte(rapidjson::Value& value, char*& out, int& length) {
 
 namespace {
 
-// Whether objects and arrays nest at most `limit` deep (text inside strings skipped), so the recursive
-// parse below cannot run out of stack on hostile input.
-bool nestingWithin(const char* text, int length, int limit) {
+// Whether objects and arrays nest at most Obj::kMaxDepth deep and the text holds at most Obj::kMaxValues values
+// (text inside strings skipped), so the recursive parse below cannot run out of stack and a reply cannot cost
+// more than its budget. Values are counted from above: one for the root, one for each ':' in an object, one for
+// each '[' and each ',' in an array.
+bool shapeWithinLimits(const char* text, int length) {
+    std::vector<bool> inArray(Obj::kMaxDepth + 1, false);
     int depth = 0;
+    long long values = 1;
     bool inString = false;
     for (int i = 0; i < length; ++i) {
         char c = text[i];
@@ -39,10 +43,15 @@ bool nestingWithin(const char* text, int length, int limit) {
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
+            if (++depth > Obj::kMaxDepth) return false;
+            inArray[depth] = c == '[';
+            if (c == '[') ++values;
         } else if (c == ']' || c == '}') {
-            --depth;
+            if (depth > 0) --depth;
+        } else if ((c == ',' && depth > 0 && inArray[depth]) || (c == ':' && depth > 0 && !inArray[depth])) {
+            ++values;
         }
+        if (values > Obj::kMaxValues) return false;
     }
     return true;
 }
@@ -52,11 +61,12 @@ bool nestingWithin(const char* text, int length, int limit) {
 bool byteToJson(rapidjson::Document& document, const char* data, int length) {
     if (!data || length <= 0) return false;
     document.SetObject();
-    if (!nestingWithin(data, length, Obj::kMaxDepth)) return false;
+    if (!shapeWithinLimits(data, length)) return false;
     std::vector<char> text(static_cast<size_t>(length) + 1);
     std::memcpy(text.data(), data, static_cast<size_t>(length));
     text[static_cast<size_t>(length)] = '\0';
-    document.Parse(text.data());
+    // Exactly: the writer's shortest form of a double reads back as that double.
+    document.Parse<rapidjson::kParseFullPrecisionFlag>(text.data());
     return !document.HasParseError();
 }
 

@@ -44,7 +44,7 @@ bool encryptAndSave(Obj* value, const std::string& path, int keyLength) {
     for (char& c : key) c = static_cast<char>(0x20 + lrand48() % 95);
     buffer.putBuff(reinterpret_cast<const unsigned char*>(key.data()), keyLength);
     int start = buffer.getPosition();
-    buffer.writeObj(value);
+    if (!buffer.writeObj(value)) return false;
     xorEncrypt(buffer.getData() + start, buffer.getPosition() - start, key);
     return writeFile(path, reinterpret_cast<const char*>(buffer.getData()), buffer.getPosition());
 }

@@ -117,11 +117,7 @@ int Packet::readJson(char* bytes, int length, const std::string& key, int inflat
     _readLength = dataLength;
     if (_valid && (_flag & kFlagScrambled)) entry::xorDecrypt(reinterpret_cast<unsigned char*>(data), dataLength, key);
     rapidjson::Document document;
-    _valid = _valid && dataLength > 0;
-    if (_valid) {
-        document.Parse<rapidjson::kParseIterativeFlag>(data, static_cast<size_t>(dataLength));
-        _valid = !document.HasParseError();
-    }
+    _valid = _valid && dataLength > 0 && entry::byteToJson(document, data, dataLength);
     if (_valid) parseMsgPack(document);
     return size;
 }

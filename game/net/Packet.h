@@ -17,8 +17,10 @@ public:
     static constexpr uint8_t kFlagCompressed = 0x02;
     // Packets with this flag are left out of the debug dump.
     static constexpr uint8_t kFlagQuiet = 0x20;
-    // Inflating stops past this many bytes: generous for any reply, bounded so a crafted stream cannot eat memory.
-    static constexpr int kMaxInflated = 16 * 1024 * 1024;
+    // Inflating stops past this many bytes: four times what the server connection takes in one uncompressed
+    // frame, so a few kilobytes of crafted stream cannot become a reply that costs a phone its memory (the value
+    // budget of the parse, Obj::kMaxValues, bounds the rest).
+    static constexpr int kMaxInflated = 4 * 1024 * 1024;
     // Deflate packs at best about 1032 to 1, so no valid payload inflates to more than this many times its size.
     static constexpr int kMaxInflateRatio = 1032;
 

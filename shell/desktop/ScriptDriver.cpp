@@ -1,10 +1,14 @@
 #include "ScriptDriver.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -28,6 +32,14 @@ constexpr float kDesignWidth = 640.f;
 constexpr int kTouchId = 1;
 // A script waits at most this long in one command.
 constexpr float kMaxSeconds = 3600.f;
+
+// At most kQuotedBytes of `text`, cut on a character boundary, with "..." when cut.
+std::string shortQuote(const std::string& text) {
+    if (text.size() <= ScriptDriver::kQuotedBytes) return text;
+    size_t end = ScriptDriver::kQuotedBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end) + "...";
+}
 
 bool isPlainName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
@@ -158,7 +170,19 @@ bool ScriptDriver::shot(const std::string& name) {
     // A frame of no time: the picture shows the game as it stands.
     director->mainLoop(0.f);
     director->setRenderBackend(previous);
-    return _picture.saveToFile((std::filesystem::path(_shots) / file).string());
+    // Written beside the name under a fresh name of its own, then renamed onto it: a symbolic link in the way is
+    // replaced, never followed.
+    const std::string target = (std::filesystem::path(_shots) / file).string();
+    const std::string extension = file.substr(file.size() - 4);
+    std::string temp = (std::filesystem::path(_shots) / ("." + file + "-XXXXXX" + extension)).string();
+    int fd = ::mkstemps(&temp[0], static_cast<int>(extension.size()));
+    if (fd < 0) return false;
+    ::close(fd);
+    if (!_picture.saveToFile(temp) || ::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
 }
 
 std::string ScriptDriver::state() const { return describeGameState(_opened); }
@@ -212,20 +236,60 @@ bool ScriptDriver::runLine(const std::string& line, std::string& error) {
         _out << state() << '\n';
         _out.flush();
     } else {
-        error = "unknown command '" + command + "'";
+        error = "unknown command '" + shortQuote(command) + "'";
         return false;
     }
     return true;
 }
 
+bool ScriptDriver::openScript(const std::string& path, std::ifstream& script, std::string& error) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        error = "cannot read the script " + path;
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "the script " + path + " is not a regular file";
+        return false;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > kMaxScriptBytes) {
+        error = "the script " + path + " is longer than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
+        return false;
+    }
+    script.open(path, std::ios::binary);
+    if (!script) error = "cannot read the script " + path;
+    return static_cast<bool>(script);
+}
+
 int ScriptDriver::run(std::istream& script, std::ostream& err) {
-    std::string line;
-    for (int number = 1; std::getline(script, line) && !isQuit(); ++number) {
+    size_t total = 0;
+    for (int number = 1; !isQuit(); ++number) {
+        // One line of at most kMaxLineBytes, read without holding more.
+        std::string line;
+        bool ended = false, tooLong = false;
+        for (int c; (c = script.get()) != std::char_traits<char>::eof();) {
+            ++total;
+            if (c == '\n') {
+                ended = true;
+                break;
+            }
+            if (line.size() == kMaxLineBytes) {
+                tooLong = true;
+                break;
+            }
+            line += static_cast<char>(c);
+        }
+        if (!ended && !tooLong && line.empty()) return 0;
         std::string error;
-        if (!runLine(line, error)) {
+        if (tooLong)
+            error = "longer than " + std::to_string(kMaxLineBytes) + " bytes: '" + shortQuote(line) + "'";
+        else if (total > kMaxScriptBytes)
+            error = "the script goes on past " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
+        if (!error.empty() || !runLine(line, error)) {
             err << "script line " << number << ": " << error << '\n';
             return 2;
         }
+        if (!ended) return 0;
     }
     return 0;
 }

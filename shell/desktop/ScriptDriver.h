@@ -5,6 +5,7 @@
 // same calls. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -20,6 +21,14 @@ public:
     static constexpr int kSettleFrames = 3;
     // A frame waits at most this long for the game's worker threads.
     static constexpr int kWorkerWaitSeconds = 10;
+    // A script is a short text: longer lines and files are refused rather than held.
+    static constexpr size_t kMaxLineBytes = 1024;
+    static constexpr size_t kMaxScriptBytes = size_t{16} << 20;
+    // How much of a bad line an error quotes.
+    static constexpr size_t kQuotedBytes = 40;
+
+    // Opens the script at `path`: a regular file of at most kMaxScriptBytes. False with `error` set otherwise.
+    static bool openScript(const std::string& path, std::ifstream& script, std::string& error);
 
     // `shots` is the folder for the pictures (made when the first is taken); `out` takes the state lines.
     // Addresses the game opens are recorded rather than handed to the desktop, until this goes.
@@ -28,7 +37,8 @@ public:
     ScriptDriver(const ScriptDriver&) = delete;
     ScriptDriver& operator=(const ScriptDriver&) = delete;
 
-    // Runs every line until the end or until the game quits: 0, or 2 after a malformed line (told on `err`).
+    // Runs every line until the end or until the game quits: 0, or 2 after a malformed or too long line or past
+    // kMaxScriptBytes (told on `err`).
     int run(std::istream& script, std::ostream& err);
     // One line; false with `error` set when it is malformed.
     bool runLine(const std::string& line, std::string& error);
@@ -40,7 +50,8 @@ public:
     void swipe(const eng::Vec2& from, const eng::Vec2& to, float seconds);
     void back();
     // Draws the current frame into the shots folder as NAME.png (or NAME as it stands for a .png or .jpg
-    // name); false when NAME is not a plain file name or the picture cannot be written.
+    // name); false when NAME is not a plain file name or the picture cannot be written. The picture replaces
+    // whatever has the name, a symbolic link included, and never writes through one.
     bool shot(const std::string& name);
     // One JSON line: the screen, the popups shown, the addresses opened so far and the board.
     std::string state() const;

@@ -203,9 +203,10 @@ int runGameScreenshot(const ProgramOptions& options) {
 }
 
 int runScript(const ProgramOptions& options) {
-    std::ifstream script(options.script);
-    if (!script) {
-        std::fprintf(stderr, "brick-rampart: cannot read the script %s\n", options.script.c_str());
+    std::ifstream script;
+    std::string error;
+    if (!ScriptDriver::openScript(options.script, script, error)) {
+        std::fprintf(stderr, "brick-rampart: %s\n", error.c_str());
         return 2;
     }
     chooseAudio(false);
@@ -218,6 +219,11 @@ int runScript(const ProgramOptions& options) {
     std::string shots = options.shots.empty() ? setup::programFolder() + "script-shots" : options.shots;
     ScriptDriver driver(size, shots, std::cout);
     int status = driver.run(script, std::cerr);
+    // State lines that did not reach their file fail the run.
+    if (!std::cout.flush()) {
+        std::fprintf(stderr, "brick-rampart: cannot write the state lines to the standard output\n");
+        return 1;
+    }
     if (status == 0) std::fprintf(stderr, "brick-rampart: script done after %d frames\n", driver.getFrames());
     return status;
 }

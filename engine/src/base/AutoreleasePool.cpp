@@ -7,8 +7,10 @@
 namespace eng {
 
 AutoreleasePool* AutoreleasePool::getInstance() {
-    static AutoreleasePool pool;
-    return &pool;
+    // Never destroyed: objects still waiting at exit stay reachable instead of being released while the statics
+    // their destructors use are already gone. The Director drains it when the game ends.
+    static AutoreleasePool* pool = new AutoreleasePool();
+    return pool;
 }
 
 void AutoreleasePool::addObject(Ref* object) { _objects.push_back(object); }
@@ -23,4 +25,4 @@ bool AutoreleasePool::contains(const Ref* object) const {
     return std::find(_objects.begin(), _objects.end(), object) != _objects.end();
 }
 
-} // namespace eng
+}  // namespace eng

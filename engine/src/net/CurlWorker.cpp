@@ -76,14 +76,10 @@ struct CurlWorker::Transfer {
         return length;
     }
 
-    // The total time of a file task grows with the size the answer announces; without one the cap holds.
-    static int onTransferInfo(void* self, curl_off_t announced, curl_off_t, curl_off_t, curl_off_t) {
+    // A file task's total time is capped whatever size the answer announces: a size is the server's word.
+    static int onTransferInfo(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         auto* t = static_cast<Transfer*>(self);
-        const HttpLimits& limits = t->order.limits;
-        double allowed = static_cast<double>(limits.fileTotalTimeoutSeconds);
-        if (announced > 0 && limits.fileMinBytesPerSecond > 0)
-            allowed = static_cast<double>(limits.fileBaseSeconds) +
-                      static_cast<double>(announced) / static_cast<double>(limits.fileMinBytesPerSecond);
+        double allowed = static_cast<double>(t->order.limits.fileTotalTimeoutSeconds);
         t->allowedSeconds = allowed;
         double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t->began).count();
         if (allowed <= 0 || elapsed <= allowed) return 0;

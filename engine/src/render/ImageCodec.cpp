@@ -58,6 +58,19 @@ bool jpegSize(const uint8_t* data, size_t size, uint32_t& w, uint32_t& h) {
     }
 }
 
+// Every chunk's length, from the signature to IEND (or to the last byte), within the bytes present: the decoder
+// would otherwise go on reading a chunk that claims gigabytes, one short read after another.
+bool pngChunksFit(const uint8_t* data, size_t size) {
+    // Length, type, data, checksum; a length is at most 2^31 - 1.
+    for (size_t at = 8; at < size;) {
+        if (size - at < 12) return false;
+        const uint32_t length = be32(data + at);
+        if (length > 0x7FFFFFFFu || length > size - at - 12) return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + static_cast<size_t>(length);
+    }
+    return true;
+}
 #if BRK_WEBP_TIFF
 // A TIFF read from memory; libtiff's messages are dropped, since a bad file is an outcome, not news.
 class TiffReader {
@@ -218,6 +231,7 @@ bool decodeMemory(const void* data, size_t size, Image& out) {
     if (!headerSize(format, static_cast<const uint8_t*>(data), size, w, h) || w == 0 || h == 0 || w > kMaxSide ||
         h > kMaxSide || static_cast<uint64_t>(w) * h > kMaxPixels)
         return false;
+    if (format == Format::Png && !pngChunksFit(static_cast<const uint8_t*>(data), size)) return false;
     if (format == Format::Webp || format == Format::Tiff)
         return decodeOwn(format, static_cast<const uint8_t*>(data), size, w, h, out);
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));

@@ -22,8 +22,9 @@ namespace imagecodec {
 enum class Format { None, Png, Jpeg, Webp, Tiff };
 Format formatOf(const void* data, size_t size);
 
-// False for bytes in none of those formats or that do not decode, and for a header that claims more than 4096
-// pixels on a side (or 16 Mi pixels in all): those are refused before the decoder allocates anything.
+// False for bytes in none of those formats or that do not decode, for a header that claims more than 4096
+// pixels on a side (or 16 Mi pixels in all), and for a PNG chunk longer than the bytes present: those are refused
+// before the decoder allocates or reads anything.
 // Files are read through FileUtils, so only regular files are decoded.
 bool decodeFile(const std::string& path, Image& out);
 bool decodeMemory(const void* data, size_t size, Image& out);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <map>
 
@@ -15,21 +16,45 @@ namespace {
 constexpr int kMaxSide = 16384;
 constexpr int64_t kMaxPixels = int64_t{16} << 20;
 
-std::map<std::pair<std::string, int>, TTF_Font*>& fonts() {
-    static std::map<std::pair<std::string, int>, TTF_Font*> cache;
+// Open fonts at most: each holds its file open and its glyph caches; labels use a handful of files and sizes.
+constexpr size_t kMaxOpenFonts = 24;
+
+struct OpenFont {
+    TTF_Font* font;
+    uint64_t lastUse;
+};
+
+std::map<std::pair<std::string, int>, OpenFont>& fonts() {
+    static std::map<std::pair<std::string, int>, OpenFont> cache;
     return cache;
 }
 
 TTF_Font* openFont(const TextStyle& style) {
-    if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+    static uint64_t uses = 0;
+    if (!TTF_WasInit()) {
+        if (TTF_Init() != 0) return nullptr;
+        // Registered after the cache exists, so it runs before the cache is destroyed.
+        static const bool closedAtExit = (fonts(), std::atexit(closeFonts) == 0);
+        (void)closedAtExit;
+    }
     int size = std::clamp(style.pixelSize, 1, 512);
     auto key = std::make_pair(style.fontFile, size);
     auto& cache = fonts();
     auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
+    if (it != cache.end()) {
+        it->second.lastUse = ++uses;
+        return it->second.font;
+    }
     TTF_Font* font = TTF_OpenFont(style.fontFile.c_str(), size);
-    if (font) cache[key] = font;  // failures are not cached: a missing file may appear later
-    if (!font) return nullptr;
+    if (!font) return nullptr;  // failures are not cached: a missing file may appear later
+    if (cache.size() >= kMaxOpenFonts) {
+        auto oldest = std::min_element(cache.begin(), cache.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUse < b.second.lastUse;
+        });
+        TTF_CloseFont(oldest->second.font);
+        cache.erase(oldest);
+    }
+    cache[key] = {font, ++uses};
     return font;
 }
 
@@ -127,13 +152,6 @@ std::vector<std::string> layout(TTF_Font* font, const std::string& text, const T
 
 }  // namespace
 
-std::vector<std::string> layoutLines(const std::string& text, const TextStyle& style) {
-    TTF_Font* font = openFont(style);
-    if (!font) return {};
-    applyStyle(font, style);
-    return layout(font, text, style, std::numeric_limits<size_t>::max());
-}
-
 int lineWidth(const std::string& text, const TextStyle& style) {
     TTF_Font* font = openFont(style);
     if (!font) return 0;
@@ -213,8 +231,11 @@ bool render(const std::string& text, const TextStyle& style, Image& out, int* li
 }
 
 void closeFonts() {
-    for (auto& entry : fonts()) TTF_CloseFont(entry.second);
+    for (auto& entry : fonts()) TTF_CloseFont(entry.second.font);
     fonts().clear();
+    if (TTF_WasInit()) TTF_Quit();
 }
+
+size_t openFontCount() { return fonts().size(); }
 
 }  // namespace eng::textraster

@@ -1,6 +1,7 @@
 // Lays out and rasterises text with SDL_ttf: wrapping to a width, horizontal alignment, bold, italics,
 // underline and strikethrough. Produces white glyphs (premultiplied), tinted later by the label's colours.
-// Fonts are opened once per file and size. Main thread only.
+// Fonts are opened once per file and size and kept open, the most recently used 24 of them; the rest close at
+// exit. Main thread only.
 #pragma once
 
 #include <string>
@@ -20,8 +21,6 @@ struct TextStyle {
 
 namespace textraster {
 
-// The lines that `text` breaks into (on new lines and, with a width, between words or inside a long word).
-std::vector<std::string> layoutLines(const std::string& text, const TextStyle& style);
 // The width in pixels of `text` as one line; 0 when the font cannot be opened.
 int lineWidth(const std::string& text, const TextStyle& style);
 // Renders the lines one under the other; the picture is as wide as the widest line (or maxLineWidth when
@@ -30,8 +29,9 @@ int lineWidth(const std::string& text, const TextStyle& style);
 // False (and an empty image) for empty text or when the font cannot be opened.
 bool render(const std::string& text, const TextStyle& style, Image& out, int* lineCount = nullptr);
 int lineHeight(const TextStyle& style);
-// Closes the cached fonts (tests and shutdown).
+// Closes the cached fonts and the font library (at exit; the next text opens them again).
 void closeFonts();
+size_t openFontCount();
 
 }  // namespace textraster
 }  // namespace eng

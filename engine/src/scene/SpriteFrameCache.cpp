@@ -62,11 +62,6 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
     return instance;
 }
 
-void SpriteFrameCache::destroyInstance() {
-    delete instance;
-    instance = nullptr;
-}
-
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     if (isSpriteFramesWithFileLoaded(plist)) return true;
     std::string path = assetpath::resolve(plist);

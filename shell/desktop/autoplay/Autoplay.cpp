@@ -162,6 +162,7 @@ GameRecord Autoplay::playGame() {
             const int spent = gold - board->getGoldShown();
             if (used && spent > 0) {
                 ++record.skills;
+                ++record.skillUses[decision.skill];
                 record.goldSpent += spent;
             } else {
                 refused[decision.skill] = true;
@@ -196,6 +197,7 @@ GameRecord Autoplay::playGame() {
     record.level = board->getLevel();
     record.gold = board->getGoldShown() - goldAtStart + record.goldSpent;
     record.kingLevel = ConfigManager::getInstance()->getKingLevel();
+    for (int i = 0; i < BRKBackend::kSkills; ++i) record.skillsOpen += board->getSkill(i)->getLevel() > 0 ? 1 : 0;
     for (unsigned k = 5; k < BRKBlock::kKinds; ++k) record.itemKinds += (_itemKinds >> k) & 1u;
     return record;
 }

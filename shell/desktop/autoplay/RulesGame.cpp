@@ -186,6 +186,7 @@ GameRecord RulesGame::play(Policy& policy) {
             const int gold = _gold;
             if (useSkill(decision.skill)) {
                 ++record.skills;
+                ++record.skillUses[decision.skill];
                 record.goldSpent += gold - _gold;
             } else {
                 refused[decision.skill] = true;
@@ -222,6 +223,7 @@ GameRecord RulesGame::play(Policy& policy) {
     record.gold = _gold - goldAtStart + record.goldSpent;
     record.kingLevel = progress->getKingLevel();
     record.loss = _loss;
+    for (const BRKRules::SkillUses& skill : _skills) record.skillsOpen += skill.level > 0 ? 1 : 0;
     for (unsigned k = 5; k < BRKBlock::kKinds; ++k) record.itemKinds += (_seen >> k) & 1u;
     return record;
 }

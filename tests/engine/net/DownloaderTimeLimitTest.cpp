@@ -46,26 +46,32 @@ TEST(DownloaderTimeLimit, FileTasksOutliveTheTotalLimitWhileDataKeepsFlowing) {
     EXPECT_EQ(target.list(), std::vector<std::string>{"pack"});
 }
 
-// A server that sends just over the low-speed floor cannot hold the pack queue for ever: a file task's total time
-// grows with the size announced, and without an announced size the cap holds.
-TEST(DownloaderTimeLimit, AFileTrickledJustAboveTheFloorEndsAtItsTotalTime) {
-    constexpr size_t kTotal = 60 * 1024;
+// A trickling server cannot hold the pack queue for ever: under the low-speed floor a file task ends after the
+// low-speed time, and above it at the total cap, whatever size the server announces (a pack announced as 256 MiB
+// is given no more time than any other).
+TEST(DownloaderTimeLimit, ATrickledFileEndsAtTheLowSpeedTimeOrTheTotalCap) {
+    constexpr size_t kAnnounced = 256u << 20;
     nettest::LocalHttpServer server;
-    auto trickle = [](size_t offset, httplib::DataSink& sink) {
-        if (offset >= kTotal) {
-            sink.done();
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::string chunk(2048, 't');  // 20 KB/s, far above the floor
-        return sink.write(chunk.data(), chunk.size());
+    // Chunks of `bytes` every 0.1 s until the announced size (never, in these tests).
+    auto trickle = [](size_t bytes) {
+        return [bytes](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset >= kAnnounced) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::string chunk(bytes, 't');
+            return sink.write(chunk.data(), chunk.size());
+        };
     };
-    server.routes().Get("/announced", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(kTotal, "application/octet-stream",
-                                 [&](size_t offset, size_t, httplib::DataSink& sink) { return trickle(offset, sink); });
+    server.routes().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(kAnnounced, "application/octet-stream", trickle(20));  // 200 B/s
+    });
+    server.routes().Get("/steady", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(kAnnounced, "application/octet-stream", trickle(2048));  // 20 KB/s
     });
     server.routes().Get("/unannounced", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("application/octet-stream", trickle);
+        auto send = trickle(2048);
+        res.set_chunked_content_provider("application/octet-stream", [send](size_t offset, httplib::DataSink& sink) {
+            return send(offset, 0, sink);
+        });
     });
     server.start();
     brktest::TempFolder target{"brk-trickle"};
@@ -73,25 +79,26 @@ TEST(DownloaderTimeLimit, AFileTrickledJustAboveTheFloorEndsAtItsTotalTime) {
     EXPECT_GT(eng::HttpLimits().fileTotalTimeoutSeconds, 0) << "no file task runs without a limit by default";
     struct Case {
         const char* path;
-        long cap;
+        const char* said;
     } cases[] = {
-        // 60 KB announced at 1 MiB/s on top of 1 s: about a second in all, whatever the cap.
-        {"announced", 100},
-        {"unannounced", 1},
+        {"slow", "too slow"},
+        {"steady", "longer than its 3 s"},
+        {"unannounced", "longer than its 3 s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        eng::HttpLimits limits = nettest::shortLimits();
-        limits.fileBaseSeconds = 1;
-        limits.fileMinBytesPerSecond = 1 << 20;
-        limits.fileTotalTimeoutSeconds = c.cap;
+        eng::HttpLimits limits = nettest::shortLimits();  // under 1 KiB/s for 2 s
+        limits.fileTotalTimeoutSeconds = 3;
         eng::Downloader downloader(limits);
-        int succeeded = 0, failed = 0;
+        int succeeded = 0;
+        std::vector<std::string> errors;
         downloader.setOnFileSuccess([&](const eng::DownloadTask&) { ++succeeded; });
-        downloader.setOnError([&](const eng::DownloadTask&, long, const std::string&) { ++failed; });
+        downloader.setOnError(
+            [&](const eng::DownloadTask&, long, const std::string& error) { errors.push_back(error); });
         downloader.createDownloadFileTask(server.url() + c.path, target.path() + "/p.pack", c.path);
-        ASSERT_TRUE(nettest::pumpFrames([&] { return succeeded + failed == 1; }));
-        EXPECT_EQ(failed, 1);
+        ASSERT_TRUE(nettest::pumpFrames([&] { return succeeded + errors.size() == 1; }));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.said), std::string::npos) << errors[0];
         EXPECT_TRUE(target.list().empty());
     }
 }

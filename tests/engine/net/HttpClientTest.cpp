@@ -112,7 +112,8 @@ TEST(HttpClientDefaults, TheSharedClientAndADownloaderCarryTheProductionLimits) 
     EXPECT_EQ(limits.connectTimeoutSeconds, 10);
     EXPECT_EQ(limits.totalTimeoutSeconds, 30);
     EXPECT_EQ(limits.lowSpeedBytesPerSecond, 1024);
-    EXPECT_EQ(limits.lowSpeedSeconds, 15);
+    EXPECT_EQ(limits.lowSpeedSeconds, 30);
+    EXPECT_EQ(limits.fileTotalTimeoutSeconds, 30 * 60);
     EXPECT_EQ(limits.maxBodyBytes, size_t(16) << 20);
     EXPECT_EQ(limits.maxFileBytes, size_t(256) << 20);
     eng::Downloader downloader;

@@ -30,6 +30,7 @@ protected:
 
     void SetUp() override {
         folder = playerFolder.path() + "/";
+        previousFolder = eng::FileUtils::getInstance()->getWritablePath();
         eng::FileUtils::getInstance()->setWritablePath(folder);
         eng::AudioEngine::useNullBackend();
         eng::FileUtils::getInstance()->setResourceRoot(BRK_ASSETS_DIR);
@@ -39,6 +40,7 @@ protected:
         eng::Director::getInstance()->reset();
         // Saves still on their way must not land in the next test's folder.
         eng::SaveWriter::getInstance()->flush();
+        eng::FileUtils::getInstance()->setWritablePath(previousFolder);
     }
 
     void launch(float width = 640.f, float height = 960.f) {
@@ -77,6 +79,7 @@ protected:
 
     brktest::TempFolder playerFolder{"brk-app"};
     std::string folder;
+    std::string previousFolder;
     eng::Size frame;
     std::ostringstream out;
     std::unique_ptr<GameApplication> app;

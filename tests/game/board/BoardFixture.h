@@ -4,7 +4,6 @@
 #pragma once
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "HeadlessDirector.h"
+#include "PumpUntil.h"
 #include "TempWritableFolder.h"
 #include "board/BRKBackend.h"
 #include "board/BRKBlock.h"
@@ -36,6 +36,8 @@ inline std::string writableFolder() {
         const std::string& path = brktest::processWritableFolder("brk-board");
         // No device: the null backend keeps every started sound until it is stopped.
         setenv("SDL_AUDIODRIVER", "brk-no-such-driver", 1);
+        // Shared pictures stay in the test's folder, not the user's.
+        setenv("XDG_PICTURES_DIR", (path + "Pictures").c_str(), 1);
         return path;
     }();
     return folder;
@@ -60,11 +62,7 @@ inline void loadSkeletons(eng::Director* director) {
     BRKBackend::preload();
     bool done = false;
     ResourceManager::getInstance()->start([&done] { done = true; });
-    for (int i = 0; i < 20000 && !done; ++i) {
-        director->mainLoop(0.f);
-        usleep(1000);
-    }
-    if (!done) std::abort();
+    if (!brktest::pumpUntil([&done] { return done; }, [director] { director->mainLoop(0.f); })) std::abort();
     loaded = true;
 }
 
@@ -138,6 +136,9 @@ protected:
         recordSounds();
         loadSkeletons(director);
         eng::UserDefault::getInstance()->setIntegerForKey("existed", 0);
+        // A fresh player, whatever ran before in this process.
+        eng::FileUtils::getInstance()->removeFile(writableFolder() + ConfigManager::kSaveFile);
+        ConfigManager::getInstance()->loadCache();
         srand48(seed());
         screen = HostScreen::create();
         hub()->setScreen(screen);

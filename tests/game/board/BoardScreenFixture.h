@@ -82,8 +82,8 @@ protected:
     virtual bool tutorial() const { return false; }
     virtual float screenHeight() const { return 960.f; }
 
-    void openScreen(bool tutorialMode) {
-        screen = BoardScreen::create(tutorialMode);
+    void openScreen(bool tutorialMode, bool resume = false) {
+        screen = BoardScreen::create(tutorialMode, resume);
         hub()->setScreen(screen);
         eng::Scene* next = eng::Scene::create();
         director->replaceScene(next);

@@ -233,7 +233,7 @@ TEST_F(CharacterTest, ABarJumpingLevelsFillsOnceBreaksDropsAndRises) {
     float highest = 0.f;
     bool broke = false;
     bool droppedAfterFull = false;
-    for (int i = 0; i < 600 && (bar->isRunning() || bar->isAnimating()); ++i) {
+    for (int i = 0; i < 600 && (bar->isBreaking() || bar->isAnimating()); ++i) {
         step();
         highest = std::max(highest, bar->getPercent());
         broke |= asNode(bar->getBreakEffect()[0].get())->isVisible();
@@ -244,7 +244,7 @@ TEST_F(CharacterTest, ABarJumpingLevelsFillsOnceBreaksDropsAndRises) {
     EXPECT_TRUE(droppedAfterFull);
     EXPECT_NEAR(bar->getPercent(), 0.1f, 0.01f);
     EXPECT_EQ(bar->getBarLevel(), 5);
-    EXPECT_FALSE(bar->isRunning());
+    EXPECT_FALSE(bar->isBreaking());
 
     bar->setValue(5, 0.6f);
     for (int i = 0; i < 300 && bar->isAnimating(); ++i) step();

@@ -51,8 +51,8 @@ TEST(NvBuffer, FixedWidthNumbersAreLittleEndian) {
     buffer.putInt64(-2);
     buffer.putDouble(1.0);
     buffer.putChar(static_cast<char>(0xF0));
-    EXPECT_EQ(written(buffer), (Bytes{0x34, 0x12, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                      0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0xF0}));
+    EXPECT_EQ(written(buffer), (Bytes{0x34, 0x12, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0xFF, 0xFF, 0, 0, 0, 0, 0,    0,    0xF0, 0x3F, 0xF0}));
     buffer.setPosition(0);
     EXPECT_EQ(buffer.getShort(), 0x1234);
     EXPECT_EQ(buffer.getInt(), 1);
@@ -133,6 +133,52 @@ TEST(NvBuffer, StringsOfMoreThan32767BytesCannotBeReadBack) {
     EXPECT_TRUE(buffer.isOverrun());
 }
 
+// Counts and lengths past what 2 bytes hold are refused when written, never wrapped into another count.
+TEST(NvBuffer, ValuesTheFormCannotHoldAreRefusedWhenWritten) {
+    auto listOf = [](int n) {
+        Obj* list = new Obj(Obj::Array);
+        for (int i = 0; i < n; ++i) list->add(i);
+        return list;
+    };
+    struct Case {
+        const char* what;
+        Obj* value;
+        bool written;
+    };
+    Obj* bigKey = new Obj(Obj::Map);
+    bigKey->add(std::string(40000, 'k'), 1);
+    Obj* bigText = new Obj(Obj::Map);
+    bigText->add("t", std::string(32768, 'x'));
+    Obj* nested = new Obj(Obj::Map);
+    Obj* inner = listOf(70000);
+    nested->add("inner", inner);
+    inner->release();
+    Obj* wideMap = new Obj(Obj::Map);
+    for (int i = 0; i < 40000; ++i) wideMap->add(std::to_string(i), i);
+    const Case cases[] = {
+        {"32,767 values", listOf(32767), true},      {"40,000 values", listOf(40000), false},
+        {"a map of 40,000 entries", wideMap, false}, {"a key of 40,000 bytes", bigKey, false},
+        {"a text of 32,768 bytes", bigText, false},  {"70,000 values one level down", nested, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NvBuffer buffer(16);
+        buffer.putChar(7);
+        EXPECT_EQ(buffer.writeObj(c.value), c.written);
+        EXPECT_EQ(NvBuffer::byteSize(c.value) >= 0, c.written);
+        if (c.written) {
+            Obj back;
+            NvBuffer reading(buffer.getData() + 1, buffer.getPosition() - 1, true);
+            reading.readObj(&back);
+            EXPECT_FALSE(reading.isOverrun());
+            EXPECT_EQ(back.size(), c.value->size());
+        } else {
+            EXPECT_EQ(buffer.getPosition(), 1) << "nothing written";
+        }
+        c.value->release();
+    }
+}
+
 TEST(NvBuffer, EveryTruncationReadsAPartialValueWithoutPassingTheEnd) {
     Obj* tree = sampleTree();
     Bytes full = byteForm(tree);
@@ -159,7 +205,8 @@ TEST(NvBuffer, HostileCountsTagsAndLengthsGiveDefinedResults) {
     };
     const Case cases[] = {
         {"huge count, no children", {0x01, 0xFF, 0x7F}, 0, true},
-        {"negative count", {0x01, 0x00, 0x80}, 0, false},
+        {"negative count", {0x01, 0x00, 0x80}, 0, true},
+        {"count of 40,000 as it was once written", {0x01, 0x40, 0x9C}, 0, true},
         {"stray tag skips only itself", {0x01, 0x02, 0x00, 0x09, 0x03, 0x01, 0x00, 0x78}, 1, false},
         {"map with a cut key", {0x02, 0x01, 0x00, 0x05, 0x00, 0x61}, 0, true},
         {"negative string length", {0x01, 0x01, 0x00, 0x03, 0x00, 0x80, 0x41}, 0, true},
@@ -204,4 +251,4 @@ TEST(NvBuffer, BlocksComeFromInsideTheBuffer) {
     EXPECT_TRUE(buffer.isOverrun());
 }
 
-} // namespace
+}  // namespace

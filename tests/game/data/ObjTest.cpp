@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 #include <stdlib.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "ObjTree.h"
 #include "TempWritableFolder.h"
 #include "data/Obj.h"
+#include "data/entry.h"
 #include "eng/base/AutoreleasePool.h"
 #include "eng/base/FileUtils.h"
 
@@ -244,6 +247,42 @@ TEST_F(ObjFiles, MissingOrDamagedFilesLeaveAnEmptyValueOfTheSameKind) {
     EXPECT_EQ(map.size(), 0);
 }
 
+// What the game writes it reads back bit for bit, through a value's text and through the JSON documents packets
+// take.
+TEST(Obj, DoublesReadBackExactly) {
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    Obj list(Obj::Array);
+    for (int i = 0; i < 2000; ++i) list.add(std::ldexp(unit(random), static_cast<int>(random() % 200) - 100));
+    for (double edge : {0.1, 1e300, 5e-324, 2.2250738585072014e-308, 0.30000000000000004}) list.add(edge);
+    const std::string text = list.toString();
+    Obj back;
+    back.loadFrom(text.data(), static_cast<int>(text.size()));
+    rapidjson::Document document;
+    ASSERT_TRUE(entry::byteToJson(document, text.data(), static_cast<int>(text.size())));
+    Obj fromDocument(document);
+    ASSERT_EQ(back.size(), list.size());
+    ASSERT_EQ(fromDocument.size(), list.size());
+    int differ = 0;
+    for (int i = 0; i < list.size(); ++i)
+        differ += back.getDouble(i) != list.getDouble(i) || fromDocument.getDouble(i) != list.getDouble(i);
+    EXPECT_EQ(differ, 0);
+}
+
+TEST(Obj, JsonPastTheValueBudgetIsRefused) {
+    auto zeros = [](int n) {
+        std::string text = "[0";
+        for (int i = 1; i < n; ++i) text += ",0";
+        return text + "]";
+    };
+    Obj* most = parse(zeros(Obj::kMaxValues - 1));
+    EXPECT_EQ(most->size(), Obj::kMaxValues - 1);
+    most->release();
+    Obj* over = parse(zeros(Obj::kMaxValues));
+    EXPECT_EQ(over->size(), 0);
+    over->release();
+}
+
 TEST(Obj, JsonNestedPastTheDepthLimitIsRefusedLikeDamagedText) {
     auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     Obj* deepest = parse(nested(Obj::kMaxDepth));
@@ -260,4 +299,4 @@ TEST(Obj, JsonNestedPastTheDepthLimitIsRefusedLikeDamagedText) {
     }
 }
 
-} // namespace
+}  // namespace

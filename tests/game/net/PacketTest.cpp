@@ -134,6 +134,8 @@ TEST(PacketTest, BadPayloadsAreConsumedAndInvalid) {
         {"stream cut short", truncated, false},
         {"not json", sockettest::frameBytes(1, "{\"a\":"), false},
         {"scrambled under another key", sockettest::frameBytes(1, "{\"a\":1}", 1, "other"), false},
+        {"a byte-order mark before the text", sockettest::frameBytes(1, "\xEF\xBB\xBF{\"a\":1}"), false},
+        {"nested 600 deep", sockettest::frameBytes(1, std::string(600, '[') + std::string(600, ']')), false},
     };
     for (Case& c : cases) {
         Packet packet;
@@ -141,6 +143,36 @@ TEST(PacketTest, BadPayloadsAreConsumedAndInvalid) {
         EXPECT_FALSE(packet.isValid()) << c.what;
         EXPECT_EQ(packet.isOverLimit(), c.overLimit) << c.what;
         EXPECT_EQ(packet.size(), 0) << c.what;
+    }
+}
+
+// About 16 KB of compressed frame that would inflate to 16 MiB, and a frame within the inflate cap that repeats
+// one small value, each cost at most their budget: refused, with no value built.
+TEST(PacketTest, AReplyCannotCostMoreThanItsBudget) {
+    std::string zeros = "[" + std::string(16 << 20, ' ') + "]";
+    std::string manyValues = "[0";
+    for (int i = 0; i < Obj::kMaxValues; ++i) manyValues += ",0";
+    manyValues += "]";
+    std::string justEnough = "[0";
+    for (int i = 1; i < Obj::kMaxValues - 1; ++i) justEnough += ",0";
+    justEnough += "]";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool valid, overLimit;
+    } cases[] = {
+        {"16 MiB from a small stream", sockettest::frameBytes(1, zeros, 2), false, true},
+        {"one value past the budget", sockettest::frameBytes(1, manyValues, 2), false, false},
+        {"the budget itself", sockettest::frameBytes(1, justEnough, 2), true, false},
+    };
+    EXPECT_LT(cases[0].bytes.size(), 20000u);
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Packet packet;
+        EXPECT_EQ(packet.readJson(&c.bytes[0], int(c.bytes.size()), "mine"), int(c.bytes.size()));
+        EXPECT_EQ(packet.isValid(), c.valid);
+        EXPECT_EQ(packet.isOverLimit(), c.overLimit);
+        EXPECT_EQ(packet.size(), c.valid ? Obj::kMaxValues - 1 : 0);
     }
 }
 

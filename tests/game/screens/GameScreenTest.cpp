@@ -107,14 +107,22 @@ protected:
         HeadlessDirector::SetUp();
         entry::_scale = 1.f;
         entry::_currentTime = 0.f;
+        // The game's own tuning (the progress store reads it once per process), texts of this test's own.
+        hub.loadConfig(std::string(BRK_ASSETS_DIR) + "/BRKDATA");
+        const std::string tuning = hub.getText(0);
+        ASSERT_FALSE(tuning.empty());
         Obj config;
         const std::string json =
-            R"({"attrs":["ec","msg"],"order":["en"],"text":["{}"],)"
+            R"({"attrs":["ec","msg"],"order":["en"],"text":[],)"
             R"("en":["","","","","You got %s gold","","","","","","","","","Something went wrong"]})";
         config.loadFrom(json.data(), static_cast<int>(json.size()));
+        config.at("text")->add(tuning);
         std::string configPath = gameScreenFolder() + "GAMESCREEN";
         entry::encryptAndSave(&config, configPath, 8);
         hub.loadConfig(configPath);
+        // A fresh player, whatever ran before in this process.
+        eng::FileUtils::getInstance()->removeFile(gameScreenFolder() + ConfigManager::kSaveFile);
+        ConfigManager::getInstance()->loadCache();
         eng::FileUtils::getInstance()->writeStringToFile("sound", gameScreenFolder() + "golddrop.ogg");
         screen = RecordingScreen::create();
         hub.setScreen(screen);

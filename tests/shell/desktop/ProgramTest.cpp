@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
+#include "PictureCompare.h"
 #include "TempWritableFolder.h"
 #include "board/BRKRecord.h"
 #include "eng/base/AutoreleasePool.h"
@@ -90,6 +92,22 @@ TEST(Program, ABareScreenshotNameGoesIntoTheBuildScreenshotsFolder) {
     fs::remove(expected);
 }
 
+// A screenshot's frames wait for the game's loading as a script's do, so both show the same board.
+TEST(Program, ABoardScreenshotShowsTheBoardAScriptShowsAfterAsManyFrames) {
+    brktest::TempFolder folder("brk-program");
+    folder.write("board.txt", "wait 1\nshot board.png\n");
+    const std::string common = " --board --size 540x960 --offline --seed 3 --writable '" + folder.path();
+    Outcome shot = run("--screenshot '" + folder.path() + "/screenshot.png'" + common + "/a'");
+    ASSERT_EQ(shot.status, 0) << shot.out;
+    Outcome script = run("--script '" + folder.path() + "/board.txt' --shots '" + folder.path() + "'" + common + "/b'");
+    ASSERT_EQ(script.status, 0) << script.out;
+    brktest::Picture screenshot, scripted;
+    ASSERT_TRUE(brktest::loadPicture(folder.path() + "/screenshot.png", screenshot));
+    ASSERT_TRUE(brktest::loadPicture(folder.path() + "/board.png", scripted));
+    brktest::PictureDifference d = brktest::compare(screenshot, scripted);
+    EXPECT_LT(d.mean, 0.5) << "far off " << 100 * d.farOff << "%";
+}
+
 TEST(Program, AScriptPlaysTheGameAndPrintsItsStateLines) {
     brktest::TempFolder folderHolder("brk-program");
     const std::string& folder = folderHolder.path();
@@ -127,6 +145,70 @@ TEST(Program, AScriptPlaysTheGameAndPrintsItsStateLines) {
         run("--script '" + folder + "/escape.txt' --writable '" + folder + "/w' --shots '" + folder + "/shots'");
     EXPECT_EQ(escape.status, 2);
     EXPECT_FALSE(fs::exists(folder + "/outside.png"));
+}
+
+// Scripts that are not short texts are refused without being held, and a bad line is quoted only in part.
+TEST(Program, ScriptsAreShortRegularFilesAndErrorsQuoteLittle) {
+    brktest::TempFolder folderHolder("brk-program");
+    const std::string& folder = folderHolder.path();
+    {
+        std::ofstream script(folder + "/long.txt");
+        script << "wait 0.1\nstate " << std::string(2 << 20, 'x') << "\n";
+    }
+    {
+        std::ofstream script(folder + "/word.txt");
+        script << std::string(600, 'y') << "\n";
+    }
+    std::ofstream(folder + "/huge.txt").close();
+    fs::resize_file(folder + "/huge.txt", (16u << 20) + 1);
+    struct Case {
+        std::string script;
+        const char* said;
+    };
+    const Case cases[] = {
+        {folder + "/long.txt", "script line 2: longer than 1024 bytes: 'state xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"},
+        {folder + "/word.txt", "script line 1: unknown command 'yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy...'"},
+        {folder + "/huge.txt", "is longer than 16 MiB"},
+        {"/dev/zero", "the script /dev/zero is not a regular file"},
+        {folder, "is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run("--script '" + c.script + "' --writable '" + folder + "/w'");
+        EXPECT_EQ(r.status, 2) << c.script;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out.substr(0, 400);
+        EXPECT_LT(r.out.size(), 400u) << c.script;
+    }
+}
+
+// State lines sent to a full disk fail the run instead of ending it as done.
+TEST(Program, StateLinesThatCannotBeWrittenFailTheScript) {
+    brktest::TempFolder folderHolder("brk-program");
+    const std::string& folder = folderHolder.path();
+    std::ofstream(folder + "/state.txt") << "state\n";
+    Outcome r = run("--script '" + folder + "/state.txt' --writable '" + folder + "/w' >/dev/full");
+    EXPECT_EQ(r.status, 1) << "1 is the write failure (its message goes to /dev/full too)";
+}
+
+// A shot whose name is already a symbolic link replaces the link and leaves what it pointed to alone.
+TEST(Program, AShotNeverWritesThroughALink) {
+    brktest::TempFolder folderHolder("brk-program");
+    const std::string& folder = folderHolder.path();
+    fs::create_directories(folder + "/shots");
+    std::ofstream(folder + "/precious.txt") << "keep me";
+    fs::create_symlink(folder + "/precious.txt", folder + "/shots/home.png");
+    std::ofstream(folder + "/shot.txt") << "wait 0.2\nshot home\n";
+    Outcome r = run("--script '" + folder + "/shot.txt' --size 90x160 --writable '" + folder + "/w' --shots '" +
+                    folder + "/shots'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream precious(folder + "/precious.txt");
+    std::string kept((std::istreambuf_iterator<char>(precious)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "keep me");
+    EXPECT_FALSE(fs::is_symlink(folder + "/shots/home.png"));
+    RefPtr<Texture2D> picture(Texture2D::createWithFile(folder + "/shots/home.png"));
+    ASSERT_NE(picture.get(), nullptr);
+    EXPECT_EQ(picture->getPixelsWide(), 90);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder + "/shots"), fs::directory_iterator{}), 1)
+        << "no temporary left";
 }
 
 }  // namespace

@@ -14,7 +14,6 @@ namespace eng {
 class SpriteFrameCache {
 public:
     static SpriteFrameCache* getInstance();
-    static void destroyInstance();
 
     // False when the sheet or its texture cannot be read. Loading the same sheet again does nothing.
     bool addSpriteFramesWithFile(const std::string& plist);

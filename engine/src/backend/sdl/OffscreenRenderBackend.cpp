@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "backend/sdl/SdlGeometry.h"
+#include "backend/sdl/SoftwareBlend.h"
 #include "render/ImageCodec.h"
 
 namespace eng {
@@ -12,6 +13,7 @@ struct OffscreenRenderBackend::Impl {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<SdlGeometry> geometry;
+    std::unique_ptr<SoftwareBlend> blender;  // the pairs SDL's software renderer has no mode for
 
     void open(int width, int height) {
         close();
@@ -19,8 +21,10 @@ struct OffscreenRenderBackend::Impl {
             SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_RGBA32);
         if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
         if (renderer) geometry = std::make_unique<SdlGeometry>(renderer);
+        if (geometry) blender = std::make_unique<SoftwareBlend>(surface);
     }
     void close() {
+        blender.reset();
         geometry.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
         if (surface) SDL_FreeSurface(surface);
@@ -60,12 +64,19 @@ void OffscreenRenderBackend::drawTriangles(Texture2D* texture, const BlendFunc& 
                                            const Vertex* vertices, uint32_t vertexCount, const uint16_t* indices,
                                            uint32_t indexCount) {
     countDraw(vertexCount);
-    if (_impl->geometry)
-        _impl->geometry->draw(texture, blend, gray, vertices, vertexCount, indices, indexCount, getViewTransform());
+    if (!_impl->geometry) return;
+    if (!SdlGeometry::closestMode(blend).exact && _impl->blender->isValid()) {
+        SDL_RenderFlush(_impl->renderer);  // what it drew so far is what the pair blends over
+        _impl->blender->draw(texture, blend, gray, vertices, indices, indexCount, getViewTransform());
+        return;
+    }
+    _impl->geometry->draw(texture, blend, gray, vertices, vertexCount, indices, indexCount, getViewTransform());
 }
 
 void OffscreenRenderBackend::setScissor(const Rect* rect) {
-    if (_impl->geometry) _impl->geometry->setScissor(rect, getViewTransform());
+    if (!_impl->geometry) return;
+    _impl->geometry->setScissor(rect, getViewTransform());
+    _impl->blender->setScissor(rect, getViewTransform());
 }
 
 Color4B OffscreenRenderBackend::getPixel(int x, int y) const {

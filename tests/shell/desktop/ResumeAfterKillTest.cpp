@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "TempWritableFolder.h"
+
+namespace {
+
+const std::string kProgram = std::string(BRK_BINARY_DIR) + "/brick-rampart";
+
+// The board part of a state line, or "" when the line has none. Gold and the king's level are the player's
+// progress, kept in its own file, which a kill can leave one turn before or after the game's.
+std::string boardOf(const std::string& line) {
+    const size_t at = line.find("\"board\":{");
+    if (at == std::string::npos) return std::string();
+    static const std::regex progress("\"(goldShown|goldStored|kingLevel)\":[0-9]+,");
+    return std::regex_replace(line.substr(at), progress, "");
+}
+
+// Starts the program on `script` with no display; its standard output and error come through `out`.
+pid_t start(const std::string& script, const std::string& writable, FILE*& out) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        execl(kProgram.c_str(), kProgram.c_str(), "--script", script.c_str(), "--writable", writable.c_str(),
+              "--offline", "--size", "540x960", "--seed", "5", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    out = fdopen(fds[0], "r");
+    return pid;
+}
+
+std::string readLine(FILE* out) {
+    std::string line;
+    char buffer[4096];
+    while (fgets(buffer, sizeof buffer, out)) {
+        line += buffer;
+        if (!line.empty() && line.back() == '\n') break;
+    }
+    return line;
+}
+
+// A game killed (SIGKILL) at a random turn goes on at the next start, through "continue" on the home screen,
+// with a board it had at the end of one of its turns (tiles, strengths, score, level): the saves are whole,
+// never torn, never lost altogether.
+TEST(ResumeAfterKill, AKilledGameGoesOnWithABoardItHadAtATurnsEnd) {
+    brktest::TempFolder folder("brk-resume");
+    {
+        // Splash, home, play, "No, thanks", then swipes round the four directions, each followed by the state
+        // once its turn has closed and a tap that dismisses a new item's hint.
+        std::ofstream play(folder.path() + "/play.txt");
+        play << "wait 1.7\ntap 320 484\nwait 0.5\ntap 178 472\nwait 1.5\nstate\n";
+        const char* swipes[] = {"245 658 95 658", "320 733 320 583", "245 658 395 658", "320 583 320 733"};
+        for (int i = 0; i < 400; ++i) play << "swipe " << swipes[i % 4] << "\nwait 0.6\nstate\ntap 320 1000\n";
+        std::ofstream resume(folder.path() + "/resume.txt");
+        resume << "wait 1.7\ntap 500 304\nwait 1.5\nstate\n";
+    }
+    std::mt19937 random(29);
+    std::uniform_int_distribution<int> turns(1, 60);
+    for (int round = 0; round < 3; ++round) {
+        const int killAfter = turns(random);
+        SCOPED_TRACE("killed after " + std::to_string(killAfter) + " state lines");
+        const std::string writable = folder.path() + "/w" + std::to_string(round);
+        FILE* out = nullptr;
+        const pid_t pid = start(folder.path() + "/play.txt", writable, out);
+        ASSERT_GT(pid, 0);
+        std::vector<std::string> boards;
+        while (static_cast<int>(boards.size()) < killAfter) {
+            const std::string line = readLine(out);
+            if (line.empty()) break;
+            if (!boardOf(line).empty()) boards.push_back(boardOf(line));
+        }
+        ASSERT_EQ(static_cast<int>(boards.size()), killAfter) << "the game ended before the kill";
+        kill(pid, SIGKILL);
+        // What it printed before it died is a board it had too.
+        for (std::string line = readLine(out); !line.empty(); line = readLine(out))
+            if (!boardOf(line).empty()) boards.push_back(boardOf(line));
+        fclose(out);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        const pid_t again = start(folder.path() + "/resume.txt", writable, out);
+        ASSERT_GT(again, 0);
+        std::string resumed, text;
+        for (std::string line = readLine(out); !line.empty(); line = readLine(out)) {
+            text += line;
+            if (!boardOf(line).empty()) resumed = boardOf(line);
+        }
+        fclose(out);
+        waitpid(again, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+        ASSERT_FALSE(resumed.empty()) << "the board opened: " << text;
+        bool found = false;
+        for (const std::string& board : boards) found = found || board == resumed;
+        EXPECT_TRUE(found) << resumed << "\nlast printed: " << boards.back();
+        EXPECT_EQ(text.find("ignoring the saved game"), std::string::npos) << text;
+    }
+}
+
+}  // namespace
