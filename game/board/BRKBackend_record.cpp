@@ -7,6 +7,7 @@
 #include "eng/base/FileUtils.h"
 #include "eng/base/SaveWriter.h"
 #include "services/ConfigManager.h"
+#include "services/NvManager.h"
 
 namespace {
 
@@ -68,4 +69,5 @@ void BRKBackend::keepRecord() {
     writer->save(folder + BRKRecord::kLastFile, bytes);
     const std::string best = folder + BRKRecord::kBestFile;
     if (_score > keptScore(best)) writer->save(best, bytes);
+    NvManager::getInstance()->submitRecord(_score, bytes);
 }
