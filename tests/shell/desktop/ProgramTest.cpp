@@ -348,3 +348,41 @@ TEST(Program, VerifyRefusesChangedCutAndForeignRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// Offscreen, a record plays back on the board to the score it claims, with a picture every 10 turns and the
+// final board; a record the board cannot follow ends the replay with the reason.
+TEST(Program, AReplayPlaysTheRecordBackToItsScoreWithPictures) {
+    brktest::TempFolder folder("brk-program");
+    ASSERT_EQ(run("--autoplay 1 --seed 2 --policy greedy --record '" + folder.path() + "/r'").status, 0);
+    const std::string file = folder.path() + "/r/game-0001.brkrec";
+    const std::string good = readAll(file);
+    BRKRecord record;
+    ASSERT_TRUE(BRKRecord::decode(good.data(), good.size(), &record, nullptr));
+    Outcome r = run("--replay '" + file + "' --shots '" + folder.path() + "/shots' --size 270x480");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("replayed " + std::to_string(record.getTurns()) + " turns: score " +
+                         std::to_string(record.getResult().score)),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(fs::exists(folder.path() + "/shots/final.png"));
+    EXPECT_TRUE(fs::exists(folder.path() + "/shots/turn-0010.png"));
+
+    // The same moves from another seed stop at the first swipe that no longer moves, or end elsewhere.
+    BRKRecord reseeded = record;
+    reseeded.begin(record.getSeed() + 1, record.getStartGold(), record.getStartKingLevel(), record.getStartKingExp());
+    for (int i = 0; i < BRKRecord::kSkills; ++i) reseeded.setSkillCost(i, record.getSkillCost(i));
+    for (const BRKRecord::Move& move : record.getMoves())
+        if (move.kind == BRKRecord::Swipe) reseeded.addSwipe(move.value);
+    reseeded.finish(record.getResult());
+    folder.write("other.brkrec", reseeded.encode());
+    Outcome other = run("--replay '" + folder.path() + "/other.brkrec' --shots '" + folder.path() + "/shots2'");
+    EXPECT_EQ(other.status, 1) << other.out;
+    folder.write("cut.brkrec", good.substr(0, 9));
+    Outcome cut = run("--replay '" + folder.path() + "/cut.brkrec' --shots '" + folder.path() + "/shots3'");
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.out.find("check word"), std::string::npos) << cut.out;
+}
+
+}  // namespace
