@@ -407,16 +407,24 @@ function suspendAudioUntilGesture() {
   window.webkitAudioContext = GestureAudioContext;
 }
 
-async function newContext(browser, options) {
+// `pixelBudget`, when given, replaces the page's own (to draw a high-density screen at its full ratio).
+async function newContext(browser, origin, { pixelBudget, ...options }) {
   const context = await browser.newContext(options);
   await context.addInitScript(suspendAudioUntilGesture);
+  if (pixelBudget) {
+    await context.route(`${origin}/`, async (route) => {
+      const page = await route.fetch();
+      const body = (await page.text()).replace(/pixelBudget: \d+/, `pixelBudget: ${pixelBudget}`);
+      await route.fulfill({ response: page, body });
+    });
+  }
   return context;
 }
 
 // One page size and pixel ratio: the canvas's size in pixels is the page's to choose, so a first look at the
 // page tells the size the desktop pictures are made at; then a fresh page plays the flow.
 async function openRun(browser, origin, name, options) {
-  const probe = await newContext(browser, options);
+  const probe = await newContext(browser, origin, options);
   const probePage = await probe.newPage();
   await probePage.goto(`${origin}/`);
   await waitForFirstFrame(probePage);
@@ -431,7 +439,7 @@ async function openRun(browser, origin, name, options) {
               `${shape.cssWidth} x ${shape.cssHeight} (screen ratio ${shape.ratio}, ` +
               `${(shape.width / shape.cssWidth).toFixed(2)} used)`);
   const desktop = desktopPictures(name, shape.width, shape.height, `${origin}/`);
-  const context = await newContext(browser, options);
+  const context = await newContext(browser, origin, options);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -548,7 +556,7 @@ async function checkRun(browser, origin, name, options) {
   const { page, desktop, shape, errors } = run;
   await page.goto(`${origin}/`);
   await waitForFirstFrame(page);
-  const budget = await page.evaluate(() => Module.pixelBudget);
+  const budget = options.pixelBudget || await page.evaluate(() => Module.pixelBudget);
   const viewport = options.viewport;
   check(`${name}: the canvas fills the page's height in its own shape, within the pixel budget`,
         shape.cssHeight === viewport.height && shape.cssWidth === Math.min(viewport.width, viewport.height * 3 / 4) &&
@@ -558,6 +566,22 @@ async function checkRun(browser, origin, name, options) {
   await playFlow(browser, page, input, name, desktop);
   const paid = await savedProgress(page);
   check(`${name}: the tutorial reward is saved`, !!paid && paid.tutorialReward === 1, JSON.stringify(paid));
+  // Turned sideways and back: the canvas takes each shape again, its pixels following what is shown.
+  for (const turned of [{ width: viewport.height, height: viewport.width }, viewport]) {
+    await page.setViewportSize(turned);
+    await sleep(500);
+    const now = await page.evaluate(() => {
+      const canvas = document.getElementById('canvas');
+      const box = canvas.getBoundingClientRect();
+      return { width: canvas.width, height: canvas.height, cssWidth: box.width, cssHeight: box.height };
+    });
+    const cssWidth = Math.min(turned.width, turned.height * 3 / 4);
+    const scale = now.width / now.cssWidth;
+    check(`${name}: at ${turned.width} x ${turned.height} the canvas is laid out again`,
+          now.cssWidth === cssWidth && now.cssHeight === turned.height &&
+          Math.abs(now.height - now.cssHeight * scale) <= 2 && now.width * now.height <= budget * 1.01,
+          `${now.cssWidth} x ${now.cssHeight} shown, ${now.width} x ${now.height} pixels`);
+  }
   check(`${name}: no errors or warnings on the page`, errors.length === 0, errors.join(' | '));
   await run.context.close();
 }
@@ -578,8 +602,10 @@ async function main() {
   });
   try {
     const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
-    // The runs at other sizes first: the first page's last checks stop the server.
-    await checkRun(browser, origin, 'ratio2', { viewport: { width: 540, height: 960 }, deviceScaleFactor: 2 });
+    // The runs at other sizes first: the first page's last checks stop the server. At ratio 2 the page draws
+    // every pixel of the screen (1080 x 1920), past the budget that keeps software WebGL at 60 frames a second.
+    await checkRun(browser, origin, 'ratio2',
+                   { viewport: { width: 540, height: 960 }, deviceScaleFactor: 2, pixelBudget: 1080 * 1920 });
     await checkRun(browser, origin, 'phone-ratio3', phone);
     await checkFirstPage(browser, relay, origin);
   } finally {

@@ -35,15 +35,19 @@ bool load(const std::string& file, Player& player) {
     doc.Parse(text.str().c_str());
     if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("games") || !doc["games"].IsArray()) return false;
     for (const auto& g : doc["games"].GetArray()) {
-        if (!g.IsObject()) return false;
+        const auto number = [&g](const char* key) { return g.IsObject() && g.HasMember(key) && g[key].IsNumber(); };
+        if (!number("game_seconds") || !number("score") || !number("king_level") || !number("skills") ||
+            !g.HasMember("loss") || !g["loss"].IsString())
+            return false;
         Game game;
-        game.minutes = g.HasMember("game_seconds") ? g["game_seconds"].GetDouble() / 60 : 0;
+        game.minutes = g["game_seconds"].GetDouble() / 60;
         game.score = g["score"].GetDouble();
         game.kingLevel = g["king_level"].GetInt();
         game.skills = g["skills"].GetInt();
-        game.skillsOpen = g.HasMember("skills_open") ? g["skills_open"].GetInt() : 0;
+        game.skillsOpen = number("skills_open") ? g["skills_open"].GetInt() : 0;
         if (g.HasMember("skill_uses") && g["skill_uses"].IsArray() && g["skill_uses"].Size() == 4)
-            for (int i = 0; i < 4; ++i) game.skillUses[i] = g["skill_uses"][i].GetInt();
+            for (int i = 0; i < 4; ++i)
+                game.skillUses[i] = g["skill_uses"][i].IsInt() ? g["skill_uses"][i].GetInt() : 0;
         game.castleFell = std::string(g["loss"].GetString()) == "castle_score_zero";
         player.games.push_back(game);
     }

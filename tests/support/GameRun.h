@@ -1,5 +1,5 @@
-// Fixture for the start-up and home screen tests: the real game launched headless at a chosen screen size
-// in the process's own writable folder, with the built assets, no sound device, and the script driver for
+// Fixture for the tests that launch the whole game (start-up, home screen, assets): the real game headless at a
+// chosen screen size, with the built assets, no sound device, and the script driver for
 // frames, taps and the back key. Each test gets a fresh player folder; the game's process-wide services start
 // again from it at the launch, so tests run alone or together in any order. Main thread only.
 #pragma once
