@@ -25,10 +25,7 @@ void GameApplication::initGLContextAttrs() {
 }
 
 bool GameApplication::applicationDidFinishLaunching() {
-    const long now = static_cast<long>(std::time(nullptr));
-    srand48(now);
-    BRKRandom::seedGames(static_cast<uint32_t>(now));
-    BRKRandom::presentation().reseed(static_cast<uint32_t>(now));
+    BRKRandom::seedRun(static_cast<uint32_t>(std::time(nullptr)));
     GameManager* manager = GameManager::getInstance();
     eng::Director* director = eng::Director::getInstance();
     if (!director->getOpenGLView()) director->setOpenGLView(eng::GLView::create("Norvo"));

@@ -1,5 +1,7 @@
 #include "board/BRKRandom.h"
 
+#include <cstdlib>
+
 namespace {
 
 // The 48-bit linear congruential generator of POSIX's rand48 family, so a seed draws the same numbers on every
@@ -50,4 +52,10 @@ uint32_t BRKRandom::nextGameSeed() {
 BRKRandom& BRKRandom::presentation() {
     static BRKRandom stream;
     return stream;
+}
+
+void BRKRandom::seedRun(uint32_t seed) {
+    srand48(static_cast<long>(seed));
+    seedGames(seed);
+    presentation().reseed(seed);
 }

@@ -19,6 +19,8 @@ public:
     static void seedGames(uint32_t seed);
     static uint32_t nextGameSeed();
     static BRKRandom& presentation();
+    // A run's random numbers from one seed: the C library's, the game seeds and the presentation stream.
+    static void seedRun(uint32_t seed);
 
 private:
     uint64_t _state = 0;

@@ -177,11 +177,7 @@ void launchGame(GameApplication& app, eng::HeadlessDriver* headless, const Progr
     else
         app.applicationDidFinishLaunching();
     setup::connectServices(options);
-    if (options.seedGiven) {
-        srand48(options.seed);
-        BRKRandom::seedGames(static_cast<uint32_t>(options.seed));
-        BRKRandom::presentation().reseed(static_cast<uint32_t>(options.seed));
-    }
+    if (options.seedGiven) BRKRandom::seedRun(static_cast<uint32_t>(options.seed));
     if (options.board) setup::openBoard(options.tutorial);
     if (options.stats) eng::Director::getInstance()->setDisplayStats(true);
 }

@@ -58,9 +58,7 @@ public:
 
     void launchAt() {
         launch(static_cast<float>(screen().width), static_cast<float>(screen().height));
-        srand48(kSeed);
-        BRKRandom::seedGames(kSeed);
-        BRKRandom::presentation().reseed(kSeed);
+        BRKRandom::seedRun(kSeed);
     }
     void home() {
         launchAt();
