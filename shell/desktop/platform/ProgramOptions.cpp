@@ -115,6 +115,8 @@ bool checkTogether(const ProgramOptions& o, std::string& error) {
         error = "--shots goes with --script or --replay";
     else if (!o.replay.empty() && (!o.script.empty() || !o.screenshot.empty() || o.demo || o.gallery || o.board))
         error = "--replay plays a record by itself";
+    else if (!o.replay.empty() && !o.writable.empty())
+        error = "--replay plays on a player of its own, not on --writable";
     else if (!o.script.empty() && !o.screenshot.empty())
         error = "--script and --screenshot do not go together";
     else if (o.demo && o.gallery)
