@@ -35,15 +35,19 @@ bool load(const std::string& file, Player& player) {
     doc.Parse(text.str().c_str());
     if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("games") || !doc["games"].IsArray()) return false;
     for (const auto& g : doc["games"].GetArray()) {
-        if (!g.IsObject()) return false;
+        const auto number = [&g](const char* key) { return g.IsObject() && g.HasMember(key) && g[key].IsNumber(); };
+        if (!number("game_seconds") || !number("score") || !number("king_level") || !number("skills") ||
+            !g.HasMember("loss") || !g["loss"].IsString())
+            return false;
         Game game;
-        game.minutes = g.HasMember("game_seconds") ? g["game_seconds"].GetDouble() / 60 : 0;
+        game.minutes = g["game_seconds"].GetDouble() / 60;
         game.score = g["score"].GetDouble();
         game.kingLevel = g["king_level"].GetInt();
         game.skills = g["skills"].GetInt();
-        game.skillsOpen = g.HasMember("skills_open") ? g["skills_open"].GetInt() : 0;
+        game.skillsOpen = number("skills_open") ? g["skills_open"].GetInt() : 0;
         if (g.HasMember("skill_uses") && g["skill_uses"].IsArray() && g["skill_uses"].Size() == 4)
-            for (int i = 0; i < 4; ++i) game.skillUses[i] = g["skill_uses"][i].GetInt();
+            for (int i = 0; i < 4; ++i)
+                game.skillUses[i] = g["skill_uses"][i].IsInt() ? g["skill_uses"][i].GetInt() : 0;
         game.castleFell = std::string(g["loss"].GetString()) == "castle_score_zero";
         player.games.push_back(game);
     }
@@ -130,12 +134,14 @@ public:
         _svg << "<text x=\"" << px << "\" y=\"" << py << "\" fill=\"" << colour << "\" text-anchor=\"" << anchor
              << "\">" << words << "</text>\n";
     }
-    void legend(const std::vector<std::string>& names) {
-        double at = kLeft + 10;
+    // Along the top of the plot, or along its bottom right where lines rise from the bottom left.
+    void legend(const std::vector<std::string>& names, bool bottomRight = false) {
+        double at = bottomRight ? kLeft + plotW() - 110 * names.size() : kLeft + 10;
+        const double top = bottomRight ? kTop + plotH() - 22 : kTop + 8;
         for (const std::string& name : names) {
-            _svg << "<rect x=\"" << at << "\" y=\"" << kTop + 8 << "\" width=\"12\" height=\"12\" fill=\""
-                 << colourOf(name) << "\"/>\n";
-            text(at + 16, kTop + 18, name);
+            _svg << "<rect x=\"" << at << "\" y=\"" << top << "\" width=\"12\" height=\"12\" fill=\"" << colourOf(name)
+                 << "\"/>\n";
+            text(at + 16, top + 10, name);
             at += 110;
         }
     }
@@ -234,7 +240,7 @@ bool kingCurve(const std::vector<Player>& players, const std::string& file) {
         chart.polyline(points, colourOf(p.name));
         names.push_back(p.name);
     }
-    chart.legend(names);
+    chart.legend(names, true);
     return chart.write(file);
 }
 

@@ -265,7 +265,7 @@ void Renderer::clampTexCoords() {
         Vertex* first = _vertices.data() + cmd.firstVertex;
         Vertex* end = first + cmd.vertexCount;
         bool inside = true;
-        for (const Vertex* v = first; v != end; ++v) inside &= inUnit(v->texCoord.x) && inUnit(v->texCoord.y);
+        for (const Vertex* v = first; v != end; ++v) inside = inside && inUnit(v->texCoord.x) && inUnit(v->texCoord.y);
         if (inside) continue;
         for (Vertex* v = first; v != end; ++v) v->texCoord = {clampUnit(v->texCoord.x), clampUnit(v->texCoord.y)};
         std::string name = describe(*cmd.texture);

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "eng/base/AssetWatch.h"
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/Log.h"
@@ -178,6 +179,12 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
+    SpriteFrame* frame = findFrame(name);
+    assetwatch::asked(assetwatch::Kind::Frame, name, frame != nullptr);
+    return frame;
+}
+
+SpriteFrame* SpriteFrameCache::findFrame(const std::string& name) const {
     auto it = _frames.find(name);
     if (it != _frames.end()) return it->second.get();
     auto alias = _aliases.find(name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "eng/base/AssetWatch.h"
 #include "eng/render/Renderer.h"
 #include "eng/skeleton/ClippingAttachment.h"
 #include "eng/skeleton/MeshAttachment.h"
@@ -96,12 +97,14 @@ void SkeletonAnimation::onExit() {
 
 TrackEntry* SkeletonAnimation::setAnimation(int trackIndex, const std::string& name, bool loop) {
     TrackEntry* entry = _state->setAnimation(trackIndex, name, loop);
+    assetwatch::asked(assetwatch::Kind::Animation, name, entry != nullptr);
     _poseStale = _poseStale || entry;
     return entry;
 }
 
 TrackEntry* SkeletonAnimation::addAnimation(int trackIndex, const std::string& name, bool loop, float delay) {
     TrackEntry* entry = _state->addAnimation(trackIndex, name, loop, delay);
+    assetwatch::asked(assetwatch::Kind::Animation, name, entry != nullptr);
     _poseStale = _poseStale || entry;
     return entry;
 }
@@ -118,7 +121,11 @@ void SkeletonAnimation::setBonesToSetupPose() {
 
 void SkeletonAnimation::setSlotsToSetupPose() { _skeleton->setSlotsToSetupPose(); }
 
-bool SkeletonAnimation::setSkin(const std::string& skinName) { return _skeleton->setSkin(skinName); }
+bool SkeletonAnimation::setSkin(const std::string& skinName) {
+    const bool found = _skeleton->setSkin(skinName);
+    assetwatch::asked(assetwatch::Kind::Skin, skinName, found);
+    return found;
+}
 
 void SkeletonAnimation::setTrackEventListener(TrackEntry* entry, SkeletonEventListener listener) {
     if (entry) entry->setEventListener(std::move(listener));

@@ -28,6 +28,7 @@ HeadlessGame::~HeadlessGame() {
     if (_hub) _hub->setScreen(nullptr);
     if (_screen) _screen->release();
     eng::Director::getInstance()->reset();
+    if (_hub) _hub->release();
     // The settings now, so the store has nothing left to write into the folder at exit; then the writer thread
     // may still be replacing files.
     eng::UserDefault::getInstance()->flush();

@@ -30,6 +30,7 @@ public:
 
 private:
     SpriteFrameCache() = default;
+    SpriteFrame* findFrame(const std::string& name) const;
     bool loadSheet(const std::string& plistText, Texture2D* texture, std::unordered_set<std::string>* names,
                    const std::string& sheetName);
 

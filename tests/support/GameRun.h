@@ -1,11 +1,12 @@
-// Fixture for the start-up and home screen tests: the real game launched headless at a chosen screen size
-// in the process's own writable folder, with the built assets, no sound device, and the script driver for
+// Fixture for the tests that launch the whole game (start-up, home screen, assets): the real game headless at a
+// chosen screen size, with the built assets, no sound device, and the script driver for
 // frames, taps and the back key. Each test gets a fresh player folder; the game's process-wide services start
 // again from it at the launch, so tests run alone or together in any order. Main thread only.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -32,6 +33,9 @@ protected:
         folder = playerFolder.path() + "/";
         previousFolder = eng::FileUtils::getInstance()->getWritablePath();
         eng::FileUtils::getInstance()->setWritablePath(folder);
+        // Shared pictures land in the player's folder, never the user's own pictures.
+        if (const char* pictures = std::getenv("XDG_PICTURES_DIR")) previousPictures = pictures;
+        setenv("XDG_PICTURES_DIR", (folder + "Pictures").c_str(), 1);
         eng::AudioEngine::useNullBackend();
         eng::FileUtils::getInstance()->setResourceRoot(BRK_ASSETS_DIR);
         eng::FontAliases::getInstance()->loadFile(std::string(BRK_ASSETS_DIR) + "/fonts.json");
@@ -41,6 +45,10 @@ protected:
         // Saves still on their way must not land in the next test's folder.
         eng::SaveWriter::getInstance()->flush();
         eng::FileUtils::getInstance()->setWritablePath(previousFolder);
+        if (previousPictures.empty())
+            unsetenv("XDG_PICTURES_DIR");
+        else
+            setenv("XDG_PICTURES_DIR", previousPictures.c_str(), 1);
     }
 
     void launch(float width = 640.f, float height = 960.f) {
@@ -80,6 +88,7 @@ protected:
     brktest::TempFolder playerFolder{"brk-app"};
     std::string folder;
     std::string previousFolder;
+    std::string previousPictures;
     eng::Size frame;
     std::ostringstream out;
     std::unique_ptr<GameApplication> app;
