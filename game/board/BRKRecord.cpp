@@ -25,7 +25,7 @@ void putVarint(std::string& out, uint64_t v) {
 // Signed numbers as zig-zag varints: small magnitudes of either sign stay short.
 void putInt(std::string& out, int v) {
     const int64_t wide = v;
-    putVarint(out, static_cast<uint64_t>((wide << 1) ^ (wide >> 63)));
+    putVarint(out, (static_cast<uint64_t>(wide) << 1) ^ static_cast<uint64_t>(wide >> 63));
 }
 
 class Reader {
