@@ -1,5 +1,5 @@
-// Fuzzes downloaded pictures through the path the game decodes them on: only PNG or JPEG bytes are kept, the
-// file is decoded into a texture by the texture cache, and any picture that decodes stays within a phone's
+// Fuzzes downloaded pictures through the path the game decodes them on: only PNG, JPEG, WebP or TIFF bytes are kept,
+// the file is decoded into a texture by the texture cache, and any picture that decodes stays within a phone's
 // limits.
 #include <unistd.h>
 

@@ -192,13 +192,13 @@ BENCHMARK(BM_BoardFramesMidBattle)->Iterations(1)->UseManualTime()->Unit(benchma
 int main(int argc, char** argv) {
     return benchtarget::run(argc, argv, [](const MedianReporter& r) {
         using benchtarget::On;
-        const std::string start = "BM_StartUpToFirstBoardFrame/iterations:5",
-                          frames = "BM_BoardFramesMidBattle/iterations:1";
+        const std::string start = "BM_StartUpToFirstBoardFrame",
+                          frames = "BM_BoardFramesMidBattle";
         if (r.counters.count(start))
             benchtarget::print("Start-up to the first drawn board frame, offscreen (ms); beside: an empty start",
                                r.counter(start, "startup_ms"), r.counter(start, "empty_start_ms"), On::Ours, "<", 300);
         if (!r.counters.count(frames)) return;
-        benchtarget::print("Board frame mid-battle, null backend (us); beside: the board at rest",
+        benchtarget::print("Board frame mid-battle, headless (us); beside: the board at rest",
                            r.counter(frames, "frame_us"), r.counter(frames, "calm_frame_us"), On::Ours, "<", 1000);
         benchtarget::show("Board frame mid-battle, offscreen 1080 x 1920 (us); beside: an empty scene",
                           r.counter(frames, "phone_frame_us"), r.counter(frames, "phone_empty_frame_us"));

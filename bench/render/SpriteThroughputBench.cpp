@@ -4,7 +4,7 @@
 // backend) against the same N quads built by hand into one vertex array. Offscreen backend: the engine's whole
 // frame against a floor that fills the same covered pixels: a clear, then each turned quad's scanline spans
 // blended source-over with its tint (the sheet is opaque white) in a loop the compiler vectorises. The two sides
-// alternate inside every iteration. Counters: engine_over_raw (the figure to watch), draw_calls per frame.
+// alternate inside every iteration. Counters: engine_over_raw (target at most 1.5x), draw_calls per frame.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -242,6 +242,7 @@ int main(int argc, char** argv) {
         };
         for (const auto& row : rows)
             if (r.counters.count(row.name))
-                benchtarget::show(row.what, r.counter(row.name, "engine_us"), r.counter(row.name, "floor_us"));
+                benchtarget::print(row.what, r.counter(row.name, "engine_us"), r.counter(row.name, "floor_us"),
+                                   benchtarget::On::Ratio, "<=", 1.5);
     });
 }

@@ -2,8 +2,11 @@
 // playing a looping curved animation; per frame the engine updates them (animation, bones, IK-free world
 // transforms) and builds their draw commands (visit, command list, null backend). The baseline is the same
 // work done by hand in a flat loop: bone world transforms from the same angles, then every weighted vertex
-// transformed into a vertex array. Counters: engine_over_loop (time ratio, the figure to watch), draw_calls per
-// frame (one per atlas page is the target), vertices per frame.
+// transformed into a vertex array. The clipped case (argument 1) masks every skeleton with a square over its upper
+// part, as exports mask a character's part: most triangles lie outside or inside it, a few across its edges; its
+// baseline is the same unclipped flat loop. Counters: engine_over_loop (time ratio, target at most 2x),
+// ns_per_vertex (engine time per mesh vertex posed), draw_calls per frame (one per atlas page is the target),
+// vertices per frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -32,8 +35,9 @@ int parentOf(int bone) { return bone == 0 ? -1 : (bone - 1) / 2; }
 float setupRotation(int bone) { return bone == 0 ? 90.f : static_cast<float>(bone % 5) * 12.f - 24.f; }
 
 // A binary tree of bones, one 2 x kColumns-cell mesh per bone, weighted from the bone at its root to the parent
-// at its tip; "wave" turns every bone 0 -> 20 -> 0 degrees over a second with eased curves.
-std::string skeletonJson() {
+// at its tip; "wave" turns every bone 0 -> 20 -> 0 degrees over a second with eased curves. `clipped` puts a
+// clipping square in front of the meshes, over x 30..60 along the root (which points up) and y -40..40.
+std::string skeletonJson(bool clipped) {
     std::string bones, slots, skins, timelines;
     for (int b = 0; b < kBones; ++b) {
         std::string name = "b" + std::to_string(b);
@@ -64,6 +68,10 @@ std::string skeletonJson() {
                      "\":{\"rotate\":[{\"time\":0,\"angle\":0,\"curve\":[0.25,0,0.75,1]},"
                      "{\"time\":0.5,\"angle\":20,\"curve\":[0.25,0,0.75,1]},{\"time\":1,\"angle\":0}]}";
     }
+    if (clipped) {
+        slots = "{\"name\":\"clip\",\"bone\":\"b0\",\"attachment\":\"c\"}," + slots;
+        skins += ",\"clip\":{\"c\":{\"type\":\"clipping\",\"vertices\":[30,-40,60,-40,60,40,30,40]}}";
+    }
     return "{\"bones\":[" + bones + "],\"slots\":[" + slots + "],\"skins\":{\"default\":{" + skins +
            "}},\"animations\":{\"wave\":{\"bones\":{" + timelines + "}}}}";
 }
@@ -85,14 +93,14 @@ struct Rig {
     RefPtr<Texture2D> page;
     RefPtr<Atlas> atlas;
     RefPtr<SkeletonData> data;
-    Rig() {
+    explicit Rig(bool clipped) {
         std::vector<uint8_t> px(64 * 64 * 4, 255);
         page = Texture2D::createWithPixels(px.data(), 64, 64, false);
         atlas = Atlas::create("page.png\nsize: 64,64\npart\n  xy: 0, 0\n  size: 32, 32\n", "");
         atlas->release();
         atlas->getPages()[0]->texture = page;
         SkeletonJson json(atlas, 1.f);
-        data = json.readSkeletonData(skeletonJson());
+        data = json.readSkeletonData(skeletonJson(clipped));
         if (data) data->release();
     }
 };
@@ -113,7 +121,8 @@ struct FlatLoop {
 
     explicit FlatLoop(const SkeletonData& data) {
         for (int b = 0; b < kBones; ++b) {
-            const auto& mesh = static_cast<const MeshAttachment&>(*data.defaultSkin->getAttachment(b, "m"));
+            int slot = data.findSlotIndex("b" + std::to_string(b));
+            const auto& mesh = static_cast<const MeshAttachment&>(*data.defaultSkin->getAttachment(slot, "m"));
             for (size_t i = 0, v = 0, k = 0; i < mesh.getVertexCount(); ++i, ++k) {
                 for (int n = 0; n < 2; ++n, v += 3)
                     influences.push_back(
@@ -155,7 +164,7 @@ struct FlatLoop {
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void BM_MeshSkeletons(benchmark::State& state) {
-    Rig rig;
+    Rig rig(state.range(0) != 0);
     if (!rig.data) {
         state.SkipWithError("skeleton did not load");
         return;
@@ -190,6 +199,9 @@ void BM_MeshSkeletons(benchmark::State& state) {
         state.SetIterationTime(seconds(t1 - t0));
     }
     state.counters["engine_over_loop"] = engineTime / loopTime;
+    const double posed =
+        static_cast<double>(loops[0].uvs.size()) * kSkeletons * static_cast<double>(state.iterations());
+    state.counters["ns_per_vertex"] = engineTime * 1e9 / posed;
     state.counters["engine_us"] = engineTime * 1e6 / static_cast<double>(state.iterations());
     state.counters["loop_us"] = loopTime * 1e6 / static_cast<double>(state.iterations());
     state.counters["draw_calls"] = backend.getDrawCalls();
@@ -198,14 +210,18 @@ void BM_MeshSkeletons(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_MeshSkeletons)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeshSkeletons)->ArgName("clipped")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     return benchtarget::run(argc, argv, [](const MedianReporter& r) {
-        if (!r.counters.count("BM_MeshSkeletons")) return;
-        benchtarget::show("50 mesh skeletons (us a frame); floor: the same bones and vertices in a flat loop",
-                          r.counter("BM_MeshSkeletons", "engine_us"), r.counter("BM_MeshSkeletons", "loop_us"));
-        benchtarget::print("Draw calls a frame of the 50 skeletons", r.counter("BM_MeshSkeletons", "draw_calls"), 0,
+        const char* plain = "BM_MeshSkeletons/clipped:0";
+        const char* clipped = "BM_MeshSkeletons/clipped:1";
+        if (!r.counters.count(plain) || !r.counters.count(clipped)) return;
+        benchtarget::print("50 mesh skeletons (us a frame); floor: the same bones and vertices in a flat loop",
+                           r.counter(plain, "engine_us"), r.counter(plain, "loop_us"), benchtarget::On::Ratio, "<=", 2);
+        benchtarget::show("The same, each masked by a clipping square; floor: the same unclipped flat loop",
+                          r.counter(clipped, "engine_us"), r.counter(clipped, "loop_us"));
+        benchtarget::print("Draw calls a frame of the 50 skeletons", r.counter(plain, "draw_calls"), 0,
                            benchtarget::On::Ours, "<=", 1);
     });
 }

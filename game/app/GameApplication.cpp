@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/GameManager.h"
+#include "board/BRKRandom.h"
 #include "data/entry.h"
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
@@ -24,13 +25,13 @@ void GameApplication::initGLContextAttrs() {
 }
 
 bool GameApplication::applicationDidFinishLaunching() {
-    srand48(static_cast<long>(std::time(nullptr)));
+    BRKRandom::seedRun(static_cast<uint32_t>(std::time(nullptr)));
     GameManager* manager = GameManager::getInstance();
     eng::Director* director = eng::Director::getInstance();
     if (!director->getOpenGLView()) director->setOpenGLView(eng::GLView::create("Norvo"));
     eng::GLView* view = director->getOpenGLView();
 
-    applyScreenSize(view->getVisibleSize());
+    applyScreenSize(view->getFrameSize());
     eng::FileUtils* files = eng::FileUtils::getInstance();
     files->setSearchPaths({});
     // What saves killed midway left behind.
@@ -53,8 +54,13 @@ bool GameApplication::applicationDidFinishLaunching() {
     return true;
 }
 
-void GameApplication::applyScreenSize(const eng::Size& screen) {
-    // One design pixel is one screen pixel; layout converts the 640-wide design through the scale.
+eng::Size GameApplication::fitScreen(const eng::Size& window, float width) {
+    return eng::GLView::fitDesign(window, kDesignHeight / kDesignWidth, width);
+}
+
+void GameApplication::applyScreenSize(const eng::Size& window) {
+    // One point is one window pixel; layout converts the 640-wide design through the scale.
+    const eng::Size screen = fitScreen(window);
     float scale = kDesignWidth / screen.width;
     eng::Director* director = eng::Director::getInstance();
     // Frames count in points of the scale their sheet was read at: a new scale reads the sheets again.

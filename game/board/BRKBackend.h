@@ -12,8 +12,11 @@
 
 #include "board/BRKBlock.h"
 #include "board/BRKCharacter.h"
+#include "board/BRKRandom.h"
+#include "board/BRKRecord.h"
 #include "board/BRKRules.h"
 #include "eng/base/Ref.h"
+#include "services/GameSave.h"
 #include "widgets/NvFrameCache.h"
 #include "widgets/NvTouchGroup.h"
 
@@ -78,8 +81,15 @@ public:
     // overlay. At the end of `init` and after every resize; the game in progress is untouched.
     void placeLayers();
     ~BRKBackend() override;
-    // A new game; in a tutorial game gold shows 500 and the king level 5.
-    void start(bool tutorial);
+    // A new game; in a tutorial game gold shows 500 and the king level 5. Without a seed the game takes the
+    // next game seed.
+    void start(bool tutorial) { start(tutorial, BRKRandom::nextGameSeed()); }
+    void start(bool tutorial, uint32_t seed);
+    // The normal game in progress, as the resume file keeps it.
+    GameSave::State captureGame() const;
+    // Goes on with a saved game instead of starting one; false (nothing changed) for a state this board cannot
+    // hold.
+    bool resume(const GameSave::State& state);
     // Whether the back key is swallowed: while the tutorial runs or its overlay shows.
     bool back();
     void pauseGame();
@@ -101,8 +111,10 @@ public:
     bool moveItem(BRKBlock* tile, int col, int row, bool store);
     void clearTiles();
     void updateNumber();
-    BRKBlock::ID getNextID() const;
+    BRKBlock::ID getNextID();
     void createNext();
+    // The next-tile preview shows `id`.
+    void setNext(BRKBlock::ID id);
     bool isTileShowed(int id);
     bool isLife() const;
     // Empty when the grid and the tile container agree (every grid tile is on the board in the cell it
@@ -133,6 +145,8 @@ public:
     // Every skill re-reads its level; `reset` at a game start restarts their uses and prices.
     virtual void refreshSkill(bool reset);
     void skillClicked(int index);
+    // The skill used at once, as the preview's USE button does; turned down as there when it cannot be.
+    void useSkill(int index);
     BRKSkill* getSkill(int index) const { return _skills[index]; }
     SkillPreview* getPreview() const { return _preview; }
 
@@ -173,6 +187,9 @@ public:
     int getLevel() const { return _level; }
     int getGameExp() const { return _gameExp; }
     int getScore() const { return _score; }
+    uint32_t getSeed() const { return _seed; }
+    // The game stream as it stands: a copy draws what the board will draw next.
+    const BRKRandom& getRandom() const { return _random; }
     int getGoldShown() const { return _goldShown; }
     int getKingLevel() const { return _kingLevel; }
     int getShownLevel() const { return _shownLevel; }
@@ -189,10 +206,23 @@ public:
     NvLabelImage* getKingLevelLabel() const { return _kingLevelLabel; }
     NvLabelImage* getGoldLabel() const { return _goldLabel; }
     NvLabelImage* getBestLabel() const { return _bestLabel; }
+    // The "LEVEL" and "NEXT" captions over the game level and the next tile.
+    NvSprite* getLevelCaption() const { return _levelCaption; }
+    NvSprite* getNextCaption() const { return _nextCaption; }
     BRKProgress* getGameBar() const { return _gameBar; }
     BRKProgress* getKingBar() const { return _kingBar; }
     eng::Node* getLossPicture() const { return _lossPicture; }
     Ending getEnding() const { return _ending; }
+    // The normal game's record so far; whole once the game is lost.
+    const BRKRecord& getRecord() const { return _record; }
+    // Gold a watched video paid, noted in the game's record.
+    void creditVideoGold(int amount);
+    // Sets the progress to what `record` started from (gold, king level and experience); false when no player
+    // can have it.
+    static bool restoreProgress(const BRKRecord& record);
+    // A new normal game as `record` started: its seed and its skills' base prices; false when a price is not
+    // one the skill has.
+    bool startRecorded(const BRKRecord& record);
     // Whether the game that ended beat the best score it started with.
     bool isNewBest() const { return _newBest; }
 
@@ -203,7 +233,7 @@ private:
     // Moves
     // The first cell `wanted` in the spawn order (columns from a random one, rows from a random offset, both
     // cyclic), or -1.
-    int scanCells(const std::function<bool(BRKBlock*)>& wanted) const;
+    int scanCells(const std::function<bool(BRKBlock*)>& wanted);
     int cellOf(bool horizontal, int line, int position) const;
     // Turn
     void resolveJoins(int values[5], std::vector<LineClear>& clears);
@@ -212,6 +242,8 @@ private:
     void battle(const int values[5]);
     void attack(BRKCharacter::Type attacker, std::vector<eng::FiniteTimeAction*>& queue);
     void lose(Ending ending);
+    // Finishes the record and hands it to the save writer as the last game's and, if it scores more, the best's.
+    void keepRecord();
     void closeTurn(bool resolveJoins, bool advanceTutorial);
     void glow(eng::SkeletonAnimation* glow);
     void playNumber(eng::SkeletonAnimation* number, eng::Node* label);
@@ -222,8 +254,13 @@ private:
     void createSkills();
     void createCharacters();
     void showButtons(bool visible);
+    // The start of every game: actions, tiles, characters, numbers and labels back to a new game's.
+    void resetGame();
+    // The bars, skills and labels once the game's numbers are set.
+    void showGameNumbers();
+    // After a turn of a normal game: the game as it stands, or no game once it is lost.
+    void saveGame();
     // Skills
-    void useSkill(int index);
     bool applySkill(int index, int amount);
     bool thunderOnDragons();
     bool thunderOnCatapult();
@@ -237,6 +274,10 @@ private:
     void onFire(BRKCharacter::Type type, const eng::Vec2& position, int figure);
 
     BRKBlock* _grid[kCells] = {};
+    BRKRandom _random;  // the game stream
+    uint32_t _seed = 0;
+    BRKRecord _record;
+    bool _recording = false;  // a normal game in progress
     float _cellSize = 0.f;
     eng::Node* _tiles = nullptr;
     std::vector<Join> _joins;
@@ -258,6 +299,8 @@ private:
     int _kingLevel = 1;
     NvLabelImage* _scoreLabel = nullptr;
     NvLabelImage* _bestLabel = nullptr;
+    NvSprite* _levelCaption = nullptr;
+    NvSprite* _nextCaption = nullptr;
     NvLabelImage* _levelLabel = nullptr;
     NvLabelImage* _kingLevelLabel = nullptr;
     NvLabelImage* _goldLabel = nullptr;
@@ -287,6 +330,9 @@ private:
     // end after the board is gone.
     std::shared_ptr<std::vector<eng::RefPtr<NvLabelImage>>> _spareNumbers =
         std::make_shared<std::vector<eng::RefPtr<NvLabelImage>>>();
+    // Line-clear arrows whose flight ended, shared the same way.
+    std::shared_ptr<std::vector<eng::RefPtr<NvSprite>>> _spareArrows =
+        std::make_shared<std::vector<eng::RefPtr<NvSprite>>>();
     eng::RefPtr<NvFrameCache> _skillGlyphs;  // "brk4_%c.png"
     eng::RefPtr<NvFrameCache> _icons;
     std::vector<eng::RefPtr<eng::Node>> _raised;

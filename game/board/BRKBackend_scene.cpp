@@ -48,6 +48,13 @@ NvSprite* sprite(eng::Node* parent, const char* image, const eng::Vec2& position
     return place(parent, NvSprite::create(image), position, anchor, z);
 }
 
+// A box's number keeps to the room between the box's caption and its own right edge.
+void fitAfter(NvLabelImage* label, eng::Node* caption) {
+    constexpr float kGap = 6;
+    const float room = label->getPositionX() - caption->getBoundingBox().getMaxX() - entry::scalef(kGap);
+    label->setMaxWidth(std::max(entry::scalef(1), room));
+}
+
 // A hidden skeleton that hides itself again when its animation completes.
 eng::SkeletonAnimation* hiddenSkeleton(eng::Node* parent, const char* name, const eng::Vec2& position, int z) {
     eng::SkeletonAnimation* node = ResourceManager::getInstance()->getSkeleton(name);
@@ -179,8 +186,9 @@ void BRKBackend::createCharacters() {
         int z;
     };
     const Placement placements[BRKCharacter::kTypes] = {{-220, 50, -1}, {210, 45, 2}, {-85, 40, 2}, {55, 40, 2}};
-    // Lights and labels in a row: castle, human, catapult, dragon.
+    // Lights and labels in a row: castle, human, catapult, dragon; each label keeps to its slot.
     const int rowSlot[BRKCharacter::kTypes] = {0, 3, 1, 2};
+    constexpr float kSlot = 165, kSlotGap = 10;
     Obj* upgrade = ConfigManager::getInstance()->at("upgrade");
     for (int t = 0; t < BRKCharacter::kTypes; ++t) {
         const auto type = static_cast<BRKCharacter::Type>(t);
@@ -192,9 +200,9 @@ void BRKBackend::createCharacters() {
         character->setOnFire([this, type](const eng::Vec2& position, int figure) { onFire(type, position, figure); });
         _world->addChild(character, placements[t].z);
         _characters[t] = character;
-        const eng::Vec2 slot((rowSlot[t] - 1.5f) * entry::scalef(165), entry::scalef(15));
+        const eng::Vec2 slot((rowSlot[t] - 1.5f) * entry::scalef(kSlot), entry::scalef(15));
         if (eng::SkeletonAnimation* light = character->getLight()) place(_world, light, slot, kCentre, 10);
-        place(_world, character->getLabel(), slot, kCentre, 10);
+        place(_world, character->getLabel(), slot, kCentre, 10)->setMaxWidth(entry::scalef(kSlot - kSlotGap));
     }
 }
 
@@ -212,7 +220,7 @@ void BRKBackend::buildBoard() {
     _tiles = eng::Node::create();
     _board->addChild(_tiles, 5);
 
-    sprite(_board, "text_level.png", at(-270, 180));
+    _levelCaption = sprite(_board, "text_level.png", at(-270, 180));
     _levelLabel = place(_board, createBrkFont("brk2_%c.png", _labelGlyphs.get()), at(-270, 150), kCentre);
     _gameBar = place(_board, BRKProgress::create("game_exp_fr.png", "game_exp_bg.png"), at(-270, 120), kMiddleRight);
     _gameBar->setRotation(-90.f);
@@ -244,20 +252,22 @@ void BRKBackend::buildBoard() {
     }
     _gameBar->setBreakEffect(breaks);
 
-    sprite(_board, "text_next.png", at(275, 180));
+    _nextCaption = sprite(_board, "text_next.png", at(275, 180));
     NvSprite* nextBorder = sprite(_board, "next_border.png", at(275, 130));
     _next = NvSprite::create("");
     _next->setScale(0.72f);
     place(_board, _next, nextBorder->getPosition(), kCentre, 1);
 
     place(_board, NvScale9Sprite::create("brk_scorebg.png", entry::scalef(230, 37)), at(-235, -212), kMiddleLeft);
-    sprite(_board, "text_score.png", at(-225, -212), kMiddleLeft);
+    NvSprite* scoreCaption = sprite(_board, "text_score.png", at(-225, -212), kMiddleLeft);
     _scoreLabel = place(_board, createBrkFont("brk2_%c.png", _labelGlyphs.get()), at(-15, -212), kMiddleRight, 1);
     _scoreLabel->setColor(entry::color(0xF5FF2E));
+    fitAfter(_scoreLabel, scoreCaption);
     place(_board, NvScale9Sprite::create("brk_scorebg.png", entry::scalef(230, 37)), at(235, -212), kMiddleRight);
-    sprite(_board, "text_best.png", at(15, -212), kMiddleLeft);
+    NvSprite* bestCaption = sprite(_board, "text_best.png", at(15, -212), kMiddleLeft);
     _bestLabel = place(_board, createBrkFont("brk2_%c.png", _labelGlyphs.get()), at(225, -212), kMiddleRight, 1);
     _bestLabel->setColor(entry::color(0xFF00CC));
+    fitAfter(_bestLabel, bestCaption);
     _facebookButton =
         place(_board, entry::addButton(nullptr, "facebook.png", eng::Vec2::ZERO, kCentre), at(275, -105), kCentre);
     _facebookButton->setOnClick([this] {
@@ -287,9 +297,10 @@ void BRKBackend::buildHud() {
         _kingGlow->setVisible(false);
     }
     place(_hud, NvScale9Sprite::create("brk_scorebg.png", entry::scalef(200, 37)), at(-140, 190), kMiddleLeft);
-    sprite(_hud, "icon_gold.png", at(-130, 190));
+    NvSprite* goldIcon = sprite(_hud, "icon_gold.png", at(-130, 190));
     _goldLabel = place(_hud, createBrkFont("brk2_%c.png", _labelGlyphs.get()), at(50, 190), kMiddleRight, 1);
     _goldLabel->setColor(entry::color(0xFFB60E));
+    fitAfter(_goldLabel, goldIcon);
     _freeGoldButton =
         place(_hud, entry::addButton(nullptr, "free_gold.png", eng::Vec2::ZERO, kCentre), at(70, 190), kMiddleLeft);
     _freeGoldButton->setOnClick([] { NvManager::getInstance()->showVideoAds(); });
@@ -320,7 +331,7 @@ void BRKBackend::refreshSkill(bool reset) {
     for (BRKSkill* skill : _skills) skill->updateState(reset);
 }
 
-void BRKBackend::start(bool tutorial) {
+void BRKBackend::resetGame() {
     SoundManager::getInstance()->playMusic("battletheme.mp3", 0.25f);
     // A turn or a loss still under way belongs to the previous game.
     stopAllActions();
@@ -349,10 +360,17 @@ void BRKBackend::start(bool tutorial) {
     showButtons(true);
     if (_scoreNumber) _scoreNumber->setVisible(false);
     if (_goldNumber) _goldNumber->setVisible(false);
+    _bestLabel->setString(entry::formatMoney(ConfigManager::getInstance()->getBest(), 12));
+}
+
+void BRKBackend::start(bool tutorial, uint32_t seed) {
+    resetGame();
+    _seed = seed;
+    _random.reseed(seed);
     ConfigManager* progress = ConfigManager::getInstance();
-    _bestLabel->setString(entry::formatMoney(progress->getBest(), 12));
     // The tutorial overlay takes over from here in a tutorial game.
     setTutorial(tutorial, 0);
+    _recording = !tutorial;
     if (!tutorial) {
         Obj* config = progress->at("config");
         Obj* initial = config ? config->at("initNumber") : nullptr;
@@ -360,6 +378,7 @@ void BRKBackend::start(bool tutorial) {
             _characters[t]->modifyNumber(scaleScore(initial ? initial->getInt(t) : 0), true);
             _characters[t]->updateLevel(false);
         }
+        _record.begin(seed, progress->getGold(), progress->getKingLevel(), progress->getKingExp());
         placeStartingTiles();
         _goldShown = progress->getGold();
         _kingLevel = progress->getKingLevel();
@@ -368,12 +387,21 @@ void BRKBackend::start(bool tutorial) {
         _kingLevel = kTutorialKingLevel;
         startTutorial();
     }
-    _gameBar->reset(_level, 0.f);
+    showGameNumbers();
+    for (int i = 0; i < kSkills; ++i) _record.setSkillCost(i, _skills[i]->getBaseCost());
+    createNext();
+    if (!tutorial) saveGame();
+}
+
+void BRKBackend::showGameNumbers() {
+    ConfigManager* progress = ConfigManager::getInstance();
+    const int gameNeed = progress->getNeedExp(_level + 1, false);
+    _gameBar->reset(_level, gameNeed > 0 ? static_cast<float>(_gameExp) / gameNeed : 0.f);
     const int kingNeed = progress->getNeedExp(_kingLevel + 1, true);
     _kingBar->reset(_kingLevel, kingNeed > 0 ? static_cast<float>(progress->getKingExp()) / kingNeed : 0.f);
     // Skills restart first: the label refreshes below re-read them, and the restart must see last game's levels.
     refreshSkill(true);
+    for (int i = 0; i < kSkills; ++i) _record.setSkillCost(i, _skills[i]->getBaseCost());
     modifyGold(0, false);
     modifyScore(0);
-    createNext();
 }

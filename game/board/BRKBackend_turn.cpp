@@ -128,12 +128,24 @@ void BRKBackend::clearLine(const LineClear& clear) {
 void BRKBackend::flyArrow(const LineClear& clear, float col, float row) {
     const eng::Vec2 from = getLocation(static_cast<float>(clear.col), static_cast<float>(clear.row));
     const eng::Vec2 to = getLocation(col, row);
-    NvSprite* arrow = NvSprite::create("arrow.png");
-    arrow->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    NvSprite* arrow = nullptr;
+    if (_spareArrows->empty()) {
+        arrow = NvSprite::create("arrow.png");
+        arrow->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    } else {
+        arrow = _spareArrows->back().get();
+        arrow->retain();
+        arrow->autorelease();
+        _spareArrows->pop_back();
+    }
     arrow->setPosition(from);
     arrow->setColor(BRKBlock::getColor(static_cast<int>(clear.id >> 24)));
     arrow->setRotation(-std::atan2(to.y - from.y, to.x - from.x) * 180.f / kPi + 180.f);
-    arrow->runAction(eng::Sequence::create(eng::MoveTo::create(0.2f, to), eng::RemoveSelf::create()));
+    std::shared_ptr<std::vector<eng::RefPtr<NvSprite>>> spare = _spareArrows;
+    arrow->runAction(eng::Sequence::create(eng::MoveTo::create(0.2f, to), eng::CallFunc::create([spare, arrow] {
+                                               spare->emplace_back(arrow);
+                                               arrow->removeFromParent();
+                                           })));
     _board->addChild(arrow, 10);
 }
 
@@ -171,6 +183,7 @@ void BRKBackend::closeTurn(bool resolve, bool advanceTutorial) {
     if (!_tutorialRunning) {
         ConfigManager::getInstance()->pullCache();
         onEndTurn(resolve);
+        saveGame();
     } else if (advanceTutorial) {
         nextTutorial();
     }
@@ -220,6 +233,7 @@ std::string BRKBackend::hintText(BRKBlock* tile) const {
 void BRKBackend::lose(Ending ending) {
     _status = Ended;
     _ending = ending;
+    keepRecord();
     const char* picture = ending == CastleFallen ? "castle_score_zero.png" : "no_move_remain.png";
     for (BRKBlock* tile : _grid)
         if (tile) greyAll(tile);
@@ -313,7 +327,7 @@ void BRKBackend::glow(eng::SkeletonAnimation* glow) {
 
 void BRKBackend::playNumber(eng::SkeletonAnimation* number, eng::Node* label) {
     if (!number) return;
-    number->setPosition(label->getPosition() - eng::Vec2(label->getContentSize().width / 2, 0.f));
+    number->setPosition(label->getPosition() - eng::Vec2(label->getBoundingBox().size.width / 2, 0.f));
     number->setVisible(true);
     number->setAnimation(0, "animation", false);
 }

@@ -15,6 +15,9 @@ namespace {
 constexpr int kRaisedZ = 4;
 constexpr int kLastStep = 11;
 constexpr int kThunderSkill = 2;
+// Text widths that keep beside the hand's column (step 8) or in the board's corner (step 10), design units.
+constexpr float kNarrowText = 380;
+constexpr float kCornerText = 260;
 
 }  // namespace
 
@@ -52,12 +55,18 @@ void BRKBackend::finishTutorial() {
     }
     clearPreviewHooks();
     downItems();
+    // The purse beside the reward panel shows the player's own gold, the reward in it.
+    _goldShown = progress->getGold();
+    _goldLabel->setString(entry::formatMoney(_goldShown, 12));
     _tutorial->finish();
     _tutorial->setVisible(true);
-    _tutorial->showFinish(amount, [this] {
-        start(false);
-        _tutorial->finish();
-    });
+    _tutorial->showFinish(
+        amount,
+        [this] {
+            start(false);
+            _tutorial->finish();
+        },
+        _board);
 }
 
 void BRKBackend::lockTutorialScreen() {
@@ -97,8 +106,8 @@ void BRKBackend::runTutorialStep(int step) {
                 _characters[type]->setNumber(scaleScore(numbers[type]));
             bringItem(_world, true, kRaisedZ);
             t->handPoint(design(0, -15), 0.f, _world);
-            t->showText(18, _world, design(50, -150));
-            t->showImage(_world, design(0, -40));
+            t->showText(18, _world, design(50, -205));
+            t->showImage(_world, design(0, -24));
             setTutorial(true, 0);
             break;
         }
@@ -107,7 +116,8 @@ void BRKBackend::runTutorialStep(int step) {
             addItem(BRKBlock::Dragon, 3, 3);
             bringItem(_board, true, kRaisedZ);
             t->handPoint(design(0, 220), 180.f, _board);
-            t->showText(19, _board, design(-50, 370));
+            // On the raised board's empty rows: the hand points at its top edge.
+            t->showText(19, _board, cell(2, 0.5f));
             setTutorial(true, 0);
             break;
         case 3:
@@ -115,7 +125,8 @@ void BRKBackend::runTutorialStep(int step) {
             addItem(BRKBlock::Castle, 2, 1);
             bringItem(_hud, true, kRaisedZ);
             t->handPoint(design(0, 230), 180.f, _hud);
-            t->showText(20, _hud, design(0, 375));
+            // Over the board, which stays clear of the raised skills at any screen height.
+            t->showText(20, _board, cell(2, 1.5f));
             setTutorial(true, 0);
             break;
         case 4:
@@ -123,7 +134,7 @@ void BRKBackend::runTutorialStep(int step) {
             placeRaised(BRKBlock::Castle, 3, 3);
             raiseCharacter(BRKCharacter::Castle);
             raiseCharacter(BRKCharacter::Dragon);
-            t->handDrag(cell(0.5f, 2), cell(4, 2), _board);
+            t->handDrag(cell(0.5f, 2.5f), cell(4, 2.5f), _board);
             t->showText(21, _board, cell(2, 0));
             setTutorial(true, Right);
             break;
@@ -133,7 +144,7 @@ void BRKBackend::runTutorialStep(int step) {
             addItem(BRKBlock::Catapult, 4, 3);
             raiseCharacter(BRKCharacter::Human);
             raiseCharacter(BRKCharacter::Catapult);
-            t->handDrag(cell(2, 3.5f), cell(2, 1), _board);
+            t->handDrag(cell(2, 3.5f), cell(2, 2.1f), _board);
             t->showText(22, _board, cell(1.5f, 0));
             setTutorial(true, Down);
             break;
@@ -164,7 +175,7 @@ void BRKBackend::runTutorialStep(int step) {
             addItem(BRKBlock::Castle, 0, 1);
             bringItem(_goldLabel, true, kRaisedZ);
             t->handDrag(cell(4, 3), cell(4, 0), _board);
-            t->showText(25, _board, cell(1, 2));
+            t->showText(25, _board, cell(1, 2), kNarrowText);
             setTutorial(true, Down);
             break;
         case 9:
@@ -186,8 +197,9 @@ void BRKBackend::runTutorialStep(int step) {
             bringItem(thunder, true, kRaisedZ);
             raiseCharacter(BRKCharacter::Dragon);
             t->handPress(thunder->getPosition(), _hud);
-            t->showText(entry::fillText(entry::getString(27), {std::to_string(thunder->getCost())}), _hud,
-                        thunder->getPosition() + design(-75, 120));
+            // Over the dimmed corner of the board: there may be no room between the skills and the board.
+            t->showText(entry::fillText(entry::getString(27), {std::to_string(thunder->getCost())}), _board,
+                        cell(1, 2.5f), kCornerText);
             setTutorial(true, 0);
             break;
         }

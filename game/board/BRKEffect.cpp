@@ -31,13 +31,35 @@ bool BRKEffect::init() {
     return true;
 }
 
+NvSprite* BRKEffect::takeTile(const eng::Vec2& position, const eng::Color3B& color) {
+    NvSprite* tile = nullptr;
+    if (_spare.empty()) {
+        tile = NvSprite::create(kTileImage);
+        tile->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    } else {
+        // Handed on like a new picture: owned by the frame's pool until the layer takes it.
+        tile = _spare.back().get();
+        tile->retain();
+        tile->autorelease();
+        _spare.pop_back();
+        tile->setScale(1.f);
+        tile->setOpacity(255);
+    }
+    tile->setPosition(position);
+    tile->setColor(color);
+    addChild(tile);
+    return tile;
+}
+
+void BRKEffect::giveBack(NvSprite* sprite) {
+    _spare.emplace_back(sprite);
+    sprite->removeFromParent();
+}
+
 void BRKEffect::addNode(eng::Node* from, eng::Node* to, const eng::Color3B& color) {
-    NvSprite* tile = NvSprite::create(kTileImage);
-    tile->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     const eng::Vec2 start = centreIn(from, this);
     const eng::Vec2 end = centreIn(to, this);
-    tile->setPosition(start);
-    tile->setColor(color);
+    NvSprite* tile = takeTile(start, color);
     tile->setTag(1);
     const float duration = start.distance(end) / entry::scalef(800);
     tile->runAction(eng::Sequence::create(eng::EaseSineOut::create(eng::MoveTo::create(duration, end)),
@@ -45,14 +67,13 @@ void BRKEffect::addNode(eng::Node* from, eng::Node* to, const eng::Color3B& colo
                                           eng::DelayTime::create(0.2f),
                                           eng::CallFunc::create([this, tile] { drop(tile); })));
     _flying.emplace_back(tile);
-    addChild(tile);
 }
 
 void BRKEffect::drop(NvSprite* sprite) {
     eng::RefPtr<NvSprite> keep(sprite);
     _flying.erase(std::remove_if(_flying.begin(), _flying.end(), [sprite](auto& s) { return s.get() == sprite; }),
                   _flying.end());
-    sprite->removeFromParent();
+    giveBack(sprite);
 }
 
 void BRKEffect::update(float) {
@@ -61,11 +82,8 @@ void BRKEffect::update(float) {
 }
 
 void BRKEffect::addLog(eng::Node* node) {
-    NvSprite* piece = NvSprite::create(kTileImage);
-    piece->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    piece->setPosition(node->getPosition());
-    piece->setColor(node->getColor());
-    piece->runAction(eng::Sequence::create(eng::ScaleTo::create(0.5f, 0.5f), eng::RemoveSelf::create()));
+    NvSprite* piece = takeTile(node->getPosition(), node->getColor());
+    piece->runAction(eng::Sequence::create(eng::ScaleTo::create(0.5f, 0.5f),
+                                           eng::CallFunc::create([this, piece] { giveBack(piece); })));
     piece->runAction(eng::FadeOut::create(0.5f));
-    addChild(piece);
 }

@@ -1,5 +1,6 @@
 // The effect layer over the board: flies a tinted tile copy from a join cell to a character's number label and
-// leaves a fading trail behind it every frame. Purely visual. Main thread only, updated every frame.
+// leaves a fading trail behind it every frame. Purely visual; the tile copies and trail pieces that finish wait
+// off the layer for the next ones. Main thread only, updated every frame.
 #pragma once
 
 #include <vector>
@@ -26,6 +27,10 @@ protected:
 
 private:
     void drop(NvSprite* sprite);
+    // A tile picture from the spare ones (or a new one) at `position` in `color`, on the layer.
+    NvSprite* takeTile(const eng::Vec2& position, const eng::Color3B& color);
+    void giveBack(NvSprite* sprite);
 
     std::vector<eng::RefPtr<NvSprite>> _flying;
+    std::vector<eng::RefPtr<NvSprite>> _spare;
 };

@@ -28,7 +28,7 @@ BRKProgress* BRKProgress::setBreakEffect(const Effects& effects) {
 void BRKProgress::reset(int level, float percent) {
     _barLevel = _targetLevel = level;
     _targetPercent = percent;
-    _running = false;
+    _breaking = false;
     setPercent(percent, false);
 }
 
@@ -39,23 +39,23 @@ void BRKProgress::setValue(int level, float percent) {
 }
 
 void BRKProgress::checkForRun() {
-    if (_running) return;
+    if (_breaking) return;
     if (_targetLevel == _barLevel) {
         setPercent(_targetPercent, true);
         return;
     }
-    _running = true;
+    _breaking = true;
     _barLevel = _targetLevel;
     setPercent(1.f, true);
 }
 
 void BRKProgress::onBreak() {
-    if (!_running) return;
+    if (!_breaking) return;
     for (auto& effect : _breakEffects) {
         effect->setVisible(true);
         effect->setAnimation(0, "animation", false);
     }
-    _running = false;
+    _breaking = false;
     setPercent(0.f, false);
     checkForRun();
 }

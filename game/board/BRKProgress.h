@@ -27,7 +27,8 @@ public:
     void setValue(int level, float percent);
 
     int getBarLevel() const { return _barLevel; }
-    bool isRunning() const { return _running; }
+    // Filling to the end of a level it is leaving, until the break.
+    bool isBreaking() const { return _breaking; }
 
 protected:
     BRKProgress();
@@ -40,6 +41,6 @@ private:
     int _barLevel = 0;
     int _targetLevel = 0;
     float _targetPercent = 0.f;
-    bool _running = false;
+    bool _breaking = false;
     Effects _breakEffects;
 };

@@ -102,7 +102,19 @@ void BRKSkill::updateRemain() {
 
 void BRKSkill::applied() {
     _uses.applied();
-    updateRemain();
+    // The gold was paid before this use was counted: the dimmed state follows the uses and price now in force.
+    updateState(false);
+}
+
+void BRKSkill::restore(int level, int count, int remain, int baseCost) {
+    _uses.level = level;
+    _uses.count = count;
+    _uses.remain = remain;
+    _uses.baseCost = baseCost;
+    _uses.cost = baseCost * (count + 1);
+    _uses.ratio = static_cast<float>(level > 1 ? _uses.thres[BRKRules::SkillUses::kRatioHigh]
+                                               : _uses.thres[BRKRules::SkillUses::kRatioLow]);
+    updateState(false);
 }
 
 void BRKSkill::playUnlock() {

@@ -30,6 +30,8 @@ public:
     void updateRemain();
     // One use paid: a use fewer, the next one dearer.
     void applied();
+    // A kept game's uses and price, then the level and display re-read as after any change.
+    void restore(int level, int count, int remain, int baseCost);
     // The i-th stored threshold: d0, d1, d2, d5, d6, d3, d4.
     int getThres(int i) const { return _uses.thres[i]; }
 

@@ -17,7 +17,10 @@ constexpr uint8_t kDimOpacity = 175;
 constexpr float kSkipZ = 120;
 // Local order: the catcher takes taps below the skip button and the finish panel.
 constexpr int kCatcherOrder = 1, kTextOrder = 2, kSkipOrder = 3, kPanelOrder = 5;
-constexpr float kTextWidth = 560;
+// The panel from the top: the text on the play button at the centre, the reward line under it, all inside the
+// board's frame.
+constexpr float kDoneAboveCentre = 75;
+constexpr float kRewardBelowCentre = 95;
 
 }  // namespace
 
@@ -150,7 +153,8 @@ void BRKTutorial::handPoint(const eng::Vec2& p, float angle, eng::Node* node) {
     });
 }
 
-void BRKTutorial::showText(const std::string& text, eng::Node* node, const eng::Vec2& p) {
+void BRKTutorial::showText(const std::string& text, eng::Node* node, const eng::Vec2& p, float width) {
+    _text->setMaxLineWidth(entry::scalef(width));
     _text->setString(text);
     _placeText = [this, p, keep = eng::RefPtr<eng::Node>(node)] { placeText(toOverlay(p, keep.get())); };
     _placeText();
@@ -163,7 +167,9 @@ void BRKTutorial::placeText(const eng::Vec2& p) {
     _text->setPosition(eng::Vec2(std::max(half, std::min(entry::ScreenWidth() - half, p.x)), p.y));
 }
 
-void BRKTutorial::showText(int id, eng::Node* node, const eng::Vec2& p) { showText(entry::getString(id), node, p); }
+void BRKTutorial::showText(int id, eng::Node* node, const eng::Vec2& p, float width) {
+    showText(entry::getString(id), node, p, width);
+}
 
 void BRKTutorial::showExistText() { _text->setVisible(true); }
 
@@ -180,10 +186,12 @@ void BRKTutorial::showImage(eng::Node* node, const eng::Vec2& p) {
 void BRKTutorial::showSuggest(const std::string& text, eng::Node* tile) {
     removeFinishPanel();
     _skipButton->setVisible(false);
+    _text->setMaxLineWidth(entry::scalef(kTextWidth));
     _text->setString(text);
     _placeText = [this, keep = eng::RefPtr<eng::Node>(tile)] {
         const eng::Size& size = keep->getContentSize();
-        placeText(toOverlay(eng::Vec2(size.width / 2, size.height / 2), keep.get()) + eng::Vec2(0.f, entry::scalef(100)));
+        placeText(toOverlay(eng::Vec2(size.width / 2, size.height / 2), keep.get()) +
+                  eng::Vec2(0.f, entry::scalef(100)));
     };
     _placeText();
     _text->setVisible(true);
@@ -211,7 +219,7 @@ void BRKTutorial::layout() {
     }
     if (_placeText) _placeText();
     if (_placeImage) _placeImage();
-    if (_finishPanel) showFinish(_finishGold, _finishPlay);
+    if (_finishPanel) showFinish(_finishGold, _finishPlay, _finishOver.get());
 }
 
 void BRKTutorial::removeFinishPanel() {
@@ -220,26 +228,27 @@ void BRKTutorial::removeFinishPanel() {
     _finishPanel = nullptr;
 }
 
-void BRKTutorial::showFinish(int gold, Action onPlay) {
+void BRKTutorial::showFinish(int gold, Action onPlay, eng::Node* over) {
     _skipButton->setVisible(false);
     removeFinishPanel();
     _finishGold = gold;
     _finishPlay = onPlay;
+    _finishOver = over;
     const eng::Size& screen = entry::ScreenSize();
+    const eng::Vec2 centre = over ? toOverlay(eng::Vec2::ZERO, over) : eng::Vec2(screen.width / 2, screen.height / 2);
     _finishPanel = NvTouchGroup::create();
     addChild(_finishPanel, kPanelOrder);
     eng::Label* done = eng::Label::createWithTTF(entry::getString(28), kFont, entry::scalef(40));
     done->setMaxLineWidth(entry::scalef(kTextWidth));
     done->setAlignment(eng::TextHAlignment::CENTER);
-    _finishPanel->addNode(done, eng::Vec2(screen.width / 2, screen.height * 0.75f), eng::Vec2::ANCHOR_MIDDLE);
+    _finishPanel->addNode(done, centre + eng::Vec2(0.f, entry::scalef(kDoneAboveCentre)), eng::Vec2(0.5f, 0.f));
     if (gold != 0) {
         eng::Label* reward = eng::Label::createWithTTF(
             entry::fillText(entry::getString(29), {entry::formatMoney(gold, 7)}), kFont, entry::scalef(30));
-        _finishPanel->addNode(reward, eng::Vec2(screen.width / 2, screen.height / 2 + entry::scalef(100)),
+        _finishPanel->addNode(reward, centre - eng::Vec2(0.f, entry::scalef(kRewardBelowCentre)),
                               eng::Vec2::ANCHOR_MIDDLE);
     }
-    NvButton* play = _finishPanel->addButton("btn_play.png", eng::Vec2(screen.width / 2, screen.height / 2),
-                                             eng::Vec2::ANCHOR_MIDDLE);
+    NvButton* play = _finishPanel->addButton("btn_play.png", centre, eng::Vec2::ANCHOR_MIDDLE);
     play->setOnClick(std::move(onPlay));
     lockScreen(true, true);
 }

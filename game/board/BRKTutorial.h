@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "eng/base/Ref.h"
 #include "widgets/NvTouchGroup.h"
 
 class NvButton;
@@ -40,8 +41,11 @@ public:
     void handPress(const eng::Vec2& p, eng::Node* node);
     void handDrag(const eng::Vec2& from, const eng::Vec2& to, eng::Node* node);
     void handPoint(const eng::Vec2& p, float angle, eng::Node* node);
-    void showText(const std::string& text, eng::Node* node, const eng::Vec2& p);
-    void showText(int id, eng::Node* node, const eng::Vec2& p);
+    // `width`: how wide the lines may run, in design units, so that a text can keep beside the hand; the
+    // default keeps clear of the level and next-tile columns beside the board.
+    static constexpr float kTextWidth = 500.f;
+    void showText(const std::string& text, eng::Node* node, const eng::Vec2& p, float width = kTextWidth);
+    void showText(int id, eng::Node* node, const eng::Vec2& p, float width = kTextWidth);
     void showExistText();
     // The step picture, added once.
     void showImage(eng::Node* node, const eng::Vec2& p);
@@ -50,8 +54,10 @@ public:
     void hideSuggest();
     void setSkipAction(Action action) { _skipAction = std::move(action); }
     void setClickAction(Action action) { _clickAction = std::move(action); }
-    // The reward panel: client text 28, the gold line when `gold` is not 0, and a play button running `onPlay`.
-    void showFinish(int gold, Action onPlay);
+    // The reward panel: client text 28, the gold line when `gold` is not 0, and a play button running `onPlay`,
+    // centred on the origin of `over` (the board, so that it keeps clear of the numbers around it), or on the
+    // screen without one.
+    void showFinish(int gold, Action onPlay, eng::Node* over = nullptr);
 
     eng::Node* getDim() const { return _dim; }
     NvSprite* getHand() const { return _hand; }
@@ -84,6 +90,7 @@ private:
     Action _skipAction, _clickAction;
     // Place the hand, the text and the step image where they point, again after a resize.
     Action _placeHand, _placeText, _placeImage;
-    int _finishGold = 0;    // the finish panel's, to build it again on a new screen
+    int _finishGold = 0;  // the finish panel's, to build it again on a new screen
     Action _finishPlay;
+    eng::RefPtr<eng::Node> _finishOver;
 };

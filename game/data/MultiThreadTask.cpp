@@ -13,27 +13,34 @@ MultiThreadTask::~MultiThreadTask() {
 }
 
 void MultiThreadTask::sendTask(Task task, Task callback) {
-    std::lock_guard<std::mutex> guard(_lock);
-    _queue.emplace_back(std::move(task), std::move(callback));
-    startTask();
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        _queue.emplace_back(std::move(task), std::move(callback));
+        startTask();
+    }
+    _wake.notify_one();
 }
 
 void MultiThreadTask::startTask() {
     if (_running) return;
-    // The running flag is cleared under the queue's lock as the thread's last step, so this join is short.
-    stopTask();
+    // The worker waits for work instead of ending with its queue, so the main thread never joins one on the way
+    // (a browser's main thread must not wait for a thread).
     _running = true;
     _thread = std::thread([this] { run(); });
 }
 
 void MultiThreadTask::stopTask() {
-    _running = false;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        _running = false;
+    }
+    _wake.notify_all();
     if (_thread.joinable()) _thread.join();
 }
 
 bool MultiThreadTask::isIdle() {
     std::lock_guard<std::mutex> guard(_lock);
-    return _queue.empty() && !_running;
+    return _queue.empty() && !_busy;
 }
 
 void MultiThreadTask::clearTask() {
@@ -43,22 +50,22 @@ void MultiThreadTask::clearTask() {
 
 void MultiThreadTask::run() {
     std::weak_ptr<bool> alive = _alive;
-    while (_running) {
+    for (;;) {
         std::pair<Task, Task> next;
         {
-            std::lock_guard<std::mutex> guard(_lock);
-            if (_queue.empty()) {
-                _running = false;
-                return;
-            }
+            std::unique_lock<std::mutex> guard(_lock);
+            _wake.wait(guard, [this] { return !_running || !_queue.empty(); });
+            if (!_running) return;
             next = std::move(_queue.front());
             _queue.pop_front();
+            _busy = true;
         }
-        if (!next.first) continue;
-        next.first();
-        if (next.second)
+        if (next.first) next.first();
+        if (next.first && next.second)
             eng::MainThreadQueue::getInstance()->push([alive, callback = std::move(next.second)] {
                 if (alive.lock()) callback();
             });
+        std::lock_guard<std::mutex> guard(_lock);
+        _busy = false;
     }
 }

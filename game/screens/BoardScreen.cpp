@@ -6,6 +6,7 @@
 #include "net/NvEvent.h"
 #include "screens/GameOverPopup.h"
 #include "screens/PausePopup.h"
+#include "services/GameSave.h"
 #include "services/NvManager.h"
 #include "services/SoundManager.h"
 #include "widgets/NvCheckbox.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr const char* kShareTitle = "Brick Rampart";
 constexpr int kCastleFallenText = 30;
 constexpr int kNoMoveLeftText = 31;
+constexpr float kHintBelowTop = 150.f;
 
 void playSound(const char* file) { SoundManager::getInstance()->playSound(file); }
 
@@ -27,8 +29,8 @@ const char* const BoardScreen::kCaptureFile = "/mnt/sdcard/brkscr.jpg";
 const char* const BoardScreen::kCaptureFile = "brkscr.jpg";
 #endif
 
-BoardScreen* BoardScreen::create(bool tutorial) {
-    auto* screen = new BoardScreen(tutorial);
+BoardScreen* BoardScreen::create(bool tutorial, bool resume) {
+    auto* screen = new BoardScreen(tutorial, resume);
     screen->autorelease();
     return screen;
 }
@@ -48,7 +50,8 @@ bool BoardScreen::init() {
     _board->setOnShare([this](bool facebook) { shareScreenShot(facebook); });
     _board->setOnHint([this](const std::string& text, float seconds) { showHint(text, seconds); });
     addChild(_board);
-    _board->start(_tutorial);
+    GameSave::State kept;
+    if (!_resume || !GameSave::load(kept) || !_board->resume(kept)) _board->start(_tutorial);
     return true;
 }
 
@@ -62,6 +65,11 @@ void BoardScreen::onResize() {
         _help->hide();
         openHelp();
     }
+}
+
+eng::Vec2 BoardScreen::getHintPosition() const {
+    const eng::Size& screen = entry::ScreenSize();
+    return eng::Vec2(screen.width / 2, screen.height - entry::scalef(kHintBelowTop));
 }
 
 bool BoardScreen::back() {
@@ -205,7 +213,7 @@ bool BoardScreen::onEvent(NvEvent* event) {
     int amount = 0;
     if (!parseGold(event->text, amount)) return true;
     // Stored even in a tutorial game: this gold was earned, not taught.
-    _board->modifyGold(amount, true);
+    _board->creditVideoGold(amount);
     announceGold(amount);
     return true;
 }

@@ -15,7 +15,8 @@ public:
     // The file a share captures into: a phone's shared storage, else the writable folder.
     static const char* const kCaptureFile;
 
-    static BoardScreen* create(bool tutorial);
+    // `resume`: the kept game goes on (a new game when none can be played).
+    static BoardScreen* create(bool tutorial, bool resume = false);
 
     bool init() override;
     bool onEvent(NvEvent* event) override;
@@ -23,6 +24,8 @@ public:
     // A new screen size: the board, the pause and game-over popups and the dimming follow it, and the game
     // in progress and the open popups stay as they are.
     void onResize() override;
+    // In the sky, above the fighters and off every number.
+    eng::Vec2 getHintPosition() const override;
 
     void showPause();
     void showGameOver(int score, int best, int gold, int level);
@@ -35,7 +38,7 @@ public:
     bool isTutorial() const { return _tutorial; }
 
 protected:
-    explicit BoardScreen(bool tutorial) : _tutorial(tutorial) {}
+    BoardScreen(bool tutorial, bool resume) : _tutorial(tutorial), _resume(resume) {}
     ~BoardScreen() override;
 
 private:
@@ -49,4 +52,5 @@ private:
     BRKBackend* _board = nullptr;        // child
     eng::RefPtr<NvPopup> _help;          // the last help popup shown
     bool _tutorial;
+    bool _resume;
 };

@@ -145,11 +145,15 @@ void GameScreen::showHint(const std::string& text, float seconds) {
     if (text.size() < kMinHintBytes) return;
     if (!_hint) {
         _hint = Hint::create();
-        eng::Size screen = entry::ScreenSize();
-        _hint->setPosition(eng::Vec2(screen.width / 2, screen.height / 2 + entry::scalef(kHintBelowCentre)));
         addChild(_hint, kHintZ);
     }
+    _hint->setPosition(getHintPosition());
     _hint->show(text, seconds, eng::Color3B(255, 255, 255));
+}
+
+eng::Vec2 GameScreen::getHintPosition() const {
+    const eng::Size& screen = entry::ScreenSize();
+    return eng::Vec2(screen.width / 2, screen.height / 2 + entry::scalef(kHintBelowCentre));
 }
 
 void GameScreen::showHint(int textId, float seconds) { showHint(entry::getString(textId), seconds); }

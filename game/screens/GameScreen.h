@@ -54,6 +54,8 @@ public:
     // `ok`; shows the error first when it is false.
     bool hasNoError(bool ok, Obj* body);
     Hint* getHint() const { return _hint; }
+    // Where hints show: a little below the screen's centre, unless a screen keeps them off what it shows there.
+    virtual eng::Vec2 getHintPosition() const;
 
     // Stops this screen and runs `next` in a new scene; returns `next`.
     GameScreen* startTransition(GameScreen* next);

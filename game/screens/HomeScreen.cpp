@@ -15,6 +15,7 @@
 #include "net/SuperManager.h"
 #include "screens/BoardScreen.h"
 #include "services/ConfigManager.h"
+#include "services/GameSave.h"
 #include "services/NvManager.h"
 #include "services/ResourceManager.h"
 #include "services/SoundManager.h"
@@ -35,6 +36,7 @@ constexpr float kLogoAboveCentre = 185.f;
 constexpr float kMenuBelowCentre = 175.f;
 constexpr float kHiddenX = -3.f;
 constexpr float kBottomRow = -0.5f;
+constexpr float kHintBelowMenu = 40.f;
 const char* const kParticleFiles[] = {"particle1.plist", "particle2.plist", "particle3.plist"};
 // The switches carry no caption; their label anchor is middle-left.
 constexpr eng::Vec2 kLabelAnchor(0.f, 0.5f);
@@ -97,6 +99,11 @@ void HomeScreen::buildMenu() {
     _unit = entry::scalef(kUnit);
     for (int code = 0; code < kMenuButtons; ++code)
         _buttons[code] = entry::addButton(_menu, kButtonImages[code], eng::Vec2::ZERO, eng::Vec2::ANCHOR_MIDDLE);
+    // The free corner of the grid, while a game cut short is kept.
+    GameSave::State kept;
+    if (GameSave::load(kept))
+        _buttons[Continue] =
+            entry::addButton(_menu, "btn_continue.png", eng::Vec2(_unit, kBottomRow * _unit), eng::Vec2::ANCHOR_MIDDLE);
     const eng::Vec2 hidden(kHiddenX * _unit, kBottomRow * _unit);
     _buttons[Music] = entry::addNode(
         _menu, NvCheckbox::create("btn_musicyes.png", "btn_musicno.png", nullptr, eng::Vec2::ZERO, kLabelAnchor),
@@ -116,9 +123,10 @@ void HomeScreen::globalClick(NvTouch* sender) {
     switch (sender->getCode()) {
         case Tutorial:
         case Play:
+        case Continue:
             sound->playSound("clickbutton.ogg");
             _pending = 0;
-            gotoBoard(sender->getCode() == Tutorial);
+            gotoBoard(sender->getCode() == Tutorial, sender->getCode() == Continue);
             return;
         case Rank:
             NvManager::getInstance()->showLeaderboard();
@@ -171,6 +179,7 @@ void HomeScreen::moveButton(int index, float x, int delaySteps) {
 
 void HomeScreen::showSetting() {
     moveButton(More, 3, 0);
+    moveButton(Continue, 4, 0);
     moveButton(Setting, 1, 2);
     moveButton(Sound, 0, 2);
     moveButton(Music, -1, 3);
@@ -185,16 +194,18 @@ void HomeScreen::showMenu() {
     moveButton(Sound, kHiddenX, 1);
     moveButton(Setting, -1, 2);
     moveButton(More, 0, 3);
+    moveButton(Continue, 1, 3);
 }
 
-void HomeScreen::gotoBoard(bool tutorial) {
+void HomeScreen::gotoBoard(bool tutorial, bool resume) {
     _pending = Loading;
     _tutorialChosen = tutorial;
+    _resumeChosen = resume;
     eng::UserDefault* settings = eng::UserDefault::getInstance();
     if (tutorial) {
         settings->setBoolForKey(kAskedKey, true);
         settings->flush();
-    } else if (!settings->getBoolForKey(kAskedKey, false)) {
+    } else if (!resume && !settings->getBoolForKey(kAskedKey, false)) {
         _pending |= Asking;
         settings->setBoolForKey(kAskedKey, true);
         settings->flush();
@@ -246,7 +257,14 @@ void HomeScreen::checkForPlay() {
     // A screen that is no longer current (its loading outlived it) opens nothing.
     if (hub && hub->getScreen() != this) return;
     if (!(_pending & Asking)) onStop();
-    if (_pending == 0) startTransition(BoardScreen::create(_tutorialChosen));
+    if (_pending == 0) startTransition(BoardScreen::create(_tutorialChosen, _resumeChosen));
+}
+
+eng::Vec2 HomeScreen::getHintPosition() const {
+    // Below the bottom row's buttons (half a unit under its centre) by the hint's own half height.
+    const float below = kMenuBelowCentre - kBottomRow * kUnit + kUnit / 2 + kHintBelowMenu;
+    const eng::Size& screen = entry::ScreenSize();
+    return eng::Vec2(screen.width / 2, screen.height / 2 - entry::scalef(below));
 }
 
 bool HomeScreen::back() {

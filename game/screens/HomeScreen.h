@@ -1,7 +1,7 @@
 // The main menu: background, particles, the animated logo and the menu (tutorial, play, leaderboard, settings
-// with the music and sound switches sliding in, more games). Play loads the board's sounds and pictures, asks a
-// first-time player about the tutorial, and opens the board once both are done. Back twice within 1 s quits.
-// Main thread; the sound preloading runs on the manager's pack worker.
+// with the music and sound switches sliding in, more games, and continue while a game is kept). Play loads the board's
+// sounds and pictures, asks a first-time player about the tutorial, and opens the board once both are done. Back twice
+// within 1 s quits. Main thread; the sound preloading runs on the manager's pack worker.
 #pragma once
 
 #include "screens/GameScreen.h"
@@ -14,7 +14,7 @@ class NvTouchGroup;
 
 class HomeScreen : public GameScreen {
 public:
-    enum Code { Tutorial = 0, Play = 1, Rank = 2, Setting = 3, More = 4, Music = 6, Sound = 7 };
+    enum Code { Tutorial = 0, Play = 1, Rank = 2, Setting = 3, More = 4, Continue = 5, Music = 6, Sound = 7 };
     static constexpr int kButtonCount = 8;
     enum Pending { Loading = 1, Asking = 2 };
     static constexpr float kUnit = 180.f;
@@ -29,8 +29,11 @@ public:
     void globalClick(NvTouch* sender) override;
     bool back() override;
     bool onEvent(NvEvent* event) override { return false; }
+    // Under the menu, off its buttons.
+    eng::Vec2 getHintPosition() const override;
 
-    void gotoBoard(bool tutorial);
+    // `resume`: the kept game goes on instead of a new one.
+    void gotoBoard(bool tutorial, bool resume = false);
     void checkForPlay();
     void showSetting();
     void showMenu();
@@ -38,6 +41,7 @@ public:
 
     int getPending() const { return _pending; }
     bool isTutorialChosen() const { return _tutorialChosen; }
+    bool isResumeChosen() const { return _resumeChosen; }
     int getMenuState() const { return _menuState; }
     NvTouchGroup* getMenu() const { return _menu; }
     NvButton* getButton(int code) const { return code >= 0 && code < kButtonCount ? _buttons[code] : nullptr; }
@@ -53,6 +57,7 @@ private:
 
     int _pending = 0;
     bool _tutorialChosen = false;
+    bool _resumeChosen = false;
     int _menuState = 0;
     eng::SkeletonAnimation* _logo = nullptr;  // child
     NvTouchGroup* _menu = nullptr;            // child

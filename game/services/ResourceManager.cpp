@@ -1,6 +1,7 @@
 #include "services/ResourceManager.h"
 
 #include "data/MultiThreadTask.h"
+#include "data/entry.h"
 #include "eng/base/FileUtils.h"
 #include "eng/scene/TextureCache.h"
 #include "net/SuperManager.h"
@@ -23,6 +24,7 @@ ResourceManager::~ResourceManager() {
     // The worker ends first: no job of this manager may outlive it.
     _ownWorker.reset();
     for (auto& [name, group] : _groups) group->release();
+    for (SkeletonGroup* group : _retired) group->release();
 }
 
 void ResourceManager::addImage(const std::string& file) { _images.push_back(file); }
@@ -33,6 +35,13 @@ void ResourceManager::start(std::function<void()> onDone) {
     _onDone = std::move(onDone);
     for (size_t i = _spines.size(); i-- > 0;) {
         const std::string& name = _spines[i].first;
+        // Bones are read in pixels: a group made before the game was launched again at another screen width gives
+        // way to one at this width. The old one is kept, since the worker may still be reading it.
+        auto cached = _groups.find(name);
+        if (cached != _groups.end() && cached->second->getPixelScale() != entry::scalef(cached->second->getScale())) {
+            _retired.push_back(cached->second);
+            _groups.erase(cached);
+        }
         if (_groups.count(name)) {
             _spines.erase(_spines.begin() + static_cast<long>(i));
             continue;

@@ -1,6 +1,7 @@
 // Preloads what the board needs before a game: images one by one through the texture cache's asynchronous
 // loads, and skeletal animations, whose atlases are scanned for page images and whose data is parsed on the
-// resource-pack worker; then calls back. Keeps one SkeletonGroup per animation name for the process's life.
+// resource-pack worker; then calls back. Keeps one SkeletonGroup per animation name for the process's life (per
+// screen width, as the game may be launched again at another).
 // Main thread only; the worker touches the image list only while the main thread waits for its job.
 #pragma once
 
@@ -50,5 +51,7 @@ private:
     std::vector<std::string> _images;
     std::vector<std::pair<std::string, float>> _spines;
     std::map<std::string, SkeletonGroup*> _groups;
+    // Groups made at an earlier screen width, kept for the rest of the process.
+    std::vector<SkeletonGroup*> _retired;
     std::function<void()> _onDone;
 };

@@ -40,7 +40,8 @@ private:
 
 }  // namespace
 
-SkeletonGroup::SkeletonGroup(std::string name, float scale) : _name(std::move(name)), _scale(scale) {}
+SkeletonGroup::SkeletonGroup(std::string name, float scale)
+    : _name(std::move(name)), _scale(scale), _pixelScale(entry::scalef(scale)) {}
 
 SkeletonGroup::~SkeletonGroup() {
     clearCache();
@@ -54,7 +55,7 @@ void SkeletonGroup::loadData() {
     _loaded = true;
     _atlas = eng::Atlas::createFromFile(_name + ".atlas");
     if (!_atlas) return;
-    eng::SkeletonJson reader(_atlas, entry::scalef(_scale));
+    eng::SkeletonJson reader(_atlas, _pixelScale);
     _skeletonData = reader.readSkeletonDataFile(_name + ".json");
 }
 

@@ -34,11 +34,14 @@ public:
     bool isLoaded() const { return _loaded; }
     const std::string& getName() const { return _name; }
     float getScale() const { return _scale; }
+    // The scale in pixels the data is read at: the design scale at the screen width of the group's making.
+    float getPixelScale() const { return _pixelScale; }
     size_t getCacheSize() const { return _pool.size(); }
 
 private:
     std::string _name;
     float _scale;
+    float _pixelScale;
     std::atomic<bool> _loaded{false};
     eng::Atlas* _atlas = nullptr;
     eng::SkeletonData* _skeletonData = nullptr;

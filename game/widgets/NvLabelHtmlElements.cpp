@@ -2,16 +2,6 @@
 
 #include <utility>
 
-namespace {
-
-template <typename T>
-T* autoreleased(T* element) {
-    element->autorelease();
-    return element;
-}
-
-}  // namespace
-
 SpanElementText::SpanElementText(int32_t tag, const eng::Color3B& color, uint8_t opacity, std::string text,
                                  std::string fontName, float fontSize, uint32_t flags, std::string url)
     : SpanElement(Text, tag, color, opacity),
@@ -24,7 +14,7 @@ SpanElementText::SpanElementText(int32_t tag, const eng::Color3B& color, uint8_t
 SpanElementText* SpanElementText::create(int32_t tag, const eng::Color3B& color, uint8_t opacity,
                                          const std::string& text, const std::string& fontName, float fontSize,
                                          uint32_t flags, const std::string& url) {
-    return autoreleased(new SpanElementText(tag, color, opacity, text, fontName, fontSize, flags, url));
+    return eng::autoreleased(new SpanElementText(tag, color, opacity, text, fontName, fontSize, flags, url));
 }
 
 SpanElementImage::SpanElementImage(int32_t tag, const eng::Color3B& color, uint8_t opacity, std::string image,
@@ -33,7 +23,7 @@ SpanElementImage::SpanElementImage(int32_t tag, const eng::Color3B& color, uint8
 
 SpanElementImage* SpanElementImage::create(int32_t tag, const eng::Color3B& color, uint8_t opacity,
                                            const std::string& image, int width, int height) {
-    return autoreleased(new SpanElementImage(tag, color, opacity, image, width, height));
+    return eng::autoreleased(new SpanElementImage(tag, color, opacity, image, width, height));
 }
 
 SpanElementCustomNode::SpanElementCustomNode(int32_t tag, const eng::Color3B& color, uint8_t opacity, eng::Node* node)
@@ -41,9 +31,9 @@ SpanElementCustomNode::SpanElementCustomNode(int32_t tag, const eng::Color3B& co
 
 SpanElementCustomNode* SpanElementCustomNode::create(int32_t tag, const eng::Color3B& color, uint8_t opacity,
                                                      eng::Node* node) {
-    return autoreleased(new SpanElementCustomNode(tag, color, opacity, node));
+    return eng::autoreleased(new SpanElementCustomNode(tag, color, opacity, node));
 }
 
 SpanElementNewLine* SpanElementNewLine::create(int32_t tag, const eng::Color3B& color, uint8_t opacity) {
-    return autoreleased(new SpanElementNewLine(tag, color, opacity));
+    return eng::autoreleased(new SpanElementNewLine(tag, color, opacity));
 }

@@ -27,8 +27,7 @@ NvLabelImage* NvLabelImage::setFrameCache(NvFrameCache* cache) {
 NvLabelImage* NvLabelImage::setPattern(const std::string& pattern) {
     if (pattern == _pattern) return this;
     _pattern = pattern;
-    for (auto& images : _characters)
-        for (NvSprite* image : images.second) removeChild(image, true);
+    for (const Character& character : _characters) removeChild(character.image, true);
     _characters.clear();
     _string.clear();
     requestLayout();
@@ -36,10 +35,23 @@ NvLabelImage* NvLabelImage::setPattern(const std::string& pattern) {
     return this;
 }
 
-const std::vector<NvSprite*>& NvLabelImage::getSprites(char c) const {
-    static const std::vector<NvSprite*> kNone;
-    auto it = _characters.find(c);
-    return it == _characters.end() ? kNone : it->second;
+NvLabelImage* NvLabelImage::setMaxWidth(float width) {
+    _maxWidth = width;
+    fitWidth();
+    return this;
+}
+
+void NvLabelImage::fitWidth() {
+    if (_maxWidth <= 0.f) return;
+    const float width = getContentSize().width;
+    setScale(width > _maxWidth ? _maxWidth / width : 1.f);
+}
+
+std::vector<NvSprite*> NvLabelImage::getSprites(char c) const {
+    std::vector<NvSprite*> images;
+    for (const Character& character : _characters)
+        if (character.c == c) images.push_back(character.image);
+    return images;
 }
 
 std::string NvLabelImage::imageName(char c) const {
@@ -75,23 +87,22 @@ NvSprite* NvLabelImage::makeImage(char c, int z) {
 void NvLabelImage::setString(const std::string& text) {
     if (text == _string) return;
     _string = text;
-    std::unordered_map<char, std::vector<NvSprite*>> pool;
-    pool.swap(_characters);
+    _pool.swap(_characters);
+    _characters.clear();
 
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         NvSprite* image = nullptr;
-        auto reusable = pool.find(c);
-        if (reusable != pool.end()) {
-            image = reusable->second.back();
-            reusable->second.pop_back();
-            if (reusable->second.empty()) pool.erase(reusable);
-        } else {
-            image = makeImage(c, static_cast<int>(i));
-        }
+        // The last one of the pool's list for c; a taken entry is left empty.
+        for (size_t k = _pool.size(); k-- > 0 && !image;)
+            if (_pool[k].image && _pool[k].c == c) {
+                image = _pool[k].image;
+                _pool[k].image = nullptr;
+            }
+        if (!image) image = makeImage(c, static_cast<int>(i));
         // A character that keeps its place keeps its order: no reorder, no re-sort.
         if (image->getLocalZOrder() != static_cast<int>(i)) reorderChild(image, static_cast<int>(i));
-        _characters[c].push_back(image);
+        _characters.push_back({c, image});
 
         bool last = i + 1 == text.size();
         if (last) {
@@ -103,9 +114,11 @@ void NvLabelImage::setString(const std::string& text) {
         }
     }
 
-    for (auto& left : pool)
-        for (NvSprite* image : left.second) removeChild(image, true);
+    for (const Character& left : _pool)
+        if (left.image) removeChild(left.image, true);
+    _pool.clear();
     sortAllChildren();
     requestLayout();
     layout();
+    fitWidth();
 }

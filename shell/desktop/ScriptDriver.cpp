@@ -21,6 +21,7 @@
 #include "eng/base/EventKeyboard.h"
 #include "eng/base/GLView.h"
 #include "eng/base/MainThreadQueue.h"
+#include "eng/base/SaveWriter.h"
 #include "eng/net/HttpClient.h"
 #include "eng/platform/OpenURL.h"
 #include "eng/render/RenderBackend.h"
@@ -70,8 +71,7 @@ bool readNumbers(std::istringstream& in, std::vector<float>& numbers, size_t cou
 }  // namespace
 
 ScriptDriver::ScriptDriver(const eng::Size& frameSize, std::string shots, std::ostream& out)
-    : _frameSize(frameSize),
-      _shots(std::move(shots)),
+    : _shots(std::move(shots)),
       _out(out),
       _picture(static_cast<int>(frameSize.width), static_cast<int>(frameSize.height)) {
     // A script shows nothing, so it starts no browser either: the addresses are told in the state lines.
@@ -85,8 +85,9 @@ ScriptDriver::~ScriptDriver() { eng::setURLOpener(nullptr); }
 
 bool ScriptDriver::isQuit() const { return eng::Director::getInstance()->isEnded(); }
 
-// The game's worker (sound and skeleton preloading), the picture decoder and the HTTP transfers run on threads
-// of their own; a frame waits for them, so a script sees the same frames on any machine.
+// The game's worker (sound and skeleton preloading), the picture decoder, the HTTP transfers and the save writer
+// run on threads of their own; a frame waits for them, so a script sees the same frames on any machine and what
+// its frames saved is on disk when the next one runs.
 void ScriptDriver::waitForWorkers() const {
     auto* worker = static_cast<MultiThreadTask*>(GameManager::getInstance());
     auto* pictures = eng::TextureCache::getInstance();
@@ -98,6 +99,7 @@ void ScriptDriver::waitForWorkers() const {
         if (std::chrono::steady_clock::now() - start > std::chrono::seconds(kWorkerWaitSeconds)) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    eng::SaveWriter::getInstance()->flush();
 }
 
 void ScriptDriver::frame() {
@@ -114,8 +116,10 @@ void ScriptDriver::frames(int count) {
 }
 
 eng::Vec2 ScriptDriver::toWindow(const eng::Vec2& design) const {
-    float scale = _frameSize.width / kDesignWidth;
-    return {design.x * scale, _frameSize.height - design.y * scale};
+    // Through the view: a window flatter than the design shows it at its height, centred.
+    const eng::Rect& shown = eng::Director::getInstance()->getOpenGLView()->getViewportRect();
+    const float scale = shown.size.width / kDesignWidth;
+    return {shown.origin.x + design.x * scale, shown.origin.y + shown.size.height - design.y * scale};
 }
 
 void ScriptDriver::tap(const eng::Vec2& point) {

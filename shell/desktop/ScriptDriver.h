@@ -69,7 +69,6 @@ private:
     // Design units (640 wide, y up) to window pixels (y down).
     eng::Vec2 toWindow(const eng::Vec2& design) const;
 
-    eng::Size _frameSize;
     std::string _shots;
     std::ostream& _out;
     eng::OffscreenRenderBackend _picture;

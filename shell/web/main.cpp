@@ -1,7 +1,8 @@
-// brick-rampart in the browser: the page's canvas is the window (540 x 960 pixels, scaled by the page), the
-// assets are preloaded under /assets/, the saves live in IndexedDB under /save/, and the game's services are
-// the development server that serves the page. It plays the game as the desktop program does, with the
-// desktop side of the native bridge. The page keeps running the frames after main returns.
+// brick-rampart in the browser: the page's canvas is the window (the page sizes it; its pixels follow the
+// screen's pixel ratio within the page's budget, and a resize or rotation resizes the window), the assets are
+// preloaded under /assets/, the saves live in IndexedDB under /save/, and the game's services are the
+// development server that serves the page. It plays the game as the desktop program does, with the desktop
+// side of the native bridge. The page keeps running the frames after main returns.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -12,8 +13,33 @@
 #include "ProgramOptions.h"
 #include "app/GameApplication.h"
 #include "eng/platform/DesktopWindow.h"
+#include "eng/render/FontAliases.h"
+#include "services/NvManager.h"
 
 namespace {
+
+// The leaderboard is signed in while the page's server answers: the page asks it every few seconds while shown,
+// and at once when the browser says the network came or went.
+void watchServer() {
+    // clang-format off
+    EM_ASM({
+        var asking = false;
+        function ask() {
+            if (asking || document.hidden) return;
+            asking = true;
+            fetch('brkdynamic.json', {method: 'HEAD', cache: 'no-store'}).then(
+                function(answer) { return answer.ok; }, function() { return false; }).then(function(up) {
+                asking = false;
+                Module['_brk_server_reachable'](up ? 1 : 0);
+            });
+        }
+        setInterval(ask, 5000);
+        window.addEventListener('online', ask);
+        window.addEventListener('offline', function() { Module['_brk_server_reachable'](0); });
+        document.addEventListener('visibilitychange', ask);
+    });
+    // clang-format on
+}
 
 std::string pageOrigin() {
     char origin[1024];
@@ -23,17 +49,30 @@ std::string pageOrigin() {
 
 }  // namespace
 
+extern "C" EMSCRIPTEN_KEEPALIVE void brk_server_reachable(int up) {
+    eng::LeaderboardService* leaderboard = NvManager::getInstance()->getLeaderboardService();
+    if (!leaderboard) return;
+    if (up && !leaderboard->isConnected())
+        leaderboard->signIn();
+    else if (!up && leaderboard->isConnected())
+        leaderboard->signOut();
+    // What the page (and its test) can see of it.
+    EM_ASM({ Module['leaderboardConnected'] = !!$0; }, leaderboard->isConnected() ? 1 : 0);
+}
+
 int main() {
     ProgramOptions options;
     options.writable = "/save/";
     options.server = pageOrigin();
     if (!setup::prepareFiles(options, "/assets/")) return 1;
+    // Only the fonts the game names are in the page's data: an unknown name gets its body face.
+    eng::FontAliases::getInstance()->setDefaultFont(eng::FontAliases::getInstance()->resolve("UTM Alter Gothic.ttf"));
 
     // Kept for the page's lifetime: main returns while the frames go on.
     auto* app = new GameApplication();
     app->initGLContextAttrs();
     eng::DesktopWindow* window =
-        eng::DesktopWindow::open({"Brick Rampart", options.width, options.height, false}).release();
+        eng::DesktopWindow::open({"Brick Rampart", options.width, options.height, true}).release();
     if (!window) {
         std::fprintf(stderr, "brick-rampart: no WebGL canvas\n");
         return 1;
@@ -42,5 +81,6 @@ int main() {
     app->applicationDidFinishLaunching();
     setup::connectServices(options);
     new DesktopPlatform();
+    watchServer();
     return window->run();
 }

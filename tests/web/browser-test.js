@@ -1,19 +1,22 @@
-// Plays the browser build in headless Chromium: serves build-web/ through the development server, checks the
-// engine's HTTP outcomes in the page, plays from the home screen through the tutorial question, a swipe and
-// the tutorial's reward, compares each picture with the desktop program's offscreen one of the same flow,
-// hides and shows the page, reloads it and checks that the progress survived; prints the page's figures.
+// Plays the browser build in headless Chromium: serves build-web/ through the development server (on a free
+// port, behind a byte-counting relay on another), checks the engine's HTTP outcomes in the page, then plays the
+// whole tutorial game at pixel ratios 1 and 2 (a 540 x 960 page, the mouse) and 3 (a 390 x 844 phone, a finger),
+// comparing each picture with the desktop program's offscreen one at the canvas's own size. On the first page
+// it also checks the sound's start on the first tap, hiding and showing, what a reload moves over the network
+// and that it keeps the progress, the back gesture, quitting, and, with the server stopped, the leaderboard's
+// state and a reload that still starts the game with its progress. Prints the page's figures.
 // Usage: node tests/web/browser-test.js ROOT   (scripts/web --test builds first). Pictures go to ROOT/out/web/:
-// browser-NAME.png from the page, desktop/NAME.png from the desktop program playing the same flow.
+// NAME-browser.png from the page, NAME-desktop.png from the desktop program, per run.
 'use strict';
 
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
+const net = require('net');
+const os = require('os');
 const path = require('path');
-const zlib = require('zlib');
 const { chromium } = require('playwright-core');
 
 const root = path.resolve(process.argv[2] || path.join(__dirname, '..', '..'));
-const port = Number(process.env.BRK_WEB_PORT || 8765);
 const site = path.join(root, 'build-web');
 const out = path.join(root, 'out', 'web');
 const results = [];
@@ -23,58 +26,141 @@ function check(name, ok, detail) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
 }
 
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Waits for `test` in the page, polling; false when `seconds` pass first.
+async function waitInPage(page, test, seconds) {
+  try {
+    await page.waitForFunction(test, null, { timeout: seconds * 1000, polling: 100 });
+    return true;
+  } catch (error) {
+    return false;
+  }
+}
+
 function startServer() {
   return new Promise((resolve, reject) => {
-    const server = spawn(path.join(root, 'build', 'devserver'), ['--port', String(port), '--site', site],
+    const server = spawn(path.join(root, 'build', 'devserver'), ['--port', '0', '--site', site],
                          { stdio: ['ignore', 'pipe', 'inherit'] });
     let text = '';
     server.stdout.on('data', (chunk) => {
       text += chunk;
-      if (/^listening /m.test(text)) resolve(server);
+      const listening = /^listening 127\.0\.0\.1:(\d+)$/m.exec(text);
+      if (listening) resolve({ process: server, port: Number(listening[1]) });
     });
-    server.on('exit', (code) => reject(new Error(`devserver exited (${code}) before listening on ${port}`)));
+    server.on('exit', (code) => reject(new Error(`devserver exited (${code}) before listening`)));
   });
 }
 
-// The flow both programs play, in page pixels of the 540 x 960 canvas (y down): waits in seconds, taps,
-// swipes and the pictures to compare.
+// The page's origin: a relay to the development server that counts the bytes it hands the browser, and can
+// stop as a server that went away does (connections cut, nothing listening).
+function startRelay(target) {
+  return new Promise((resolve) => {
+    const sockets = new Set();
+    const relay = { received: 0, stopped: false };
+    const server = net.createServer((client) => {
+      const upstream = net.connect(target, '127.0.0.1');
+      sockets.add(client);
+      sockets.add(upstream);
+      upstream.on('data', (chunk) => { relay.received += chunk.length; });
+      client.pipe(upstream);
+      upstream.pipe(client);
+      for (const socket of [client, upstream]) {
+        socket.on('error', () => { client.destroy(); upstream.destroy(); });
+        socket.on('close', () => { sockets.delete(socket); client.destroy(); upstream.destroy(); });
+      }
+    });
+    relay.stop = () => new Promise((done) => {
+      relay.stopped = true;
+      server.close(() => done());
+      for (const socket of sockets) socket.destroy();
+    });
+    server.listen(0, '127.0.0.1', () => {
+      relay.port = server.address().port;
+      resolve(relay);
+    });
+  });
+}
+
+// Points of the flow in design units (640 across), placed as the game places them: from the top of the screen
+// (the board and the bar above it), its middle (the home screen's buttons and popups) or its bottom (the skills).
+const at = {
+  top: (x, y) => ({ x, y, from: 'top' }),
+  middle: (x, y) => ({ x, y, from: 'middle' }),
+  bottom: (x, y) => ({ x, y, from: 'bottom' }),
+};
+// The screen's height in design units for a width and height in any one unit.
+const designHeight = (width, height) => 640 * height / width;
+// Distance from the top of the screen, in design units.
+function fromTop(point, height) {
+  if (point.from === 'top') return point.y;
+  if (point.from === 'middle') return height / 2 + point.y;
+  return height - point.y;
+}
+
+const board = (x, y) => at.top(x, y);
+const swipes = {
+  right: [board(170, 490), board(470, 490)],
+  left: [board(470, 490), board(170, 490)],
+  down: [board(320, 400), board(320, 580)],
+};
+// The whole tutorial game: the question, the three taps, six swipes that each join (right, down, left, right,
+// down, right), the thunder skill and its "USE", and the finish panel with its reward.
 const flow = [
   { wait: 3.5 },
   { shot: 'home' },
-  { tap: [267, 550] },  // play
+  { tap: at.middle(316, 80) },  // play
   { wait: 1.5 },
   { shot: 'question' },
-  { tap: [388, 560] },  // "Play Now!"
+  { tap: at.middle(460, 95) },  // "Play Now!"
   { wait: 4 },
   { shot: 'tutorial' },
-  { tap: [270, 480] }, { wait: 1.5 }, { tap: [270, 480] }, { wait: 1.5 }, { tap: [270, 480] }, { wait: 1.5 },
-  { swipe: [[130, 415], [420, 415]] },  // step 4: "Swipe right" joins the two castle tiles
+  { tap: at.middle(320, 0) }, { wait: 1.5 }, { tap: at.middle(320, 0) }, { wait: 1.5 },
+  { tap: at.middle(320, 0) }, { wait: 1.5 },
+  { swipe: swipes.right },
   { wait: 0.6 },
-  // Mid-battle the projectiles fly and the next tile is drawn at random: the two pictures differ more there.
+  // Mid-battle the projectiles fly: the two pictures differ more there.
   { shot: 'battle', fps: true, farLimit: 0.1 },
-  { wait: 2.5 },
-  { tap: [70, 32] },  // skip: the tutorial ends and pays its reward
-  { wait: 2 },
-  { shot: 'reward' },
+  { wait: 2.4 },
+  { swipe: swipes.down }, { wait: 3 },
+  { swipe: swipes.left }, { wait: 3 },
+  { swipe: swipes.right }, { wait: 3 },
+  { swipe: swipes.down }, { wait: 3 },
+  { swipe: swipes.right }, { wait: 3 },
+  { shot: 'thunder' },
+  { tap: at.bottom(546, 113) },  // the thunder skill
+  { wait: 1.5 },
+  { tap: at.bottom(397, 75) },  // its "USE"
+  { wait: 5 },
+  { shot: 'finish' },
 ];
 
-// The desktop program plays the same flow offscreen with fixed 1/60 s frames; its pictures, by name.
-function desktopPictures(writable) {
-  const design = ([x, y]) => `${(x * 640 / 540).toFixed(1)} ${((960 - y) * 640 / 540).toFixed(1)}`;
+// The desktop program plays the same flow offscreen at `width` x `height` pixels with fixed 1/60 s frames; its
+// pictures, by name.
+function desktopPictures(name, width, height, serverUrl) {
+  const h = designHeight(width, height);
+  const design = (p) => `${p.x.toFixed(1)} ${(h - fromTop(p, h)).toFixed(1)}`;
   const lines = flow.map((step) => {
     if (step.wait) return `wait ${step.wait}`;
     if (step.tap) return `tap ${design(step.tap)}`;
     if (step.swipe) return `swipe ${design(step.swipe[0])} ${design(step.swipe[1])}`;
-    return `shot ${step.shot}`;
+    return `shot ${name}-${step.shot}-desktop`;
   });
-  const script = path.join(out, 'flow.script');
-  const shots = path.join(out, 'desktop');
+  const script = path.join(out, `${name}.script`);
   fs.writeFileSync(script, lines.join('\n') + '\n');
-  execFileSync(path.join(root, 'build', 'brick-rampart'),
-               ['--script', script, '--shots', shots, '--writable', writable, '--server', `http://127.0.0.1:${port}/`],
-               { stdio: 'ignore', timeout: 300000 });
+  const writable = fs.mkdtempSync(path.join(os.tmpdir(), 'brk-web-desktop-'));
+  try {
+    execFileSync(path.join(root, 'build', 'brick-rampart'),
+                 ['--script', script, '--shots', out, '--size', `${width}x${height}`, '--writable', writable,
+                  '--server', serverUrl],
+                 { stdio: 'ignore', timeout: 300000 });
+  } finally {
+    fs.rmSync(writable, { recursive: true, force: true });
+  }
   const pictures = {};
-  for (const step of flow) if (step.shot) pictures[step.shot] = fs.readFileSync(path.join(shots, step.shot + '.png'));
+  for (const step of flow) {
+    if (step.shot) pictures[step.shot] = fs.readFileSync(path.join(out, `${name}-${step.shot}-desktop.png`));
+  }
   return pictures;
 }
 
@@ -121,31 +207,36 @@ async function comparePictures(browser, a, b) {
   }
 }
 
+// The canvas's own pixels (its backing store, whatever the page shows it at), as a PNG.
 async function canvasPicture(page, file) {
-  const picture = await page.locator('#canvas').screenshot();
-  fs.writeFileSync(file, picture);
+  const data = await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => {
+    const source = document.getElementById('canvas');
+    const copy = document.createElement('canvas');
+    copy.width = source.width;
+    copy.height = source.height;
+    copy.getContext('2d').drawImage(source, 0, 0);
+    resolve(copy.toDataURL('image/png').split(',')[1]);
+  })));
+  const picture = Buffer.from(data, 'base64');
+  if (file) fs.writeFileSync(file, picture);
   return picture;
 }
 
 // Frames the page drew over `seconds` of real time.
 async function framesPerSecond(page, seconds) {
   const before = await page.evaluate(() => Module.frames || 0);
-  await page.waitForTimeout(seconds * 1000);
+  await sleep(seconds * 1000);
   const after = await page.evaluate(() => Module.frames || 0);
   return (after - before) / seconds;
 }
 
-function compressedSize(file) {
-  return zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
-}
-
 // The engine's HTTP clients in the page, case by case: the outcomes libcurl gives on the desktop.
-async function checkHttp(context) {
+async function checkHttp(context, origin) {
   const page = await context.newPage();
   let sockets = 0;
   page.on('websocket', () => ++sockets);
   await page.route('**/stall/**', () => {});
-  await page.goto(`http://127.0.0.1:${port}/net-probe.html`);
+  await page.goto(`${origin}/net-probe.html`);
   await page.waitForFunction(() => window.Module && Module.probe, null, { timeout: 60000 });
   const probe = await page.evaluate(() => Module.probe);
   await page.close();
@@ -189,14 +280,14 @@ async function setPageHidden(page, hidden) {
 // A hidden page is a game in the background: nothing moves until it is shown again.
 async function checkHideAndShow(browser, page) {
   await setPageHidden(page, true);
-  await page.waitForTimeout(300);
+  await sleep(300);
   const first = await page.locator('#canvas').screenshot();
-  await page.waitForTimeout(1000);
+  await sleep(1000);
   const later = await page.locator('#canvas').screenshot();
   const still = await comparePictures(browser, first, later);
   check('a hidden page stands still', still.mean === 0, `mean difference ${still.mean.toFixed(3)}/255`);
   await setPageHidden(page, false);
-  await page.waitForTimeout(1000);
+  await sleep(1000);
   const shown = await page.locator('#canvas').screenshot();
   const moved = await comparePictures(browser, later, shown);
   check('a page shown again moves on', moved.mean > 0, `mean difference ${moved.mean.toFixed(3)}/255`);
@@ -216,33 +307,283 @@ async function savedProgress(page) {
   return { gold: view.getInt32(12, true), tutorialReward: view.getInt32(16, true) };
 }
 
-// A phone: a smaller screen that scales the canvas down, and a finger instead of the mouse. A tap on play
-// must reach the play button (a fresh phone has no saves, so the tutorial question opens).
-async function checkTouchOnPhone(browser, desktop) {
-  const phone = await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 1,
-                                           hasTouch: true, isMobile: true });
-  const page = await phone.newPage();
-  await page.goto(`http://127.0.0.1:${port}/`);
+async function waitForFirstFrame(page) {
   await page.waitForFunction(() => window.Module && Module.firstFrameAt, null, { timeout: 60000 });
-  await page.waitForTimeout(3500);
+  return page.evaluate(() => Module.firstFrameAt);
+}
+
+// A finger: taps, and drags as the touch events a phone sends.
+function fingerInput(page, cdp) {
+  return {
+    tap: (x, y) => page.touchscreen.tap(x, y),
+    swipe: async (x1, y1, x2, y2) => {
+      const point = (x, y) => [{ x, y, id: 1 }];
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(x1, y1) });
+      for (let i = 1; i <= 9; ++i) {
+        await sleep(16);
+        await cdp.send('Input.dispatchTouchEvent',
+                       { type: 'touchMove', touchPoints: point(x1 + (x2 - x1) * i / 9, y1 + (y2 - y1) * i / 9) });
+      }
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    },
+  };
+}
+
+function mouseInput(page) {
+  return {
+    tap: (x, y) => page.mouse.click(x, y),
+    swipe: async (x1, y1, x2, y2) => {
+      await page.mouse.move(x1, y1);
+      await page.mouse.down();
+      for (let i = 1; i <= 9; ++i) {
+        await page.mouse.move(x1 + (x2 - x1) * i / 9, y1 + (y2 - y1) * i / 9);
+        await sleep(16);
+      }
+      await page.mouse.up();
+    },
+  };
+}
+
+// Plays the flow on a loaded page (from its first frame on) and compares every picture with the desktop's.
+// `onFirstTap` runs around the first tap.
+async function playFlow(browser, page, input, name, desktop, onFirstTap) {
   const box = await page.locator('#canvas').boundingBox();
-  const scale = box.width / 540;
-  await page.touchscreen.tap(box.x + 267 * scale, box.y + 550 * scale);
-  await page.waitForTimeout(1500);
-  // The phone's picture, drawn back at the canvas's own size for the comparison.
-  const seen = await page.evaluate(() => {
-    const copy = document.createElement('canvas');
-    copy.width = 540;
-    copy.height = 960;
-    return new Promise((resolve) => requestAnimationFrame(() => {
-      copy.getContext('2d').drawImage(document.getElementById('canvas'), 0, 0);
-      resolve(copy.toDataURL('image/png').split(',')[1]);
-    }));
+  const h = designHeight(box.width, box.height);
+  const css = (p) => [box.x + p.x * box.width / 640, box.y + fromTop(p, h) * box.width / 640];
+  const firstFrame = await page.evaluate(() => Module.firstFrameAt);
+  // The flow's first wait counts from the first frame, as the desktop's counts from start-up.
+  let waited = (await page.evaluate(() => performance.now()) - firstFrame) / 1000;
+  let tapped = false;
+  for (const step of flow) {
+    if (step.wait) {
+      const seconds = step.wait - waited;
+      waited = 0;
+      if (seconds > 0) await sleep(seconds * 1000);
+    } else if (step.tap) {
+      const [x, y] = css(step.tap);
+      if (!tapped && onFirstTap) {
+        tapped = true;
+        await onFirstTap(() => input.tap(x, y));
+      } else {
+        await input.tap(x, y);
+      }
+    } else if (step.swipe) {
+      const [x1, y1] = css(step.swipe[0]);
+      const [x2, y2] = css(step.swipe[1]);
+      await input.swipe(x1, y1, x2, y2);
+    } else {
+      const seen = await canvasPicture(page, path.join(out, `${name}-${step.shot}-browser.png`));
+      const difference = await comparePictures(browser, seen, desktop[step.shot]);
+      const limit = step.farLimit || 0.05;
+      check(`${name}: the ${step.shot} picture matches the desktop one`,
+            !difference.error && difference.farShare < limit,
+            difference.error || `mean difference ${difference.mean.toFixed(2)}/255, ` +
+            `${(difference.farShare * 100).toFixed(2)}% of pixels far off`);
+      if (step.fps) {
+        const fps = await framesPerSecond(page, 2);
+        console.log(`figure: ${name}: ${fps.toFixed(1)} frames per second on the board mid-battle`);
+        waited = 2;
+      }
+    }
+  }
+}
+
+// Headless Chromium lets a page play sound at once, whatever its autoplay policy flag says; a browser keeps a
+// page's audio context suspended until the player's first gesture. This stands in for that rule in every page.
+function suspendAudioUntilGesture() {
+  const Real = window.AudioContext;
+  if (!Real) return;
+  const resume = Real.prototype.resume;
+  class GestureAudioContext extends Real {
+    constructor(...args) {
+      super(...args);
+      this.suspend();
+    }
+    resume() {
+      return navigator.userActivation.hasBeenActive ? resume.call(this) : Promise.resolve();
+    }
+  }
+  window.AudioContext = GestureAudioContext;
+  window.webkitAudioContext = GestureAudioContext;
+}
+
+// `pixelBudget`, when given, replaces the page's own (to draw a high-density screen at its full ratio).
+async function newContext(browser, origin, { pixelBudget, ...options }) {
+  const context = await browser.newContext(options);
+  await context.addInitScript(suspendAudioUntilGesture);
+  if (pixelBudget) {
+    await context.route(`${origin}/`, async (route) => {
+      const page = await route.fetch();
+      const body = (await page.text()).replace(/pixelBudget: \d+/, `pixelBudget: ${pixelBudget}`);
+      await route.fulfill({ response: page, body });
+    });
+  }
+  return context;
+}
+
+// One page size and pixel ratio: the canvas's size in pixels is the page's to choose, so a first look at the
+// page tells the size the desktop pictures are made at; then a fresh page plays the flow.
+async function openRun(browser, origin, name, options) {
+  const probe = await newContext(browser, origin, options);
+  const probePage = await probe.newPage();
+  await probePage.goto(`${origin}/`);
+  await waitForFirstFrame(probePage);
+  const shape = await probePage.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const box = canvas.getBoundingClientRect();
+    return { width: canvas.width, height: canvas.height, cssWidth: box.width, cssHeight: box.height,
+             ratio: devicePixelRatio };
   });
-  await phone.close();
-  const question = await comparePictures(browser, Buffer.from(seen, 'base64'), desktop.question);
-  check('a finger on a scaled canvas taps the play button', !question.error && question.farShare < 0.05,
-        question.error || `${(question.farShare * 100).toFixed(2)}% of pixels far off the tutorial question`);
+  await probe.close();
+  console.log(`figure: ${name}: canvas ${shape.width} x ${shape.height} pixels shown at ` +
+              `${shape.cssWidth} x ${shape.cssHeight} (screen ratio ${shape.ratio}, ` +
+              `${(shape.width / shape.cssWidth).toFixed(2)} used)`);
+  const desktop = desktopPictures(name, shape.width, shape.height, `${origin}/`);
+  const context = await newContext(browser, origin, options);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => {
+    // SDL's audio runs on a ScriptProcessorNode, which Chromium calls deprecated; nothing else may warn.
+    const deprecatedAudio = /ScriptProcessorNode is deprecated/.test(message.text());
+    if (['error', 'warning'].includes(message.type()) && !deprecatedAudio) errors.push(message.text());
+  });
+  page.on('response', (response) => {
+    if (response.status() >= 400) errors.push(`${response.status()} for ${response.url()}`);
+  });
+  return { context, page, desktop, shape, errors };
+}
+
+// The first page: the flow at ratio 1 and the page's own life around it.
+async function checkFirstPage(browser, relay, origin) {
+  const run = await openRun(browser, origin, 'ratio1', { viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
+  const { page, desktop, errors } = run;
+  await checkHttp(run.context, origin);
+
+  const raw = ['brick-rampart.js', 'brick-rampart.worker.js', 'brick-rampart.wasm', 'brick-rampart.data',
+               'index.html']
+    .reduce((sum, file) => sum + fs.statSync(path.join(site, file)).size, 0);
+  relay.received = 0;
+  await page.goto(`${origin}/`);
+  check('the page is cross-origin isolated', await page.evaluate(() => self.crossOriginIsolated));
+  const firstFrame = await waitForFirstFrame(page);
+  console.log(`figure: first frame ${(firstFrame / 1000).toFixed(2)} s after the page started loading`);
+  console.log(`figure: first visit moved ${(relay.received / 1048576).toFixed(2)} MiB over the network ` +
+              `(page files ${(raw / 1048576).toFixed(2)} MiB raw)`);
+  check('the first visit moves the page compressed', relay.received < raw * 0.8,
+        `${relay.received} bytes for ${raw} raw`);
+  console.log(`figure: the data package is ${(fs.statSync(path.join(site, 'brick-rampart.data')).size / 1048576)
+    .toFixed(2)} MiB`);
+
+  await playFlow(browser, page, mouseInput(page), 'ratio1', desktop, async (tap) => {
+    const state = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext &&
+                                            Module.SDL2.audioContext.state);
+    const before = await state();
+    await tap();
+    const resumed = await waitInPage(page, () => Module.SDL2.audioContext.state === 'running', 3);
+    check('the sound waits for the first tap and starts with it', before === 'suspended' && resumed,
+          `${before} before, ${await state()} after`);
+  });
+  const paid = await savedProgress(page);
+  check('the tutorial reward is saved', !!paid && paid.tutorialReward === 1 && paid.gold > 0, JSON.stringify(paid));
+  await checkHideAndShow(browser, page);
+
+  relay.received = 0;
+  await page.reload();
+  await waitForFirstFrame(page);
+  await sleep(3500);
+  console.log(`figure: a reload moved ${(relay.received / 1024).toFixed(1)} KiB over the network`);
+  check('a reload moves under 100 KB', relay.received < 100000, `${relay.received} bytes`);
+  const kept = await savedProgress(page);
+  check('a reload keeps the progress', !!paid && !!kept && kept.gold === paid.gold && kept.tutorialReward === 1,
+        JSON.stringify(kept));
+  await page.mouse.click(267, 550);  // play: no tutorial question for a player who was asked
+  await sleep(1500);
+  const again = await canvasPicture(page, path.join(out, 'ratio1-play-again-browser.png'));
+  const asked = await comparePictures(browser, again, desktop.question);
+  check('after a reload, play asks no tutorial question', !asked.error && asked.farShare > 0.2,
+        `${(asked.farShare * 100).toFixed(1)}% of pixels differ from the question`);
+
+  // The browser's back gesture is the game's back key and leaves the player on the page: on the board it
+  // opens the pause popup.
+  await sleep(2000);
+  const boardPicture = await canvasPicture(page, path.join(out, 'ratio1-board-browser.png'));
+  const address = page.url();
+  await page.goBack();
+  await sleep(1000);
+  const paused = await canvasPicture(page, path.join(out, 'ratio1-back-browser.png'));
+  const pause = await comparePictures(browser, boardPicture, paused);
+  check('the back gesture stays on the page and reaches the game', page.url() === address && pause.farShare > 0.1,
+        `${(pause.farShare * 100).toFixed(1)}% of pixels changed`);
+
+  check('no errors or warnings on the page', errors.length === 0, errors.join(' | '));
+
+  // The server goes away while playing (the browser logs the failed requests from here on): the leaderboard
+  // says so.
+  check('the leaderboard is connected while the server answers',
+        await waitInPage(page, () => Module.leaderboardConnected === true, 10));
+  await relay.stop();
+  check('the leaderboard is offline once the server has gone',
+        await waitInPage(page, () => Module.leaderboardConnected === false, 10));
+
+  // A reload without the server starts the game from the page's offline copy, its progress intact.
+  await page.reload();
+  const started = await waitForFirstFrame(page).then(() => true, () => false);
+  const offline = started ? await savedProgress(page) : null;
+  check('a reload with the server stopped starts the game with its progress',
+        started && !!offline && !!paid && offline.gold === paid.gold && offline.tutorialReward === 1,
+        JSON.stringify(offline));
+  await sleep(3500);
+  const home = await comparePictures(browser, await canvasPicture(page, path.join(out, 'ratio1-offline-browser.png')),
+                                     desktop.home);
+  check('without the server the home screen shows', !home.error && home.farShare < 0.1,
+        home.error || `${(home.farShare * 100).toFixed(2)}% of pixels far off`);
+
+  // Back twice on the home screen quits: the page says so.
+  await page.keyboard.press('Escape');
+  await sleep(200);
+  await page.keyboard.press('Escape');
+  await sleep(1000);
+  const ended = await page.evaluate(() => !document.getElementById('status').hidden &&
+                                          document.getElementById('status-text').textContent);
+  check('quitting from the home screen tells the player on the page', /has ended/.test(ended || ''), String(ended));
+  await run.context.close();
+}
+
+// The same flow at another size and ratio; on a phone with a finger, and the canvas filling its screen.
+async function checkRun(browser, origin, name, options) {
+  const run = await openRun(browser, origin, name, options);
+  const { page, desktop, shape, errors } = run;
+  await page.goto(`${origin}/`);
+  await waitForFirstFrame(page);
+  const budget = options.pixelBudget || await page.evaluate(() => Module.pixelBudget);
+  const viewport = options.viewport;
+  check(`${name}: the canvas fills the page's height in its own shape, within the pixel budget`,
+        shape.cssHeight === viewport.height && shape.cssWidth === Math.min(viewport.width, viewport.height * 3 / 4) &&
+        shape.width * shape.height <= budget * 1.01,
+        `${shape.cssWidth} x ${shape.cssHeight} shown, ${shape.width} x ${shape.height} pixels`);
+  const input = options.hasTouch ? fingerInput(page, await run.context.newCDPSession(page)) : mouseInput(page);
+  await playFlow(browser, page, input, name, desktop);
+  const paid = await savedProgress(page);
+  check(`${name}: the tutorial reward is saved`, !!paid && paid.tutorialReward === 1, JSON.stringify(paid));
+  // Turned sideways and back: the canvas takes each shape again, its pixels following what is shown.
+  for (const turned of [{ width: viewport.height, height: viewport.width }, viewport]) {
+    await page.setViewportSize(turned);
+    await sleep(500);
+    const now = await page.evaluate(() => {
+      const canvas = document.getElementById('canvas');
+      const box = canvas.getBoundingClientRect();
+      return { width: canvas.width, height: canvas.height, cssWidth: box.width, cssHeight: box.height };
+    });
+    const cssWidth = Math.min(turned.width, turned.height * 3 / 4);
+    const scale = now.width / now.cssWidth;
+    check(`${name}: at ${turned.width} x ${turned.height} the canvas is laid out again`,
+          now.cssWidth === cssWidth && now.cssHeight === turned.height &&
+          Math.abs(now.height - now.cssHeight * scale) <= 2 && now.width * now.height <= budget * 1.01,
+          `${now.cssWidth} x ${now.cssHeight} shown, ${now.width} x ${now.height} pixels`);
+  }
+  check(`${name}: no errors or warnings on the page`, errors.length === 0, errors.join(' | '));
+  await run.context.close();
 }
 
 async function main() {
@@ -250,136 +591,27 @@ async function main() {
   for (const name of ['index.html', 'brick-rampart.js', 'brick-rampart.wasm', 'brick-rampart.data']) {
     if (!fs.existsSync(path.join(site, name))) throw new Error(`${name} is missing: run scripts/web first`);
   }
-  const download = ['brick-rampart.js', 'brick-rampart.worker.js', 'brick-rampart.wasm', 'brick-rampart.data']
-    .filter((name) => fs.existsSync(path.join(site, name)))
-    .reduce((sum, name) => sum + compressedSize(path.join(site, name)), 0);
-  console.log(`figure: download ${(download / 1048576).toFixed(2)} MiB gzip -9 (js, worker, wasm, data)`);
-
   const server = await startServer();
+  const relay = await startRelay(server.port);
+  const origin = `http://127.0.0.1:${relay.port}`;
   const browser = await chromium.launch({
     executablePath: process.env.BRK_CHROMIUM || '/usr/bin/chromium',
-    // Headless Chromium draws WebGL on its software fallback.
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+    // Headless Chromium draws WebGL on its software fallback, and lets sound start only after a gesture.
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+           '--autoplay-policy=user-gesture-required'],
   });
   try {
-    const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
-    const page = await context.newPage();
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    page.on('console', (message) => {
-      if (message.type() === 'error' && !/favicon/.test(message.location().url)) errors.push(message.text());
-    });
-
-    await checkHttp(context);
-
-    const writable = fs.mkdtempSync(path.join(require('os').tmpdir(), 'brk-web-desktop-'));
-    const desktop = desktopPictures(writable);
-    fs.rmSync(writable, { recursive: true, force: true });
-
-    await page.goto(`http://127.0.0.1:${port}/`);
-    check('the page is cross-origin isolated', await page.evaluate(() => self.crossOriginIsolated));
-    await page.waitForFunction(() => window.Module && Module.firstFrameAt, null, { timeout: 60000 });
-    const firstFrame = await page.evaluate(() => Module.firstFrameAt);
-    console.log(`figure: first frame ${(firstFrame / 1000).toFixed(2)} s after the page started loading`);
-
-    // The first frame of the home screen: the first canvas picture close to the desktop one.
-    let homeAt = null;
-    while (homeAt === null) {
-      const at = await page.evaluate(() => performance.now());
-      const seen = await page.locator('#canvas').screenshot();
-      const near = await comparePictures(browser, seen, desktop.home);
-      if (!near.error && near.farShare < 0.05) homeAt = at;
-      else if (at > 60000) throw new Error('no home screen within 60 s');
-    }
-    console.log(`figure: home screen ${(homeAt / 1000).toFixed(2)} s after the page started loading ` +
-                '(its splash shows for 1.5 s)');
-
-    // The flow's first wait counts from the first frame, as the desktop's counts from start-up.
-    let waited = (await page.evaluate(() => performance.now()) - firstFrame) / 1000;
-    let soundChecked = false;
-    for (const step of flow) {
-      if (step.wait) {
-        const seconds = step.wait - waited;
-        waited = 0;
-        if (seconds > 0) await page.waitForTimeout(seconds * 1000);
-      } else if (step.tap) {
-        await page.mouse.click(step.tap[0], step.tap[1]);
-        if (!soundChecked) {
-          // A browser lets a page play sound only after the player's first gesture; the tap must start it.
-          soundChecked = true;
-          const state = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext &&
-                                                  Module.SDL2.audioContext.state);
-          check('the first tap starts the sound', state === 'running', String(state));
-        }
-      } else if (step.swipe) {
-        const [[x1, y1], [x2, y2]] = step.swipe;
-        await page.mouse.move(x1, y1);
-        await page.mouse.down();
-        for (let i = 1; i <= 9; ++i) {
-          await page.mouse.move(x1 + (x2 - x1) * i / 9, y1 + (y2 - y1) * i / 9);
-          await page.waitForTimeout(16);
-        }
-        await page.mouse.up();
-      } else {
-        const seen = await canvasPicture(page, path.join(out, `browser-${step.shot}.png`));
-        const difference = await comparePictures(browser, seen, desktop[step.shot]);
-        const limit = step.farLimit || 0.05;
-        check(`the ${step.shot} picture matches the desktop one`, !difference.error && difference.farShare < limit,
-              difference.error || `mean difference ${difference.mean.toFixed(2)}/255, ` +
-              `${(difference.farShare * 100).toFixed(2)}% of pixels far off`);
-        if (step.fps) {
-          const fps = await framesPerSecond(page, 2);
-          console.log(`figure: ${fps.toFixed(1)} frames per second on the board mid-battle`);
-          waited = 2;
-        }
-      }
-    }
-    const paid = await savedProgress(page);
-    check('the tutorial reward is saved', !!paid && paid.tutorialReward === 1 && paid.gold > 0, JSON.stringify(paid));
-    await checkHideAndShow(browser, page);
-
-    await page.reload();
-    await page.waitForFunction(() => window.Module && Module.firstFrameAt, null, { timeout: 60000 });
-    const kept = await savedProgress(page);
-    check('a reload keeps the progress', !!paid && !!kept && kept.gold === paid.gold && kept.tutorialReward === 1,
-          JSON.stringify(kept));
-    await page.waitForTimeout(3500);
-    await page.mouse.click(267, 550);  // play: no tutorial question for a player who was asked
-    await page.waitForTimeout(1500);
-    const again = await canvasPicture(page, path.join(out, 'browser-play-again.png'));
-    const asked = await comparePictures(browser, again, desktop.question);
-    check('after a reload, play asks no tutorial question', !asked.error && asked.farShare > 0.2,
-          `${(asked.farShare * 100).toFixed(1)}% of pixels differ from the question`);
-
-    // The browser's back gesture is the game's back key and leaves the player on the page: on the board it
-    // opens the pause popup.
-    await page.waitForTimeout(2000);
-    const board = await canvasPicture(page, path.join(out, 'browser-board.png'));
-    const address = page.url();
-    await page.goBack();
-    await page.waitForTimeout(1000);
-    const paused = await canvasPicture(page, path.join(out, 'browser-back.png'));
-    const pause = await comparePictures(browser, board, paused);
-    check('the back gesture stays on the page and reaches the game', page.url() === address && pause.farShare > 0.1,
-          `${(pause.farShare * 100).toFixed(1)}% of pixels changed`);
-
-    // Back to the home screen (the pause popup's home button), where back twice quits: the page says so.
-    await page.mouse.click(418, 400);
-    await page.waitForTimeout(2500);
-    await page.keyboard.press('Escape');
-    await page.waitForTimeout(200);
-    await page.keyboard.press('Escape');
-    await page.waitForTimeout(1000);
-    const ended = await page.evaluate(() => !document.getElementById('status').hidden &&
-                                            document.getElementById('status-text').textContent);
-    check('quitting from the home screen tells the player on the page', /has ended/.test(ended || ''),
-          String(ended));
-
-    check('no errors on the page', errors.length === 0, errors.join(' | '));
-    await checkTouchOnPhone(browser, desktop);
+    const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+    // The runs at other sizes first: the first page's last checks stop the server. At ratio 2 the page draws
+    // every pixel of the screen (1080 x 1920), past the budget that keeps software WebGL at 60 frames a second.
+    await checkRun(browser, origin, 'ratio2',
+                   { viewport: { width: 540, height: 960 }, deviceScaleFactor: 2, pixelBudget: 1080 * 1920 });
+    await checkRun(browser, origin, 'phone-ratio3', phone);
+    await checkFirstPage(browser, relay, origin);
   } finally {
     await browser.close();
-    server.kill('SIGTERM');
+    await relay.stop();
+    server.process.kill('SIGTERM');
   }
 }
 

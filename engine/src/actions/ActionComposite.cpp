@@ -6,12 +6,6 @@ namespace eng {
 
 namespace {
 
-template <typename T>
-T* autoreleased(T* action) {
-    action->autorelease();
-    return action;
-}
-
 double inverse(double duration) { return duration > 0.0 ? 1.0 / duration : 0.0; }
 
 }  // namespace

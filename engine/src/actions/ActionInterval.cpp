@@ -9,12 +9,6 @@ namespace eng {
 
 namespace {
 
-template <typename T>
-T* autoreleased(T* action) {
-    action->autorelease();
-    return action;
-}
-
 // Exact at both ends: t = 1 gives `to` without rounding error.
 float lerp(float from, float to, float t) { return from * (1.f - t) + to * t; }
 

@@ -1,5 +1,7 @@
 #include "eng/base/Director.h"
 
+#include <limits>
+
 #include "eng/actions/ActionManager.h"
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/AutoreleasePool.h"
@@ -62,7 +64,18 @@ void Director::mainLoop(float dt) {
     // (layouts, counting labels), but nothing is drawn or sent.
     const bool drawing = _backend != &_nullBackend;
     _renderer.setDrawing(drawing);
-    if (_runningScene) _runningScene->visit(&_renderer, AffineTransform::IDENTITY, 0);
+    if (_runningScene) {
+        // A window of another shape shows the design whole in its middle, and nothing beside it.
+        // (Half a pixel of rounding is not a bar.)
+        const bool letterboxed = drawing && _view &&
+                                 (_view->getViewportRect().size.width < _view->getFrameSize().width - 0.5f ||
+                                  _view->getViewportRect().size.height < _view->getFrameSize().height - 0.5f);
+        if (letterboxed)
+            _renderer.pushScissor(-std::numeric_limits<float>::max(),
+                                  Rect(Vec2::ZERO, _view->getDesignResolutionSize()));
+        _runningScene->visit(&_renderer, AffineTransform::IDENTITY, 0);
+        if (letterboxed) _renderer.popScissor(std::numeric_limits<float>::max());
+    }
     if (drawing)
         _renderer.render(*_backend, _clearColor);
     else

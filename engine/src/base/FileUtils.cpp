@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "eng/base/AssetWatch.h"
 #include "eng/base/SaveWriter.h"
 
 namespace eng {
@@ -185,6 +186,12 @@ std::string FileUtils::resolve(const std::string& name) const {
         SaveWriter::getInstance()->waitFor(name);
         return name;
     }
+    std::string found = search(name);
+    assetwatch::asked(assetwatch::Kind::File, name, !found.empty());
+    return found;
+}
+
+std::string FileUtils::search(const std::string& name) const {
     std::lock_guard<std::mutex> guard(_lock);
     for (const std::string& folder : _searchPaths) {
         std::string candidate = folder + name;

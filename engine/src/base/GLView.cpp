@@ -57,6 +57,12 @@ void GLView::updateDesignResolution() {
                      shown.height);
 }
 
+Size GLView::fitDesign(const Size& frame, float minShape, float width) {
+    if (!(frame.width > 0.f && frame.height > 0.f && minShape > 0.f)) return frame;
+    if (!(width > 0.f)) width = std::min(frame.width, frame.height / minShape);
+    return Size(width, std::max(width * frame.height / frame.width, width * minShape));
+}
+
 Size GLView::getVisibleSize() const { return _designSize; }
 
 Vec2 GLView::getVisibleOrigin() const { return Vec2::ZERO; }

@@ -9,7 +9,36 @@
 #include "eng/base/MainThreadQueue.h"
 #include "render/AssetPath.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/threading.h>
+#endif
+
 namespace eng {
+
+namespace {
+
+// Waits on `settled` until `ready` or the limit. The browser's main thread does not wait on a condition (the
+// browser warns, and the writer thread's file calls are carried out on that very thread): it polls, carrying
+// them out meanwhile.
+template <class Ready>
+bool waitSettled(std::condition_variable& settled, std::unique_lock<std::mutex>& guard, std::chrono::milliseconds limit,
+                 Ready ready) {
+#ifdef __EMSCRIPTEN__
+    if (emscripten_is_main_browser_thread()) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!ready()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            guard.unlock();
+            emscripten_main_thread_process_queued_calls();
+            guard.lock();
+        }
+        return true;
+    }
+#endif
+    return settled.wait_for(guard, limit, ready);
+}
+
+}  // namespace
 
 SaveWriter* SaveWriter::getInstance() {
     // Never destroyed: the exit handler drains it while FileUtils, made first, still exists.
@@ -55,14 +84,14 @@ void SaveWriter::save(const std::string& path, const std::string& bytes, std::fu
 
 bool SaveWriter::flush(std::chrono::milliseconds limit) {
     std::unique_lock<std::mutex> guard(_lock);
-    return _settled.wait_for(guard, limit, [this] { return idle(); });
+    return waitSettled(_settled, guard, limit, [this] { return idle(); });
 }
 
 void SaveWriter::waitFor(const std::string& path, std::chrono::milliseconds limit) {
     std::unique_lock<std::mutex> guard(_lock);
     // The thread reads the file it is about to replace.
     if (idle() || std::this_thread::get_id() == _thread.get_id()) return;
-    _settled.wait_for(guard, limit, [&] { return _current != path && _pending.find(path) == _pending.end(); });
+    waitSettled(_settled, guard, limit, [&] { return _current != path && _pending.find(path) == _pending.end(); });
 }
 
 SaveWriter::Stats SaveWriter::getStats() const {

@@ -3,6 +3,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #else
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -48,10 +49,24 @@ bool openURL(const std::string& url) {
 bool openURL(const std::string& url) {
     if (!isOpenableURL(url)) return false;
     if (replacedOpener()) return replacedOpener()(url);
+    // The desktop's own opener hands the address to the user's browser. It runs quietly (what it or the browser
+    // prints is not the game's) and in a session of its own, so it outlives the game and ignores its terminal.
     std::string program = "xdg-open";
     char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawnattr_init(&attributes);
+    for (int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&quiet, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+#ifdef POSIX_SPAWN_SETSID
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+#endif
     pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    const int failed = posix_spawnp(&pid, program.c_str(), &quiet, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0) return false;
     // Reap the handler when it exits so that it leaves no zombie behind.
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
     return true;

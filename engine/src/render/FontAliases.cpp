@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "eng/base/AssetWatch.h"
 #include "eng/base/FileUtils.h"
 #include "render/AssetPath.h"
 
@@ -31,16 +32,17 @@ bool FontAliases::loadFile(const std::string& path) {
 }
 
 std::string FontAliases::resolve(const std::string& name) const {
-    if (!name.empty()) {
-        std::string direct = assetpath::resolve(name);
-        if (!direct.empty()) return direct;
-        auto it = _aliases.find(name);
-        if (it != _aliases.end()) {
-            std::string aliased = assetpath::resolve(it->second);
-            if (!aliased.empty()) return aliased;
-        }
-    }
-    return _defaultFont;
+    std::string found = find(name);
+    if (!name.empty()) assetwatch::asked(assetwatch::Kind::Font, name, !found.empty());
+    return found.empty() ? _defaultFont : found;
+}
+
+std::string FontAliases::find(const std::string& name) const {
+    if (name.empty()) return "";
+    std::string direct = assetpath::resolve(name);
+    if (!direct.empty()) return direct;
+    auto it = _aliases.find(name);
+    return it == _aliases.end() ? "" : assetpath::resolve(it->second);
 }
 
 }  // namespace eng

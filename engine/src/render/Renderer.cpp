@@ -255,6 +255,11 @@ void Renderer::drawCommand(RenderBackend& backend, const RenderCommand& cmd) {
 // SDL refuses a whole geometry call when one texture coordinate leaves 0..1, which would lose every quad merged
 // into the batch with it; such coordinates are clamped here, so a faulty node costs at most its own look.
 void Renderer::clampTexCoords() {
+    // One plain pass over the arena first: a frame with nothing out of range, the usual one, ends there.
+    bool inside = true;
+    for (const Vertex *v = _vertices.data(), *end = v + _vertexCount; v != end; ++v)
+        inside &= inUnit(v->texCoord.x) && inUnit(v->texCoord.y);
+    if (inside) return;
     for (const RenderCommand& cmd : _commands) {
         if (cmd.kind != RenderCommand::Kind::Triangles || !cmd.texture) continue;
         Vertex* first = _vertices.data() + cmd.firstVertex;

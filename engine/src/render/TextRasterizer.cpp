@@ -152,13 +152,6 @@ std::vector<std::string> layout(TTF_Font* font, const std::string& text, const T
 
 }  // namespace
 
-std::vector<std::string> layoutLines(const std::string& text, const TextStyle& style) {
-    TTF_Font* font = openFont(style);
-    if (!font) return {};
-    applyStyle(font, style);
-    return layout(font, text, style, std::numeric_limits<size_t>::max());
-}
-
 int lineWidth(const std::string& text, const TextStyle& style) {
     TTF_Font* font = openFont(style);
     if (!font) return 0;

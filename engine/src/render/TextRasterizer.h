@@ -21,8 +21,6 @@ struct TextStyle {
 
 namespace textraster {
 
-// The lines that `text` breaks into (on new lines and, with a width, between words or inside a long word).
-std::vector<std::string> layoutLines(const std::string& text, const TextStyle& style);
 // The width in pixels of `text` as one line; 0 when the font cannot be opened.
 int lineWidth(const std::string& text, const TextStyle& style);
 // Renders the lines one under the other; the picture is as wide as the widest line (or maxLineWidth when

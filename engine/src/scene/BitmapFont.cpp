@@ -163,8 +163,6 @@ const BitmapFont* BitmapFont::get(const std::string& fntFile) {
     return (cache[path] = std::move(font)).get();
 }
 
-void BitmapFont::purge() { fontCache().clear(); }
-
 const BitmapGlyph* BitmapFont::glyph(uint32_t codepoint) const {
     auto it = _glyphs.find(codepoint);
     return it == _glyphs.end() ? nullptr : &it->second;

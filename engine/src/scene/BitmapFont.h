@@ -27,7 +27,6 @@ public:
     static const BitmapFont* get(const std::string& fntFile);
     // Parses .fnt text or XML; pages are looked up next to `folder`. Null on damaged text.
     static std::unique_ptr<BitmapFont> parse(const std::string& text, const std::string& folder);
-    static void purge();
 
     const BitmapGlyph* glyph(uint32_t codepoint) const;
     float kerning(uint32_t first, uint32_t second) const;

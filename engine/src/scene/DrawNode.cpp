@@ -15,14 +15,9 @@ DrawNode* DrawNode::create() {
     return node;
 }
 
-static Color4B toBytes(const Color4F& c) {
-    auto byte = [](float f) { return static_cast<uint8_t>(std::clamp(f, 0.f, 1.f) * 255.f + 0.5f); };
-    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
-}
-
 void DrawNode::addTriangle(const Vec2& a, const Vec2& b, const Vec2& c, const Color4F& color) {
     if (_vertices.size() + 3 > std::numeric_limits<uint16_t>::max()) return;
-    Color4B bytes = toBytes(color);
+    Color4B bytes = toColor4B(color);
     for (const Vec2& p : {a, b, c}) {
         _indices.push_back(static_cast<uint16_t>(_vertices.size()));
         Vertex v;

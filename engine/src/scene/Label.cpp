@@ -200,11 +200,6 @@ void Label::enableStrikethrough() {
     updateContent();
 }
 
-void Label::disableEffects() {
-    _bold = _italics = _underline = _strikethrough = false;
-    updateContent();
-}
-
 void Label::setBlendFunc(const BlendFunc& blend) {
     _blend = blend;
     if (_textSprite) _textSprite->setBlendFunc(blend);

@@ -9,15 +9,6 @@
 
 namespace eng {
 
-namespace {
-
-Color4B toBytes(float r, float g, float b, float a) {
-    auto byte = [](float f) { return static_cast<uint8_t>(std::clamp(f, 0.f, 1.f) * 255.f + 0.5f); };
-    return {byte(r), byte(g), byte(b), byte(a)};
-}
-
-}  // namespace
-
 RenderTexture::RenderTexture() = default;
 RenderTexture::~RenderTexture() = default;
 
@@ -59,7 +50,7 @@ void RenderTexture::begin() {
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
     begin();
     _pendingClear = true;
-    _pendingClearColor = toBytes(r, g, b, a);
+    _pendingClearColor = toColor4B(Color4F(r, g, b, a));
 }
 
 void RenderTexture::renderNode(Node* node) {

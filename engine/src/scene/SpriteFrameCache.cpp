@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "eng/base/AssetWatch.h"
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
 #include "eng/base/Log.h"
@@ -60,11 +61,6 @@ Size sizeOf(const PlistValue& v) {
 SpriteFrameCache* SpriteFrameCache::getInstance() {
     if (!instance) instance = new SpriteFrameCache();
     return instance;
-}
-
-void SpriteFrameCache::destroyInstance() {
-    delete instance;
-    instance = nullptr;
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
@@ -183,6 +179,12 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
+    SpriteFrame* frame = findFrame(name);
+    assetwatch::asked(assetwatch::Kind::Frame, name, frame != nullptr);
+    return frame;
+}
+
+SpriteFrame* SpriteFrameCache::findFrame(const std::string& name) const {
     auto it = _frames.find(name);
     if (it != _frames.end()) return it->second.get();
     auto alias = _aliases.find(name);

@@ -121,10 +121,6 @@ void TextureCache::unbindImageAsync(const std::string& path) {
         if (entry.second.first == path || (!key.empty() && entry.second.first == key)) entry.second.second = nullptr;
 }
 
-void TextureCache::unbindAllImageAsync() {
-    for (auto& entry : _callbacks) entry.second.second = nullptr;
-}
-
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
     auto it = _textures.find(key);
     if (it != _textures.end()) return it->second.get();
@@ -138,15 +134,6 @@ void TextureCache::removeTextureForKey(const std::string& key) {
     if (_textures.erase(key) == 0) {
         std::string resolved = assetpath::resolve(key);
         if (!resolved.empty()) _textures.erase(resolved);
-    }
-}
-
-void TextureCache::removeTexture(Texture2D* texture) {
-    for (auto it = _textures.begin(); it != _textures.end();) {
-        if (it->second.get() == texture)
-            it = _textures.erase(it);
-        else
-            ++it;
     }
 }
 

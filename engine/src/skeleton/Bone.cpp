@@ -19,11 +19,12 @@ void Bone::setToSetupPose() {
     shearY = _data.shearY;
 }
 
-void Bone::updateWorldTransform(float appliedRotation, float appliedScaleX, float appliedScaleY) {
-    float rx = (appliedRotation + shearX) * kDegToRad;
+void Bone::updateWorldTransform(float px, float py, float appliedRotation, float appliedScaleX, float appliedScaleY,
+                                float pShearX, float pShearY) {
+    float rx = (appliedRotation + pShearX) * kDegToRad;
     float cosX = std::cos(rx), sinX = std::sin(rx), cosY = -sinX, sinY = cosX;  // y axis a quarter turn on
-    if (shearY != shearX) {
-        float ry = (appliedRotation + 90.f + shearY) * kDegToRad;
+    if (pShearY != pShearX) {
+        float ry = (appliedRotation + 90.f + pShearY) * kDegToRad;
         cosY = std::cos(ry);
         sinY = std::sin(ry);
     }
@@ -34,13 +35,13 @@ void Bone::updateWorldTransform(float appliedRotation, float appliedScaleX, floa
         _b = lb;
         _c = lc;
         _d = ld;
-        _worldX = x;
-        _worldY = y;
+        _worldX = px;
+        _worldY = py;
         return;
     }
     const Bone& p = *_parent;
-    _worldX = p._a * x + p._b * y + p._worldX;
-    _worldY = p._c * x + p._d * y + p._worldY;
+    _worldX = p._a * px + p._b * py + p._worldX;
+    _worldY = p._c * px + p._d * py + p._worldY;
     float pa = p._a, pb = p._b, pc = p._c, pd = p._d;
     switch (_data.inherit) {
         case BoneInherit::Normal:
@@ -64,8 +65,8 @@ void Bone::updateWorldTransform(float appliedRotation, float appliedScaleX, floa
                 pa = pc = 0.f;
                 pb = -pb;
             }
-            float rx = (appliedRotation + shearX) * kDegToRad - turn;
-            float ry = (appliedRotation + 90.f + shearY) * kDegToRad - turn;
+            float rx = (appliedRotation + pShearX) * kDegToRad - turn;
+            float ry = (appliedRotation + 90.f + pShearY) * kDegToRad - turn;
             la = std::cos(rx) * appliedScaleX, lb = std::cos(ry) * appliedScaleY;
             lc = std::sin(rx) * appliedScaleX, ld = std::sin(ry) * appliedScaleY;
             break;
@@ -82,7 +83,7 @@ void Bone::updateWorldTransform(float appliedRotation, float appliedScaleX, floa
             float side = _data.inherit == BoneInherit::NoScale && pa * pd - pb * pc < 0.f ? -1.f : 1.f;
             float zb = -zc * side, zd = za * side;
             pa = za, pb = zb, pc = zc, pd = zd;
-            float sx = shearX * kDegToRad, sy = (90.f + shearY) * kDegToRad;
+            float sx = pShearX * kDegToRad, sy = (90.f + pShearY) * kDegToRad;
             la = std::cos(sx) * appliedScaleX, lb = std::cos(sy) * appliedScaleY;
             lc = std::sin(sx) * appliedScaleX, ld = std::sin(sy) * appliedScaleY;
             break;

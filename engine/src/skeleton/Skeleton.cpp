@@ -24,6 +24,11 @@ Skeleton::Skeleton(SkeletonData* data) : _data(data) {
         for (int b : transform.bones) bones.push_back(_bones[b].get());
         _transforms.emplace_back(transform, std::move(bones), _bones[transform.target].get());
     }
+    for (const PathConstraintData& path : data->pathConstraints) {
+        std::vector<Bone*> bones;
+        for (int b : path.bones) bones.push_back(_bones[b].get());
+        _paths.emplace_back(path, std::move(bones));
+    }
     setToSetupPose();
     updateWorldTransform();
 }
@@ -41,16 +46,21 @@ Slot* Skeleton::findSlot(const std::string& name) {
 void Skeleton::updateWorldTransform() {
     for (auto& bone : _bones) bone->updateWorldTransform();
     const int ikCount = static_cast<int>(_ik.size());
+    const int transformEnd = ikCount + static_cast<int>(_transforms.size());
     for (int constraint : _data->constraintOrder) {
         if (constraint < ikCount) {
             IkConstraint& ik = _ik[constraint];
             if (ik.mix <= 0.f) continue;
             ik.apply();
             updateBelow(ik.getBones());
-        } else {
+        } else if (constraint < transformEnd) {
             TransformConstraint& transform = _transforms[constraint - ikCount];
             transform.apply();
             updateBelow(transform.getBones());
+        } else {
+            PathConstraint& path = _paths[constraint - transformEnd];
+            path.apply(*this);
+            updateBelow(path.getBones());
         }
     }
 }
@@ -85,6 +95,7 @@ void Skeleton::setBonesToSetupPose() {
     for (auto& bone : _bones) bone->setToSetupPose();
     for (IkConstraint& ik : _ik) ik.setToSetupPose();
     for (TransformConstraint& transform : _transforms) transform.setToSetupPose();
+    for (PathConstraint& path : _paths) path.setToSetupPose();
 }
 
 void Skeleton::setSlotsToSetupPose() {

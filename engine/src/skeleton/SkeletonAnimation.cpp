@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "eng/base/AssetWatch.h"
 #include "eng/render/Renderer.h"
 #include "eng/skeleton/ClippingAttachment.h"
 #include "eng/skeleton/MeshAttachment.h"
@@ -26,8 +27,6 @@ BlendFunc blendFor(SkeletonBlend blend) {
     }
     return BlendFunc::ALPHA_PREMULTIPLIED;
 }
-
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 
 const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 3, 0};
 
@@ -98,12 +97,14 @@ void SkeletonAnimation::onExit() {
 
 TrackEntry* SkeletonAnimation::setAnimation(int trackIndex, const std::string& name, bool loop) {
     TrackEntry* entry = _state->setAnimation(trackIndex, name, loop);
+    assetwatch::asked(assetwatch::Kind::Animation, name, entry != nullptr);
     _poseStale = _poseStale || entry;
     return entry;
 }
 
 TrackEntry* SkeletonAnimation::addAnimation(int trackIndex, const std::string& name, bool loop, float delay) {
     TrackEntry* entry = _state->addAnimation(trackIndex, name, loop, delay);
+    assetwatch::asked(assetwatch::Kind::Animation, name, entry != nullptr);
     _poseStale = _poseStale || entry;
     return entry;
 }
@@ -120,7 +121,11 @@ void SkeletonAnimation::setBonesToSetupPose() {
 
 void SkeletonAnimation::setSlotsToSetupPose() { _skeleton->setSlotsToSetupPose(); }
 
-bool SkeletonAnimation::setSkin(const std::string& skinName) { return _skeleton->setSkin(skinName); }
+bool SkeletonAnimation::setSkin(const std::string& skinName) {
+    const bool found = _skeleton->setSkin(skinName);
+    assetwatch::asked(assetwatch::Kind::Skin, skinName, found);
+    return found;
+}
 
 void SkeletonAnimation::setTrackEventListener(TrackEntry* entry, SkeletonEventListener listener) {
     if (entry) entry->setEventListener(std::move(listener));
@@ -216,20 +221,32 @@ void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& transfor
             for (uint32_t i = 0; i < indexCount; ++i) room.indices[i] = static_cast<uint16_t>(room.base + indices[i]);
             return;
         }
-        // What is left inside the mask is drawn in place of the slot's vertices.
+        // What is left inside the mask is drawn in place of the slot's vertices; only a slot across the mask's
+        // edge is cut.
         _vertices.resize(vertexCount);
         fill(_vertices.data());
-        _clipper.clip(_vertices.data(), indices, indexCount);
-        const std::vector<Vertex>& kept = _clipper.getVertices();
-        const std::vector<uint16_t>& keptIndices = _clipper.getIndices();
-        if (keptIndices.empty()) return;
-        Renderer::TriangleRoom room =
-            renderer->appendTriangles(getGlobalZOrder(), texture, blend, static_cast<uint32_t>(kept.size()),
-                                      static_cast<uint32_t>(keptIndices.size()));
-        if (!room.vertices) return;
-        std::copy(kept.begin(), kept.end(), room.vertices);
-        for (size_t i = 0; i < keptIndices.size(); ++i)
-            room.indices[i] = static_cast<uint16_t>(room.base + keptIndices[i]);
+        auto append = [&](const Vertex* kept, uint32_t keptCount, const uint16_t* keptIndices,
+                          uint32_t keptIndexCount) {
+            if (keptIndexCount == 0) return;
+            Renderer::TriangleRoom room =
+                renderer->appendTriangles(getGlobalZOrder(), texture, blend, keptCount, keptIndexCount);
+            if (!room.vertices) return;
+            std::copy(kept, kept + keptCount, room.vertices);
+            for (uint32_t i = 0; i < keptIndexCount; ++i)
+                room.indices[i] = static_cast<uint16_t>(room.base + keptIndices[i]);
+        };
+        switch (_clipper.cover(_vertices.data(), vertexCount)) {
+            case SkeletonClipper::Cover::Outside:
+                return;
+            case SkeletonClipper::Cover::Inside:
+                append(_vertices.data(), vertexCount, indices, indexCount);
+                return;
+            case SkeletonClipper::Cover::Across:
+                _clipper.clip(_vertices.data(), indices, indexCount);
+                append(_clipper.getVertices().data(), static_cast<uint32_t>(_clipper.getVertices().size()),
+                       _clipper.getIndices().data(), static_cast<uint32_t>(_clipper.getIndices().size()));
+                return;
+        }
     };
 
     int clipEnd = -1;

@@ -26,6 +26,12 @@ int SkeletonData::findTransformConstraintIndex(const std::string& constraintName
     return -1;
 }
 
+int SkeletonData::findPathConstraintIndex(const std::string& constraintName) const {
+    for (size_t i = 0; i < pathConstraints.size(); ++i)
+        if (pathConstraints[i].name == constraintName) return static_cast<int>(i);
+    return -1;
+}
+
 const Skin* SkeletonData::findSkin(const std::string& skinName) const {
     for (const auto& skin : skins)
         if (skin->getName() == skinName) return skin.get();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <type_traits>
 
 namespace eng {
 
@@ -206,11 +207,11 @@ bool SkeletonReader::read(const Value& root) {
         if (!readIk(*ik)) return false;
     if (const Value* transforms = array(root, "transform"))
         if (!readTransforms(*transforms)) return false;
+    if (const Value* paths = array(root, "path"))
+        if (!readPaths(*paths)) return false;
     orderConstraints();
-    for (const char* kind : {"path", "physics"}) {
-        const Value* constraints = array(root, kind);
-        if (constraints && !constraints->Empty()) notDrawn(std::string(kind) + " constraints");
-    }
+    if (const Value* physics = array(root, "physics"))
+        if (!physics->Empty()) notDrawn("physics constraints");
     auto skins = root.FindMember("skins");
     if (skins != root.MemberEnd() && !readSkins(skins->value)) return false;
     if (!linkMeshes()) return false;
@@ -334,7 +335,7 @@ bool SkeletonReader::readIk(const Value& constraints) {
     return true;
 }
 
-bool SkeletonReader::constraintBones(const Value& map, const std::string& name, std::vector<int>& bones, int& target) {
+bool SkeletonReader::constraintBones(const Value& map, const std::string& name, std::vector<int>& bones) {
     const Value* list = array(map, "bones");
     if (!list || list->Empty()) return fail("constraint " + name + " names no bones");
     for (const Value& bone : list->GetArray()) {
@@ -342,6 +343,11 @@ bool SkeletonReader::constraintBones(const Value& map, const std::string& name, 
         if (index < 0) return fail("constraint bone not found in " + name);
         bones.push_back(index);
     }
+    return true;
+}
+
+bool SkeletonReader::constraintBones(const Value& map, const std::string& name, std::vector<int>& bones, int& target) {
+    if (!constraintBones(map, name, bones)) return false;
     std::string targetName = string(map, "target");
     target = _data.findBoneIndex(targetName);
     if (target < 0) return fail("constraint target not found: " + targetName);
@@ -370,10 +376,53 @@ bool SkeletonReader::readTransforms(const Value& constraints) {
         t.offsetScaleX = number(map, "scaleX", 0.f);
         t.offsetScaleY = number(map, "scaleY", 0.f);
         t.offsetShearY = number(map, "shearY", 0.f);
-        t.skeletonSpace = !boolean(map, "local", false) && !boolean(map, "relative", false);
-        if (!t.skeletonSpace) notDrawn("transform constraints in local or relative mode");
+        t.local = boolean(map, "local", false);
+        t.relative = boolean(map, "relative", false);
         if (!_error.empty()) return false;
         _data.transformConstraints.push_back(t);
+    }
+    return true;
+}
+
+// Newer files name the mixes apart, older ones one for rotation and one for both axes.
+bool SkeletonReader::readPaths(const Value& constraints) {
+    using Data = PathConstraintData;
+    for (const Value& map : constraints.GetArray()) {
+        if (!map.IsObject()) return fail("path constraint is not an object");
+        Data p;
+        p.name = string(map, "name");
+        if (p.name.empty()) return fail("path constraint without a name");
+        if (_data.findPathConstraintIndex(p.name) >= 0) return fail("duplicate path constraint " + p.name);
+        p.order = integer(map, "order", 0);
+        if (!constraintBones(map, p.name, p.bones)) return false;
+        std::string slot = string(map, "target");
+        p.target = _data.findSlotIndex(slot);
+        if (p.target < 0) return fail("path constraint target slot not found: " + slot);
+        auto mode = [&](const char* key, const char* fallback, std::initializer_list<const char*> names, auto& out) {
+            std::string given = string(map, key, fallback);
+            int index = 0;
+            for (const char* known : names) {
+                if (given == known) {
+                    out = static_cast<std::remove_reference_t<decltype(out)>>(index);
+                    return true;
+                }
+                ++index;
+            }
+            return fail("unknown path " + std::string(key) + " " + given);
+        };
+        if (!mode("positionMode", "percent", {"fixed", "percent"}, p.positionMode) ||
+            !mode("spacingMode", "length", {"length", "fixed", "percent", "proportional"}, p.spacingMode) ||
+            !mode("rotateMode", "tangent", {"tangent", "chain", "chainScale"}, p.rotateMode))
+            return false;
+        p.offsetRotation = number(map, "rotation", 0.f);
+        p.position = number(map, "position", 0.f) * (p.positionMode == Data::PositionMode::Fixed ? _scale : 1.f);
+        bool lengthSpacing = p.spacingMode == Data::SpacingMode::Length || p.spacingMode == Data::SpacingMode::Fixed;
+        p.spacing = number(map, "spacing", 0.f) * (lengthSpacing ? _scale : 1.f);
+        p.mixRotate = number(map, "mixRotate", number(map, "rotateMix", 1.f));
+        p.mixX = number(map, "mixX", number(map, "translateMix", 1.f));
+        p.mixY = number(map, "mixY", p.mixX);
+        if (!_error.empty()) return false;
+        _data.pathConstraints.push_back(p);
     }
     return true;
 }
@@ -384,6 +433,9 @@ void SkeletonReader::orderConstraints() {
     for (int i = 0; i < ikCount; ++i) byOrder.emplace_back(_data.ikConstraints[i].order, i);
     for (size_t i = 0; i < _data.transformConstraints.size(); ++i)
         byOrder.emplace_back(_data.transformConstraints[i].order, ikCount + static_cast<int>(i));
+    const int transformEnd = ikCount + static_cast<int>(_data.transformConstraints.size());
+    for (size_t i = 0; i < _data.pathConstraints.size(); ++i)
+        byOrder.emplace_back(_data.pathConstraints[i].order, transformEnd + static_cast<int>(i));
     std::stable_sort(byOrder.begin(), byOrder.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& entry : byOrder) _data.constraintOrder.push_back(entry.second);
 }

@@ -65,8 +65,10 @@ private:
     bool readSlots(const Value& slots);
     bool readIk(const Value& constraints);
     bool readTransforms(const Value& constraints);
-    // Bones named by a constraint, at least one; the target must not be among them.
+    bool readPaths(const Value& constraints);
+    // Bones named by a constraint, at least one, and its target bone.
     bool constraintBones(const Value& map, const std::string& name, std::vector<int>& bones, int& target);
+    bool constraintBones(const Value& map, const std::string& name, std::vector<int>& bones);
     void orderConstraints();
     bool readEvents(const Value& events);
 
@@ -78,6 +80,7 @@ private:
     bool readMesh(Skin& skin, int slot, const std::string& name, const Value& map, bool linked);
     bool readMeshShape(MeshAttachment& mesh, const Value& map);
     bool readClipping(Skin& skin, int slot, const std::string& name, const Value& map);
+    bool readPath(Skin& skin, int slot, const std::string& name, const Value& map);
     // The regions an attachment shows: the one at its path, or the numbered frames of a sequence. A region missing
     // from the atlas is kept as none (drawn as nothing) and named in the warning.
     bool readRegions(const Value& map, const std::string& path, std::vector<const AtlasRegion*>& frames, int& setup);
@@ -91,6 +94,7 @@ private:
     bool readSlotTimelines(Timelines& timelines, const Value& slots, float& duration);
     bool readIkTimelines(Timelines& timelines, const Value& constraints, float& duration);
     bool readTransformTimelines(Timelines& timelines, const Value& constraints, float& duration);
+    bool readPathTimelines(Timelines& timelines, const Value& constraints, float& duration);
     bool readDeformTimelines(Timelines& timelines, const Value& skins, bool nested, float& duration);
     bool readDeformKeys(Timelines& timelines, int slot, const MeshAttachment& mesh, const Value& keys, float& duration);
     bool readSequenceKeys(Timelines& timelines, int slot, const Attachment& attachment, const Value& keys,
@@ -101,8 +105,9 @@ private:
     SkeletonData& _data;
     Atlas* _atlas;
     float _scale;
-    size_t _keyBudget = size_t{16} << 20;  // floats and ints over all deform and draw-order keys
-    bool _newCurves = false;               // 4.x: bezier control points in seconds and value units, one curve per value
+    size_t _keyBudget = size_t{16} << 20;   // floats and ints over all deform and draw-order keys
+    size_t _frameBudget = size_t{1} << 16;  // sequence frames over all attachments
+    bool _newCurves = false;  // 4.x: bezier control points in seconds and value units, one curve per value
     std::string _error;
     std::set<std::string> _unsupported;
     std::vector<LinkedMesh> _linked;

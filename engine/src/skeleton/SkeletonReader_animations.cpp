@@ -40,8 +40,9 @@ bool SkeletonReader::readAnimation(const std::string& name, const Value& map) {
         if (!readEventKeys(events, *keys, duration)) return false;
     if (const Value* transforms = object(map, "transform"))
         if (!readTransformTimelines(timelines, *transforms, duration)) return false;
-    for (const char* kind : {"path", "physics"})
-        if (map.HasMember(kind)) notDrawn(std::string(kind) + " constraints");
+    if (const Value* paths = object(map, "path"))
+        if (!readPathTimelines(timelines, *paths, duration)) return false;
+    if (map.HasMember("physics")) notDrawn("physics constraints");
     if (!_error.empty()) return false;
     auto animation = std::make_unique<Animation>(name, duration);
     for (auto& timeline : timelines) animation->addTimeline(std::move(timeline));
@@ -231,6 +232,68 @@ bool SkeletonReader::readTransformTimelines(Timelines& timelines, const Value& c
             if (!_error.empty()) return false;
         }
         keep(timelines, std::move(timeline), duration);
+    }
+    return true;
+}
+
+// {constraint: {"position": [keys], "spacing": [keys], "mix": [keys]}}; position and spacing in length units are
+// scaled as the constraint's are.
+bool SkeletonReader::readPathTimelines(Timelines& timelines, const Value& constraints, float& duration) {
+    using Property = PathTimeline::Property;
+    using Data = PathConstraintData;
+    for (auto it = constraints.MemberBegin(); it != constraints.MemberEnd(); ++it) {
+        int index = _data.findPathConstraintIndex(it->name.GetString());
+        if (index < 0) return fail(std::string("animated path constraint not found: ") + it->name.GetString());
+        if (!it->value.IsObject()) return fail("path timelines are not an object");
+        const Data& constraint = _data.pathConstraints[index];
+        for (auto tl = it->value.MemberBegin(); tl != it->value.MemberEnd(); ++tl) {
+            std::string type = tl->name.GetString();
+            Property property;
+            float scale = 1.f;
+            if (type == "position") {
+                property = Property::Position;
+                if (constraint.positionMode == Data::PositionMode::Fixed) scale = _scale;
+            } else if (type == "spacing") {
+                property = Property::Spacing;
+                if (constraint.spacingMode == Data::SpacingMode::Length ||
+                    constraint.spacingMode == Data::SpacingMode::Fixed)
+                    scale = _scale;
+            } else if (type == "mix") {
+                property = Property::Mix;
+            } else {
+                notDrawn("path timelines of type " + type);
+                continue;
+            }
+            if (!tl->value.IsArray()) return fail("path timeline is not an array");
+            const Value& keys = tl->value;
+            const int count = property == Property::Mix ? 3 : 1;
+            auto values = [&](const Value& key, float* out) {
+                if (property != Property::Mix) {
+                    out[0] = number(key, type.c_str(), number(key, "value", 0.f)) * scale;
+                    return;
+                }
+                out[0] = number(key, "mixRotate", number(key, "rotateMix", 1.f));
+                out[1] = number(key, "mixX", number(key, "translateMix", 1.f));
+                out[2] = number(key, "mixY", out[1]);
+            };
+            auto timeline = std::make_unique<PathTimeline>(property, index);
+            float last = 0.f;
+            for (SizeType i = 0; i < keys.Size(); ++i) {
+                float time;
+                if (!keyTime(keys[i], last, time)) return false;
+                float from[3], to[3];
+                values(keys[i], from);
+                if (i + 1 < keys.Size() && keys[i + 1].IsObject())
+                    values(keys[i + 1], to);
+                else
+                    std::copy(from, from + count, to);
+                Curve c[3];
+                curves(keys, i, count, from, to, c);
+                timeline->addFrame(time, from, c, count);
+                if (!_error.empty()) return false;
+            }
+            keep(timelines, std::move(timeline), duration);
+        }
     }
     return true;
 }

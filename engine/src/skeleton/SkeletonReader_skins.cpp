@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "eng/skeleton/ClippingAttachment.h"
+#include "eng/skeleton/PathAttachment.h"
 #include "eng/skeleton/RegionAttachment.h"
 #include "skeleton/SkeletonReader.h"
 
@@ -53,8 +54,9 @@ bool SkeletonReader::readAttachment(Skin& skin, int slot, const std::string& nam
         return readMesh(skin, slot, name, map, false);
     if (type == "linkedmesh" || type == "weightedlinkedmesh") return readMesh(skin, slot, name, map, true);
     if (type == "clipping") return readClipping(skin, slot, name, map);
-    // Bounding boxes, points and paths are never drawn.
-    if (type != "boundingbox" && type != "point" && type != "path") notDrawn("attachments of type " + type);
+    if (type == "path") return readPath(skin, slot, name, map);
+    // Bounding boxes and points are never drawn.
+    if (type != "boundingbox" && type != "point") notDrawn("attachments of type " + type);
     return true;
 }
 
@@ -72,6 +74,10 @@ bool SkeletonReader::readRegions(const Value& map, const std::string& path, std:
         if (!_error.empty()) return false;
         if (count < 1 || count > 4096 || start < 0 || start > (1 << 24) || digits < 0 || digits > 16)
             return fail("bad sequence for " + path);
+        // Every frame is looked up in the atlas: a short file could ask for millions that way.
+        if (static_cast<size_t>(count) > _frameBudget)
+            return fail("the sequences would hold more frames than the cap allows");
+        _frameBudget -= static_cast<size_t>(count);
         for (int i = 0; i < count; ++i) {
             std::string number = std::to_string(start + i);
             names.push_back(path +
@@ -207,6 +213,26 @@ bool SkeletonReader::readClipping(Skin& skin, int slot, const std::string& name,
     }
     if (!_error.empty()) return false;
     skin.setAttachment(slot, name, std::move(clip));
+    return true;
+}
+
+bool SkeletonReader::readPath(Skin& skin, int slot, const std::string& name, const Value& map) {
+    auto path = std::make_unique<PathAttachment>(string(map, "name", name));
+    const Value* vertices = array(map, "vertices");
+    if (!vertices) return fail("path " + name + " has no vertices");
+    int count = integer(map, "vertexCount", static_cast<int>(vertices->Size() / 2));
+    // Three vertices a point (handle in, point, handle out); constraints walk them every frame.
+    if (count < 3 || count % 3 != 0 || count > 3 * 1024) return fail("path " + name + " needs whole points, 1 to 1024");
+    if (!readVertices(*path, *vertices, static_cast<size_t>(count))) {
+        _error = "path " + name + ": " + _error;
+        return false;
+    }
+    path->closed = boolean(map, "closed", false);
+    path->constantSpeed = boolean(map, "constantSpeed", true);
+    if (const Value* lengths = array(map, "lengths"))
+        if (!numbers(*lengths, _scale, path->lengths)) return false;
+    if (!_error.empty()) return false;
+    skin.setAttachment(slot, name, std::move(path));
     return true;
 }
 

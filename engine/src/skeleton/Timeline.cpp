@@ -327,4 +327,50 @@ void TransformTimeline::setToSetupPose(Skeleton& skeleton) const {
     skeleton.getTransformConstraints()[_constraint].setToSetupPose();
 }
 
+void PathTimeline::addFrame(float time, const float* values, const Curve* curves, int curveCount) {
+    addKey(time, curves, curveCount);
+    _values.insert(_values.end(), values, values + _channels);
+}
+
+void PathTimeline::apply(Skeleton& skeleton, float time) const {
+    PathConstraint& constraint = skeleton.getPathConstraints()[_constraint];
+    int frame = frameAt(time);
+    if (frame < 0) {
+        setToSetupPose(skeleton);
+        return;
+    }
+    float value[3];
+    const float* from = &_values[static_cast<size_t>(frame) * _channels];
+    bool last = frame + 1 >= static_cast<int>(_times.size());
+    for (int i = 0; i < _channels; ++i)
+        value[i] = last ? from[i] : from[i] + (from[i + _channels] - from[i]) * fractionAt(frame, time, i);
+    switch (_property) {
+        case Property::Position:
+            constraint.position = value[0];
+            break;
+        case Property::Spacing:
+            constraint.spacing = value[0];
+            break;
+        case Property::Mix:
+            constraint.mixRotate = value[0], constraint.mixX = value[1], constraint.mixY = value[2];
+            break;
+    }
+}
+
+void PathTimeline::setToSetupPose(Skeleton& skeleton) const {
+    PathConstraint& constraint = skeleton.getPathConstraints()[_constraint];
+    const PathConstraintData& setup = constraint.getData();
+    switch (_property) {
+        case Property::Position:
+            constraint.position = setup.position;
+            break;
+        case Property::Spacing:
+            constraint.spacing = setup.spacing;
+            break;
+        case Property::Mix:
+            constraint.mixRotate = setup.mixRotate, constraint.mixX = setup.mixX, constraint.mixY = setup.mixY;
+            break;
+    }
+}
+
 }  // namespace eng

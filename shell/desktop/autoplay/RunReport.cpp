@@ -99,6 +99,9 @@ std::string RunReport::json(const RunFigures& f) const {
                       g.gameSeconds, g.score, g.level);
         out += format("\"gold\": %.0f, \"skills\": %.0f, \"king_level\": %.0f, \"gold_spent\": %.0f, ", g.gold,
                       g.skills, g.kingLevel, g.goldSpent);
+        out += format("\"skill_uses\": [%.0f, %.0f, %.0f, %.0f], ", g.skillUses[0], g.skillUses[1], g.skillUses[2],
+                      g.skillUses[3]);
+        out += format("\"skills_open\": %.0f, ", g.skillsOpen);
         out += format("\"item_kinds\": %.0f, \"loss\": \"", g.itemKinds) + g.loss + "\"}";
     }
     out += "], \"summary\": {";

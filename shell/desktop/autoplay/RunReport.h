@@ -14,6 +14,8 @@ struct GameRecord {
     int gold = 0;  // earned by joins in this game
     std::string loss;
     int skills = 0;
+    int skillUses[4] = {};  // by skill index
+    int skillsOpen = 0;     // skills unlocked when the game ended
     int kingLevel = 1;
     int goldSpent = 0;
     int itemKinds = 0;  // how many of the seven item kinds appeared on the board

@@ -62,6 +62,19 @@ public:
     int frames = 0, batches = 0;
 };
 
+// Records the clip in force at every draw.
+class ClipRecordingBackend : public CountingBackend {
+public:
+    void drawTriangles(Texture2D* t, const BlendFunc& b, GrayMode g, const Vertex* v, uint32_t n, const uint16_t* i,
+                       uint32_t c) override {
+        CountingBackend::drawTriangles(t, b, g, v, n, i, c);
+        clips.push_back(clip);
+    }
+    void setScissor(const Rect* rect) override { clip = rect ? *rect : Rect(); }
+    Rect clip;
+    std::vector<Rect> clips;
+};
+
 class DirectorTest : public HeadlessDirector {
 protected:
     std::vector<std::string> log;  // outlives the probes, which go in TearDown
@@ -148,6 +161,34 @@ TEST_F(DirectorTest, FrameRunsActionsBeforeDrawingAndDrawsOnlyThroughARealBacken
     EXPECT_EQ(backend.frames, 1);
     EXPECT_EQ(director->getRenderBackend()->getDrawCalls(), 0u);
     EXPECT_EQ(director->getRenderer()->getCommandCount(), 0u);
+}
+
+TEST_F(DirectorTest, AWindowOfAnotherShapeDrawsNothingBesideTheDesign) {
+    ClipRecordingBackend backend;
+    director->setRenderBackend(&backend);
+    Probe* p = Probe::create(&log);
+    p->setGlobalZOrder(-5.f);  // below the scene's own z, and still clipped
+    scene->addChild(p);
+    struct Case {
+        Size frame, design;
+        Rect clip;  // none when the design fills the window
+    };
+    const Case cases[] = {
+        {{640, 960}, {640, 960}, Rect()},
+        {{800, 700}, {466.67f, 700}, Rect(0, 0, 466.67f, 700)},
+        {{540, 960}, {640, 1137.78f}, Rect()},
+        {{2000, 300}, {640, 960}, Rect(0, 0, 640, 960)},
+    };
+    for (const Case& c : cases) {
+        view->setFrameSize(c.frame);
+        view->setDesignResolutionSize(c.design.width, c.design.height, ResolutionPolicy::SHOW_ALL);
+        backend.clips.clear();
+        step();
+        ASSERT_EQ(backend.clips.size(), 1u);
+        EXPECT_EQ(backend.clips[0], c.clip) << c.frame.width << "x" << c.frame.height;
+        EXPECT_EQ(backend.clip, Rect()) << "no clip left for the next frame";
+    }
+    director->setRenderBackend(nullptr);
 }
 
 TEST_F(DirectorTest, StoppedAnimationFreezesTimeAndRestartZeroesTheNextDelta) {

@@ -37,12 +37,17 @@ TEST(OpenURL, OnlyWebAndMailAddressesAreOpened) {
     EXPECT_FALSE(openURL("file:///etc/passwd"));
 }
 
-TEST(OpenURL, TheAddressReachesTheHandlerAsOneArgumentWithoutAShell) {
+TEST(OpenURL, TheAddressReachesTheQuietHandlerAsOneArgumentWithoutAShellInASessionOfItsOwn) {
     std::string dir = tempDir();
     std::string out = dir + "args.txt";
+    std::string where = dir + "where.txt";
     {
+        // The handler notes what its output goes to and its session, then the address (last, as the test waits).
         std::ofstream script(dir + "xdg-open");
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\" >> '" << out << "'; done\n";
+        script << "#!/bin/sh\nout=$(readlink /proc/$$/fd/1)\nerr=$(readlink /proc/$$/fd/2)\n"
+               << "set -- \"$@\" $(cat /proc/$$/stat)\nprintf '%s\\n%s\\n%s\\n' \"$out\" \"$err\" \"$7\" > '" << where
+               << "'\n"
+               << "printf '[%s]' \"$1\" >> '" << out << "'\n";
     }
     chmod((dir + "xdg-open").c_str(), 0755);
     std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
@@ -61,6 +66,14 @@ TEST(OpenURL, TheAddressReachesTheHandlerAsOneArgumentWithoutAShell) {
     });
     EXPECT_EQ(got, "[" + url + "]");
     EXPECT_NE(access((dir + "pwned").c_str(), F_OK), 0);
+    std::ifstream in(where);
+    std::string stdoutTarget, stderrTarget, session;
+    std::getline(in, stdoutTarget);
+    std::getline(in, stderrTarget);
+    std::getline(in, session);
+    EXPECT_EQ(stdoutTarget, "/dev/null") << "what the browser prints is not the game's";
+    EXPECT_EQ(stderrTarget, "/dev/null");
+    EXPECT_NE(session, std::to_string(getsid(0))) << "a session of its own";
 }
 
 class DirectorTest : public ::testing::Test {

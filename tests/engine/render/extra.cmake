@@ -1,5 +1,3 @@
-# The render tests write their own small pictures with SDL_image.
+# The render tests write their own small pictures with SDL_image and check the SDL backend's blend modes.
 target_link_libraries(${target} PRIVATE PkgConfig::SDL2)
 target_link_libraries(${target} PRIVATE ZLIB::ZLIB)
-# The particle tests embed TIFF pictures written with libtiff.
-target_link_libraries(${target} PRIVATE PkgConfig::WEBP_TIFF)

@@ -167,7 +167,8 @@ TEST(SkeletonFormsTest, IkStretchesAndCompressesToTheTarget) {
         const char* bones;
         float target;
         const char* flags;
-        float tipX;  // the last bone's tip
+        float tipX;       // the last bone's tip
+        float scale = 1;  // the root's, on both axes: lengths and the target's distance grow alike
     };
     const Case cases[] = {
         {R"([ "a", "b" ])", 30, "", 20},
@@ -176,9 +177,17 @@ TEST(SkeletonFormsTest, IkStretchesAndCompressesToTheTarget) {
         {R"([ "a" ])", 30, R"(, "stretch": true)", 30},
         {R"([ "a" ])", 5, R"(, "stretch": true)", 10},
         {R"([ "a" ])", 5, R"(, "compress": true)", 5},
+        {R"([ "a", "b" ])", 30, "", 40, 2},
+        {R"([ "a", "b" ])", 30, R"(, "stretch": true)", 60, 2},
+        {R"([ "a" ])", 30, R"(, "stretch": true)", 60, 2},
+        {R"([ "a", "b" ])", 30, R"(, "stretch": true, "uniform": true)", 30},
+        {R"([ "a", "b" ])", 30, R"(, "stretch": true, "uniform": true)", 60, 2},
     };
     for (const Case& c : cases) {
         std::string text = replaced(meshJson(), R"("x": 15 })", R"("x": )" + std::to_string(c.target) + " }");
+        text = replaced(text, R"({ "name": "root" })",
+                        R"({ "name": "root", "scaleX": )" + std::to_string(c.scale) + R"(, "scaleY": )" +
+                            std::to_string(c.scale) + " }");
         text = replaced(text, R"("bones": [ "a", "b" ], "target": "t")",
                         std::string(R"("bones": )") + c.bones + R"(, "target": "t")" + c.flags);
         std::string error;
@@ -188,10 +197,119 @@ TEST(SkeletonFormsTest, IkStretchesAndCompressesToTheTarget) {
         skeleton.updateWorldTransform();
         const Bone& last = *skeleton.getBones()[std::string(c.bones).find('b') != std::string::npos ? 2 : 1];
         Vec2 tip = last.localToWorld({last.getData().length, 0.f});
-        EXPECT_NEAR(tip.x, c.tipX, 1e-3f) << c.bones << c.flags << " to " << c.target;
-        EXPECT_NEAR(tip.y, 0.f, 1e-3f) << c.bones << c.flags << " to " << c.target;
+        EXPECT_NEAR(tip.x, c.tipX, 1e-3f) << c.bones << c.flags << " to " << c.target << " at scale " << c.scale;
+        EXPECT_NEAR(tip.y, 0.f, 1e-3f) << c.bones << c.flags << " to " << c.target << " at scale " << c.scale;
         EXPECT_FLOAT_EQ(skeleton.getBones()[1]->scaleX, 1.f);  // the local pose is left as it was
+        // A uniform stretch grows the first bone across as much as along; otherwise only along.
+        const Bone& first = *skeleton.getBones()[1];
+        const bool uniform = std::string(c.flags).find("uniform") != std::string::npos;
+        EXPECT_NEAR(first.getWorldScaleY(), uniform ? first.getWorldScaleX() : c.scale, 1e-3f)
+            << c.bones << c.flags << " at scale " << c.scale;
     }
+}
+
+// Mixing the IK rotation into the bone's own turns the short way round, also across the half turn.
+TEST(SkeletonFormsTest, IkMixTurnsTheShortWayBetweenRotationsMoreThanAHalfTurnApart) {
+    const float pi = 3.14159265f;
+    for (auto [own, towards] : {std::pair{170.f, -170.f}, std::pair{-170.f, 170.f}, std::pair{10.f, 60.f}}) {
+        const float tx = 15.f * std::cos(towards * pi / 180.f), ty = 15.f * std::sin(towards * pi / 180.f);
+        std::string text =
+            replaced(meshJson(), R"({ "name": "a", "parent": "root", "length": 10 })",
+                     R"({ "name": "a", "parent": "root", "length": 10, "rotation": )" + std::to_string(own) + " }");
+        text = replaced(text, R"({ "name": "t", "parent": "root", "x": 15 })",
+                        R"({ "name": "t", "parent": "root", "x": )" + std::to_string(tx) + R"(, "y": )" +
+                            std::to_string(ty) + " }");
+        text =
+            replaced(text, R"("bones": [ "a", "b" ], "target": "t")", R"("bones": [ "a" ], "target": "t", "mix": 0.5)");
+        std::string error;
+        RefPtr<SkeletonData> data = read(text, &error);
+        ASSERT_TRUE(data) << error;
+        Skeleton skeleton(data);
+        skeleton.updateWorldTransform();
+        float half = own + (towards - own) / 2;
+        if (std::fabs(towards - own) > 180.f) half += 180.f;
+        const Bone& a = *skeleton.getBones()[1];
+        const Vec2 tip = a.localToWorld({a.getData().length, 0.f});
+        EXPECT_NEAR(tip.x, 10.f * std::cos(half * pi / 180.f), 1e-3f) << own << " mixed halfway to " << towards;
+        EXPECT_NEAR(tip.y, 10.f * std::sin(half * pi / 180.f), 1e-3f) << own << " mixed halfway to " << towards;
+    }
+}
+
+// A picture trimmed with blank rows above and below: the mesh's region UVs span the picture before trimming,
+// so the trimmed rectangle's edges land on the packed rectangle's edges on the page.
+TEST(SkeletonFormsTest, MeshUvsOnATrimmedRegionWithAVerticalOffset) {
+    // 16 x 32 before trimming; 16 x 24 packed, 2 blank rows below (offset y) and so 6 above.
+    const char* atlasText = R"(
+trim.png
+size: 64, 64
+format: RGBA8888
+filter: Linear, Linear
+repeat: none
+trim
+  rotate: false
+  xy: 8, 16
+  size: 16, 24
+  orig: 16, 32
+  offset: 0, 2
+  index: -1
+)";
+    RefPtr<Atlas> atlas(Atlas::create(atlasText, "pages"));
+    ASSERT_TRUE(atlas);
+    atlas->release();
+    const std::string json = R"({
+  "bones": [ { "name": "root" } ],
+  "slots": [ { "name": "s", "bone": "root", "attachment": "m" } ],
+  "skins": { "default": { "s": { "m": { "type": "mesh", "path": "trim",
+      "uvs": [ 0, 0.1875, 1, 0.1875, 1, 0.9375, 0, 0.9375 ], "triangles": [ 0, 1, 2, 2, 3, 0 ],
+      "vertices": [ 0, 0, 16, 0, 16, 24, 0, 24 ], "hull": 4 } } } }
+})";
+    SkeletonJson reader(atlas, 1.f);
+    RefPtr<SkeletonData> data(reader.readSkeletonData(json));
+    ASSERT_TRUE(data) << reader.getError();
+    data->release();
+    const MeshAttachment* trimmed = mesh(*data, 0, "m");
+    ASSERT_NE(trimmed, nullptr);
+    // Picture row 6 (v 0.1875 from the top) is the packed rectangle's top, row 30 (v 0.9375) its bottom.
+    const float top = 16.f / 64.f, bottom = 40.f / 64.f, left = 8.f / 64.f, right = 24.f / 64.f;
+    const Vec2 expected[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(trimmed->getUVs()[i].x, expected[i].x, 1e-6f) << i;
+        EXPECT_NEAR(trimmed->getUVs()[i].y, expected[i].y, 1e-6f) << i;
+    }
+}
+
+// Deform keys on a weighted mesh offset each bone's influence on a vertex; a linked mesh made with "deform":
+// false keeps none of its parent's keys.
+TEST(SkeletonFormsTest, DeformKeysOffsetEachInfluenceAndALinkedMeshMayRefuseThem) {
+    std::string text = replaced(meshJson(), R"("animations": { "go": {)",
+                                R"("animations": { "flex": { "deform": { "default": { "w": { "w": [
+        { "time": 0, "offset": 2, "vertices": [ 2, 0, 4, 0 ] } ] } } } }, "go": {)");
+    text = replaced(text, R"("l": { "type": "linkedmesh", "path": "red/body", "parent": "m" })",
+                    R"("l": { "type": "linkedmesh", "path": "red/body", "parent": "m", "deform": false })");
+    std::string error;
+    RefPtr<SkeletonData> data = read(text, &error);
+    ASSERT_TRUE(data) << error;
+    Skeleton skeleton(data);
+    AnimationState state(data);
+    play(state, skeleton, "flex", 0.f);
+    skeleton.getIkConstraints()[0].mix = 0.f;
+    skeleton.updateWorldTransform();
+    // Vertex 1: half on a at (10 + 2, 1), half on b at (0 + 4, 1) in b's space, which is (14, 1).
+    std::vector<Vec2> out(4);
+    mesh(*data, 1, "w")->computeWorldVertices(skeleton, skeleton.getSlots()[1], out.data());
+    EXPECT_NEAR(out[1].x, 13.f, 1e-4f);
+    EXPECT_NEAR(out[1].y, 1.f, 1e-4f);
+    EXPECT_NEAR(out[2].x, 20.f, 1e-4f) << "a vertex no key names stays";
+
+    const MeshAttachment* refusing = mesh(*data, 0, "l");
+    ASSERT_NE(refusing, nullptr);
+    EXPECT_NE(refusing->getDeformSource(), mesh(*data, 0, "m"));
+    skeleton.setAttachment(0, "l");
+    play(state, skeleton, "go", 0.5f);
+    EXPECT_TRUE(skeleton.getSlots()[0].deform.empty()) << "the parent's keys do not reach it";
+    skeleton.setAttachment(0, "m");
+    play(state, skeleton, "go", 0.5f);
+    EXPECT_EQ(skeleton.getSlots()[0].deform.size(), 6u);
 }
 
 // A transform constraint pulls its bone's skeleton-space rotation, position and scale towards the target's by
@@ -238,10 +356,54 @@ TEST(SkeletonFormsTest, TransformConstraintsPullTowardsTheTarget) {
     play(state, skeleton, "go", 0.5f);
     EXPECT_NEAR(skeleton.getBones()[1]->getWorldRotationX(), 45.f, 1e-3f);
     EXPECT_NEAR(skeleton.getBones()[1]->getWorldX(), 0.f, 1e-3f);
+}
 
-    std::vector<std::string> notDrawn;
-    ASSERT_TRUE(read(file(R"("local":true)"), nullptr, &notDrawn));
-    EXPECT_EQ(notDrawn, std::vector<std::string>{"transform constraints in local or relative mode"});
+// The same pulls in the other three modes: by the target's skeleton-space values (relative), towards its local pose
+// (local), and by its local pose (local and relative). The bone sits under a parent turned 90 degrees, so local and
+// skeleton space differ.
+TEST(SkeletonFormsTest, TransformConstraintsInEveryMode) {
+    auto file = [](const std::string& keys) {
+        return R"({"bones":[{"name":"root"},{"name":"p","parent":"root","rotation":90},
+                   {"name":"a","parent":"p","x":2,"rotation":30,"scaleX":1.5},{"name":"c","parent":"a","x":5},
+                   {"name":"t","parent":"root","x":10,"y":4,"rotation":90,"scaleX":2}],
+                   "transform":[{"name":"k","bones":["a"],"target":"t",)" +
+               keys + "}]}";
+    };
+    const char* onlyRotate = R"("mixX":0,"mixScaleX":0,"mixShearY":0)";
+    const char* onlyMove = R"("mixRotate":0,"mixScaleX":0,"mixShearY":0)";
+    const char* onlyScale = R"("mixRotate":0,"mixX":0,"mixShearY":0)";
+    struct Case {
+        std::string keys;
+        float rotation, x, y, scaleX;  // the bone's, in skeleton space; unconstrained: 120, (0, 2), 1.5
+    };
+    const Case cases[] = {
+        {std::string(onlyRotate) + R"(,"relative":true)", -150, 0, 2, 1.5f},
+        {std::string(onlyMove) + R"(,"relative":true)", 120, 10, 6, 1.5f},
+        {std::string(onlyScale) + R"(,"relative":true)", 120, 0, 2, 3},
+        {std::string(onlyRotate) + R"(,"mixRotate":0.5,"local":true)", 150, 0, 2, 1.5f},
+        {std::string(onlyMove) + R"(,"local":true)", 120, -4, 10, 1.5f},
+        {std::string(onlyScale) + R"(,"local":true,"scaleX":0.5)", 120, 0, 2, 2.5f},
+        {std::string(onlyRotate) + R"(,"local":true,"relative":true)", -150, 0, 2, 1.5f},
+        {std::string(onlyMove) + R"(,"local":true,"relative":true)", 120, -4, 12, 1.5f},
+        {std::string(onlyScale) + R"(,"local":true,"relative":true)", 120, 0, 2, 3},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        std::vector<std::string> notDrawn;
+        RefPtr<SkeletonData> data = read(file(c.keys), &error, &notDrawn);
+        ASSERT_TRUE(data) << error;
+        EXPECT_TRUE(notDrawn.empty()) << c.keys;
+        Skeleton skeleton(data);
+        skeleton.updateWorldTransform();
+        const Bone& a = *skeleton.getBones()[2];
+        EXPECT_NEAR(a.getWorldRotationX(), c.rotation, 1e-3f) << c.keys;
+        EXPECT_NEAR(a.getWorldX(), c.x, 1e-3f) << c.keys;
+        EXPECT_NEAR(a.getWorldY(), c.y, 1e-3f) << c.keys;
+        EXPECT_NEAR(a.getWorldScaleX(), c.scaleX, 1e-3f) << c.keys;
+        Vec2 child = a.localToWorld({5.f, 0.f});
+        EXPECT_NEAR(skeleton.getBones()[3]->getWorldX(), child.x, 1e-3f) << c.keys;
+        EXPECT_NEAR(skeleton.getBones()[3]->getWorldY(), child.y, 1e-3f) << c.keys;
+    }
 }
 
 // A child at (10, 0) of a parent turned 90 degrees and scaled 2 x 3 (or -2 x 3, reflected) takes what its mode says
@@ -294,6 +456,97 @@ TEST(SkeletonFormsTest, BonesInheritWhatTheirModeSays) {
     EXPECT_NE(error.find("sideways"), std::string::npos) << error;
 }
 
+// Three bones in a row along x (10 long each) laid along a path straight up from the origin, 30 long. Its handles
+// sit evenly on it, so distance and curve parameter agree; the "eased" path bunches its handles at the ends, so
+// walking it by parameter (without constant speed) falls behind.
+TEST(SkeletonFormsTest, PathConstraintsLayBonesAlongThePath) {
+    auto file = [](const std::string& keys, const char* handles = "0,10,0,20", const char* extra = "") {
+        return std::string(R"({"bones":[{"name":"root"},{"name":"b0","parent":"root","length":10},
+                   {"name":"b1","parent":"b0","x":10,"length":10},{"name":"b2","parent":"b1","x":10,"length":10}],
+                   "slots":[{"name":"p","bone":"root","attachment":"path"}],
+                   "skins":{"default":{"p":{"path":{"type":"path","lengths":[30],"vertexCount":6,
+                   "vertices":[0,-10,0,0,)") +
+               handles + R"(,0,30,0,40])" + extra + R"(}}}},
+                   "path":[{"name":"k","bones":["b0","b1","b2"],"target":"p",)" +
+               keys +
+               R"(}],"animations":{"slide":{"path":{"k":{"position":[{"time":0,"value":0},{"time":1,"value":0.5}]}}}}})";
+    };
+    struct Case {
+        std::string keys;
+        Vec2 b0, b1, b2;
+        float rotation, scaleX;  // b0's, in skeleton space
+        const char* handles = "0,10,0,20";
+        const char* extra = "";
+        float tolerance = 1e-3f;
+    };
+    const Case cases[] = {
+        {R"("rotateMode":"tangent")", {0, 0}, {0, 10}, {0, 20}, 90, 1},
+        {R"("rotateMode":"chain","spacingMode":"fixed","spacing":5,"positionMode":"fixed","position":2)",
+         {0, 2},
+         {0, 7},
+         {0, 12},
+         90,
+         1},
+        // Spaced a quarter of the path from a tenth of it, each bone scaled to the 7.5 to the next point.
+        {R"("rotateMode":"chainScale","spacingMode":"percent","spacing":0.25,"position":0.1)",
+         {0, 3},
+         {0, 10.5f},
+         {0, 18},
+         90,
+         0.75f},
+        // Past the end: on along the path's last direction.
+        {R"("positionMode":"fixed","position":25)", {0, 25}, {0, 35}, {0, 45}, 90, 1},
+        // Half way from the row along x to the path, turned half way.
+        {R"("mixRotate":0.5,"mixX":0.5)", {0, 0}, {5, 5}, {10, 10}, 45, 1},
+        // Half the path shared out as the bones' lengths are: 5 apart.
+        {R"("rotateMode":"chain","spacingMode":"proportional","spacing":0.5)", {0, 0}, {0, 5}, {0, 10}, 90, 1},
+        {R"("positionMode":"fixed","position":7.5)", {0, 7.5f}, {0, 17.5f}, {0, 27.5f}, 90, 1, "0,0,0,30", "", 0.15f},
+        // y(t) = 30 t^2 (3 - 2t) at t = 7.5 / 30, 17.5 / 30 and 27.5 / 30.
+        {R"("positionMode":"fixed","position":7.5)",
+         {0, 4.6875f},
+         {0, 18.7153f},
+         {0, 29.4097f},
+         90,
+         1,
+         "0,0,0,30",
+         R"(,"constantSpeed":false)",
+         0.05f},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        std::vector<std::string> notDrawn;
+        RefPtr<SkeletonData> data = read(file(c.keys, c.handles, c.extra), &error, &notDrawn);
+        ASSERT_TRUE(data) << error;
+        EXPECT_TRUE(notDrawn.empty()) << c.keys;
+        Skeleton skeleton(data);
+        skeleton.updateWorldTransform();
+        const Vec2 expected[3] = {c.b0, c.b1, c.b2};
+        for (int i = 0; i < 3; ++i) {
+            const Bone& bone = *skeleton.getBones()[1 + i];
+            EXPECT_NEAR(bone.getWorldX(), expected[i].x, c.tolerance) << c.keys << " bone " << i;
+            EXPECT_NEAR(bone.getWorldY(), expected[i].y, c.tolerance) << c.keys << " bone " << i;
+        }
+        EXPECT_NEAR(skeleton.getBones()[1]->getWorldRotationX(), c.rotation, 1e-2f) << c.keys;
+        EXPECT_NEAR(skeleton.getBones()[1]->getWorldScaleX(), c.scaleX, 1e-3f) << c.keys;
+    }
+    // Keys move the position: a quarter of the way at 0.5 s.
+    RefPtr<SkeletonData> data = read(file(R"("rotateMode":"tangent")"));
+    ASSERT_TRUE(data);
+    Skeleton skeleton(data);
+    AnimationState state(data);
+    play(state, skeleton, "slide", 0.5f);
+    EXPECT_NEAR(skeleton.getBones()[1]->getWorldY(), 7.5f, 1e-3f);
+    // Without the path shown the bones keep their pose.
+    skeleton.setAttachment(0, "");
+    skeleton.updateWorldTransform();
+    EXPECT_NEAR(skeleton.getBones()[2]->getWorldX(), 10.f, 1e-4f);
+    EXPECT_NEAR(skeleton.getBones()[2]->getWorldY(), 0.f, 1e-4f);
+
+    std::string error;
+    EXPECT_FALSE(read(file(R"("rotateMode":"spiral")"), &error));
+    EXPECT_NE(error.find("spiral"), std::string::npos) << error;
+}
+
 // The newer form gives one bezier per value in seconds and value units; the older one fractions shared by all.
 TEST(SkeletonFormsTest, NewerCurvesArePerValueInTimeAndValueUnits) {
     auto file = [](const char* version, const char* curve) {
@@ -323,12 +576,13 @@ TEST(SkeletonFormsTest, NewerCurvesArePerValueInTimeAndValueUnits) {
 }
 
 TEST(SkeletonFormsTest, WhatIsNotDrawnIsNamedInOneWarningPerFile) {
-    std::string text = replaced(meshJson(), R"("ik": [)", R"("path": [ { "name": "x" } ], "ik": [)");
+    std::string text = replaced(meshJson(), R"("ik": [)", R"("physics": [ { "name": "x" } ], "ik": [)");
     text = replaced(text, R"("attachment": "w" })", R"("attachment": "w", "dark": "000000" })");
-    text = replaced(text, R"("s": { "m": {)", R"("s": { "p": { "type": "path" }, "m": {)");  // never drawn anyway
+    text = replaced(text, R"("s": { "m": {)",
+                    R"("s": { "p": { "type": "path", "vertices": [ 0, 0, 1, 1, 2, 2 ] }, "m": {)");  // never drawn
     std::vector<std::string> notDrawn;
     ASSERT_TRUE(read(text, nullptr, &notDrawn));
-    EXPECT_EQ(notDrawn, (std::vector<std::string>{"path constraints", "two-colour tint"}));
+    EXPECT_EQ(notDrawn, (std::vector<std::string>{"physics constraints", "two-colour tint"}));
     // The oldest form: an additive flag on the slot, flipped bones.
     std::string oldest = replaced(meshJson(), R"("attachment": "w" })", R"("attachment": "w", "additive": true })");
     oldest = replaced(oldest, R"("x": 15 })", R"("x": 15, "flipX": true })");
@@ -353,7 +607,7 @@ TEST(SkeletonFormsTest, WhatIsNotDrawnIsNamedInOneWarningPerFile) {
     data->release();
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("odd.json"), std::string::npos);
-    EXPECT_NE(warnings[0].find("path constraints, two-colour tint"), std::string::npos);
+    EXPECT_NE(warnings[0].find("physics constraints, two-colour tint"), std::string::npos);
 }
 
 // A triangle clipped by a square keeps what lies inside, texture coordinates following the positions.
@@ -385,6 +639,54 @@ TEST(SkeletonFormsTest, ClipperKeepsTheInsideWithItsTextureCoordinates) {
     clipper.begin(line, 3);
     clipper.clip(triangle, indices, 3);
     EXPECT_TRUE(clipper.getIndices().empty());
+}
+
+// What each triangle keeps against a convex square and a concave L (the square less its top-right quarter): whole,
+// nothing, or a cut; the area kept is the overlap either way.
+TEST(SkeletonFormsTest, ClipperKeepsWholeTrianglesInsideAndDropsThoseOutside) {
+    const Vec2 square[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const Vec2 ell[] = {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}};
+    struct Case {
+        const char* why;
+        const Vec2* polygon;
+        size_t corners;
+        Vec2 a, b, c;
+        enum { Whole, Nothing, Cut } kept;
+        float area;
+    };
+    const Case cases[] = {
+        {"inside the square", square, 4, {1, 1}, {4, 1}, {1, 4}, Case::Whole, 4.5f},
+        {"outside its bounds", square, 4, {20, 20}, {24, 20}, {20, 24}, Case::Nothing, 0.f},
+        {"across its edge", square, 4, {8, 1}, {12, 1}, {8, 5}, Case::Cut, 6.f},  // the part left of x = 10
+        {"in the L's notch", ell, 6, {6, 6}, {9, 6}, {6, 9}, Case::Nothing, 0.f},
+        {"inside the L", ell, 6, {1, 1}, {4, 1}, {1, 4}, Case::Cut, 4.5f},  // concave: cut along its pieces
+    };
+    SkeletonClipper clipper;
+    const Color4B white(255, 255, 255, 255);
+    for (const Case& c : cases) {
+        clipper.begin(c.polygon, c.corners);
+        const Vertex triangle[] = {{c.a, white, {0, 0}}, {c.b, white, {1, 0}}, {c.c, white, {0, 1}}};
+        const uint16_t indices[] = {0, 1, 2};
+        clipper.clip(triangle, indices, 3);
+        float area = 0.f;
+        const auto& kept = clipper.getVertices();
+        for (size_t t = 0; t + 2 < clipper.getIndices().size(); t += 3) {
+            const Vec2 &p = kept[clipper.getIndices()[t]].position, &q = kept[clipper.getIndices()[t + 1]].position,
+                       &r = kept[clipper.getIndices()[t + 2]].position;
+            area += std::fabs((q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x)) / 2.f;
+        }
+        EXPECT_NEAR(area, c.area, 1e-4f) << c.why;
+        if (c.kept == Case::Whole) {
+            ASSERT_EQ(kept.size(), 3u) << c.why;
+            EXPECT_EQ(kept[1].position, c.b) << c.why;
+            EXPECT_EQ(kept[2].texCoord, Vec2(0, 1)) << c.why;
+        }
+        EXPECT_EQ(kept.empty(), c.kept == Case::Nothing) << c.why;
+        for (const Vertex& v : kept)  // never past the triangle's own coordinates, whatever the rounding
+            EXPECT_TRUE(v.texCoord.x >= 0.f && v.texCoord.y >= 0.f && v.texCoord.x + v.texCoord.y <= 1.f + 1e-6f)
+                << c.why;
+        clipper.end();
+    }
 }
 
 TEST(SkeletonFormsTest, IllFormedMeshesConstraintsAndKeysGiveNoData) {
@@ -421,6 +723,18 @@ TEST(SkeletonFormsTest, IllFormedMeshesConstraintsAndKeysGiveNoData) {
         {"clipping ending at no slot",
          replaced(good, R"("s": { "m": {)",
                   R"("s": { "c": { "type": "clipping", "end": "q", "vertices": [0, 0, 1, 0, 1, 1] }, "m": {)")},
+        {"path without whole points",
+         replaced(good, R"("s": { "m": {)", R"("s": { "p": { "type": "path", "vertices": [0, 0, 1, 1] }, "m": {)")},
+        {"path constraint on no slot",
+         replaced(good, R"("ik": [)", R"("path": [ { "name": "x", "bones": [ "a" ], "target": "q" } ], "ik": [)")},
+        {"animated path constraint unknown",
+         replaced(good, R"("ik": { "k")", R"("path": { "z": { "position": [ { "time": 0 } ] } }, "ik": { "k")")},
+        {"sequence of no frames", replaced(good, R"("hull": 3 },)", R"("hull": 3, "sequence": { "count": 0 } },)")},
+        {"sequence key of an unknown mode",
+         replaced(
+             good,
+             R"("deform": { "default": { "s": { "m": [ { "time": 0 }, { "time": 1, "offset": 2, "vertices": [ 4, 0 ] } ] } } },)",
+             R"("attachments": { "default": { "s": { "m": { "sequence": [ { "mode": "sideways" } ] } } } },)")},
     };
     // A short file whose empty deform keys would each hold a copy of a large mesh.
     std::string uvs, keys;

@@ -28,8 +28,12 @@ struct ResizeCase {
 
 // What a resize must keep: the grid, the counters, the characters, the skills and the tutorial step.
 std::vector<int> stateOf(BRKBackend* board) {
-    std::vector<int> state = {board->getScore(), board->getLevel(),     board->getGameExp(),
-                              board->getGoldShown(), board->getKingLevel(), static_cast<int>(board->getStatus()),
+    std::vector<int> state = {board->getScore(),
+                              board->getLevel(),
+                              board->getGameExp(),
+                              board->getGoldShown(),
+                              board->getKingLevel(),
+                              static_cast<int>(board->getStatus()),
                               board->getTutorial()->getStep()};
     for (int col = 0; col < BRKBackend::kCols; ++col)
         for (int row = 0; row < BRKBackend::kRows; ++row) {
@@ -111,27 +115,35 @@ TEST_P(BoardResize, TheBoardAndItsOpenPopupFollowTheWindowAndTheGameGoesOn) {
     eng::Director::getInstance()->getOpenGLView()->setFrameSize({c.width, c.height});
     driver->wait(0.1f);
     // The window's driver from here on: its taps and pictures are the new window's.
-    driver = std::make_unique<ScriptDriver>(eng::Size(c.width, c.height), std::string(BRK_BINARY_DIR) + "/test-shots",
-                                            out);
+    driver =
+        std::make_unique<ScriptDriver>(eng::Size(c.width, c.height), std::string(BRK_BINARY_DIR) + "/test-shots", out);
     driver->shot(shot + "-after");
     ASSERT_EQ(current<BoardScreen>(), screen) << "the same screen";
     ASSERT_EQ(screen->getBoard(), board);
     EXPECT_EQ(stateOf(board), before);
 
-    // On the window, the layer placement of a board made for it: the board layer at scale s and
-    // height - 260 - 220 s, the world's sky touching the top, the pause button at the left edge.
+    // The design keeps the board's 540 points across and takes the window's shape, never flatter than
+    // 640 x 960 design units; the view shows it whole and centred (a flatter window with bars at the sides).
     eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
+    const eng::Size design = view->getDesignResolutionSize();
+    EXPECT_FLOAT_EQ(design.width, 540.f);
+    EXPECT_NEAR(design.height, std::max(540.f * c.height / c.width, 540.f * 1.5f), 0.01f);
+    const eng::Rect shown = view->getViewportRect();
+    EXPECT_NEAR(shown.size.height, c.height, 0.5f);
+    EXPECT_NEAR(shown.getMidX(), c.width / 2, 0.5f);
+    EXPECT_LE(shown.size.width, c.width + 0.5f);
+
+    // In the view, the layer placement of a board made for it: the board layer at scale s and
+    // height - 260 - 220 s, the world's sky touching the top, the pause button at the left edge.
     const auto toWindow = [view](const eng::Vec2& p) { return view->getViewportRect().origin + p * view->getScaleX(); };
-    const float pixels = c.width / 640.f;  // window pixels per design unit
+    const float pixels = shown.size.width / 640.f;  // window pixels per design unit
     const float s = std::min(1.f, (c.height / pixels - 320.f) / 620.f);
-    EXPECT_NEAR(view->getViewportRect().size.width, c.width, 0.5f);
-    EXPECT_NEAR(view->getViewportRect().size.height, c.height, 0.5f);
     EXPECT_NEAR(toWindow(board->getBoardLayer()->convertToWorldSpace(eng::Vec2::ZERO)).y,
                 c.height - (260 + 220 * s) * pixels, 0.5f);
     EXPECT_NEAR(board->getBoardLayer()->getScale(), s, 1e-4);
     EXPECT_NEAR(board->getHudLayer()->getScale(), s, 1e-4);
     EXPECT_NEAR(toWindow(board->convertToWorldSpace(eng::Vec2::ZERO)).x, c.width / 2, 0.5f);
-    EXPECT_NEAR(toWindow(onScreen(board->getPauseButton()).origin).x, 0.f, 0.5f);
+    EXPECT_NEAR(toWindow(onScreen(board->getPauseButton()).origin).x, shown.getMinX(), 0.5f);
     const eng::Node* sky = nullptr;
     for (const eng::Node* child : board->getWorldLayer()->getChildren())
         if (child->getLocalZOrder() == -3) sky = child;
@@ -210,8 +222,7 @@ TEST_P(BoardResize, TheBoardAndItsOpenPopupFollowTheWindowAndTheGameGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, BoardResize,
                          ::testing::Values(ResizeCase{1080, 1920, Open::Pause}, ResizeCase{480, 800, Open::Pause},
-                                           ResizeCase{1080, 1920, Open::GameOver},
-                                           ResizeCase{480, 800, Open::GameOver},
+                                           ResizeCase{1080, 1920, Open::GameOver}, ResizeCase{480, 800, Open::GameOver},
                                            ResizeCase{1200, 1600, Open::GameOver},
                                            ResizeCase{1200, 1600, Open::Tutorial}),
                          [](const auto& info) { return caseName(info.param); });
@@ -258,7 +269,8 @@ TEST_F(BoardResizeHome, GoingHomeAfterAResizeReadsTheSheetsAtTheNewScale) {
     eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
     eng::Director* director = eng::Director::getInstance();
     ASSERT_NE(frames->getSpriteFrameByName("brk_sky.png"), nullptr);
-    const float pixels = frames->getSpriteFrameByName("brk_sky.png")->getRect().size.width * director->getContentScaleFactor();
+    const float pixels =
+        frames->getSpriteFrameByName("brk_sky.png")->getRect().size.width * director->getContentScaleFactor();
     director->getOpenGLView()->setFrameSize({1080, 1920});
     driver->wait(0.1f);
     screen->gotoHomeScreen();

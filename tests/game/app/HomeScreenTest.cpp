@@ -2,12 +2,16 @@
 #include <thread>
 
 #include "GameRun.h"
+#include "board/BRKBackend.h"
 #include "data/entry.h"
+#include "eng/base/SaveWriter.h"
 #include "eng/base/UserDefault.h"
 #include "eng/scene/Label.h"
+#include "eng/scene/Scale9Sprite.h"
 #include "screens/BoardScreen.h"
 #include "screens/HomeScreen.h"
 #include "services/ConfigManager.h"
+#include "services/GameSave.h"
 #include "services/NvManager.h"
 #include "services/SoundManager.h"
 #include "ui/ConfirmPopup.h"
@@ -44,6 +48,7 @@ protected:
 };
 
 TEST_F(Home, TheFirstPlayAsksAboutTheTutorialWithTheConfiguredReward) {
+    EXPECT_EQ(button(HomeScreen::Continue), nullptr) << "no game is kept";
     press(HomeScreen::Play);
     auto* question = topPopup<ConfirmPopup>();
     ASSERT_NE(question, nullptr);
@@ -120,10 +125,49 @@ TEST_F(Home, TheTutorialButtonStoresAskedSoALaterPlayAsksNothing) {
     EXPECT_EQ(home->getPending() & HomeScreen::Asking, 0);
 }
 
+TEST_F(Home, AHomeScreenNoLongerCurrentWhenItsLoadingEndsOpensNothing) {
+    std::atomic<bool> open{false};
+    GameManager::getInstance()->sendTask(
+        [&open] {
+            while (!open) std::this_thread::yield();
+        },
+        nullptr);
+    driver->setWaitForWorkers(false);
+    eng::RefPtr<HomeScreen> keep(home);
+    press(HomeScreen::Tutorial);
+    ASSERT_EQ(home->getPending(), HomeScreen::Loading);
+    // Pack work takes the player elsewhere while the board still loads.
+    GameManager::getInstance()->onDataWorking();
+    driver->wait(0.1f);
+    ASSERT_NE(current<GameScreen>(), home);
+    GameScreen* elsewhere = current<GameScreen>();
+    open = true;
+    driver->setWaitForWorkers(true);
+    ASSERT_TRUE(waitForLoading());
+    driver->wait(0.5f);
+    EXPECT_EQ(current<BoardScreen>(), nullptr) << "the old home screen opened a board";
+    EXPECT_EQ(current<GameScreen>(), elsewhere);
+}
+
 TEST_F(Home, BackTwiceWithinASecondQuits) {
     driver->back();
     EXPECT_TRUE(hintShown());
     EXPECT_EQ(home->getHint()->getLabel()->getString(), entry::getString(12));
+    // The hint keeps off the menu's buttons.
+    const eng::Rect hint = home->getHint()->getBackground()->getBoundingBox();
+    const eng::Vec2 low = home->getHint()->convertToWorldSpace(hint.origin);
+    const eng::Vec2 high =
+        home->getHint()->convertToWorldSpace(hint.origin + eng::Vec2(hint.size.width, hint.size.height));
+    for (int code = 0; code < HomeScreen::kButtonCount; ++code) {
+        NvButton* b = button(code);
+        if (!b) continue;
+        const eng::Rect box = b->getBoundingBox();
+        const eng::Vec2 bottom = home->getMenu()->convertToWorldSpace(box.origin);
+        const eng::Vec2 top =
+            home->getMenu()->convertToWorldSpace(box.origin + eng::Vec2(box.size.width, box.size.height));
+        const bool apart = high.y <= bottom.y || top.y <= low.y || high.x <= bottom.x || top.x <= low.x;
+        EXPECT_TRUE(apart) << "button " << code;
+    }
     driver->wait(0.8f);
     driver->back();
     EXPECT_TRUE(eng::Director::getInstance()->isEnded());
@@ -212,6 +256,57 @@ TEST_F(Home, MoreGamesOpensTheDynamicConfigurationsAddress) {
     press(HomeScreen::More);
     EXPECT_EQ(driver->getOpened(), std::vector<std::string>{"https://games.example/more"});
     EXPECT_EQ(topPopup<MessagePopup>(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A game cut short is kept in the writable folder before the game starts.
+class HomeWithAKeptGame : public Home {
+protected:
+    void SetUp() override {
+        GameRun::SetUp();
+        if (IsSkipped()) return;
+        kept.level = 4;
+        kept.gameExp = 30;
+        kept.score = 3456;
+        const int numbers[] = {8000, 0, 450, 120};
+        std::copy(std::begin(numbers), std::end(numbers), kept.numbers);
+        std::fill(std::begin(kept.cells), std::end(kept.cells), GameSave::kEmpty);
+        kept.cells[0] = BRKBlock::Castle;
+        kept.cells[5] = BRKBlock::Human;
+        kept.cells[19] = BRKBlock::Stone;
+        kept.next = BRKBlock::Catapult;
+        for (GameSave::Skill& skill : kept.skills) skill = {0, 0, 0, 100};
+        GameSave::write(kept);
+        eng::SaveWriter::getInstance()->flush();
+        launchHome();
+        home = current<HomeScreen>();
+        ASSERT_NE(home, nullptr);
+    }
+    GameSave::State kept;
+};
+
+TEST_F(HomeWithAKeptGame, ContinueTakesTheFreeCornerStepsAsideForTheSettingsAndGoesOnWithTheGame) {
+    NvButton* resume = button(HomeScreen::Continue);
+    ASSERT_NE(resume, nullptr);
+    const float unit = entry::scalef(HomeScreen::kUnit);
+    EXPECT_NEAR(resume->getPosition().x, unit, 0.5f);
+    EXPECT_NEAR(resume->getPosition().y, -0.5f * unit, 0.5f);
+    press(HomeScreen::Setting);
+    driver->wait(0.5f);
+    EXPECT_GT(resume->getPosition().x, 3 * unit) << "out of the settings' way";
+    press(HomeScreen::Setting);
+    driver->wait(0.5f);
+    EXPECT_NEAR(resume->getPosition().x, unit, 0.5f);
+
+    press(HomeScreen::Continue);
+    EXPECT_EQ(topPopup<ConfirmPopup>(), nullptr) << "a kept game asks nothing about the tutorial";
+    for (int i = 0; i < 300 && !current<BoardScreen>(); ++i) driver->wait(1.f / 60.f);
+    auto* screen = current<BoardScreen>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(GameSave::encode(screen->getBoard()->captureGame()), GameSave::encode(kept));
 }
 
 }  // namespace

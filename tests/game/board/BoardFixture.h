@@ -4,7 +4,6 @@
 #pragma once
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,13 +12,17 @@
 #include <vector>
 
 #include "HeadlessDirector.h"
+#include "PumpUntil.h"
 #include "TempWritableFolder.h"
 #include "board/BRKBackend.h"
 #include "board/BRKBlock.h"
 #include "data/entry.h"
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/FileUtils.h"
+#include "eng/base/SaveWriter.h"
 #include "eng/base/UserDefault.h"
+#include "eng/scene/Sprite.h"
+#include "eng/scene/SpriteFrameCache.h"
 #include "net/NvEvent.h"
 #include "net/SuperManager.h"
 #include "services/ConfigManager.h"
@@ -34,6 +37,8 @@ inline std::string writableFolder() {
         const std::string& path = brktest::processWritableFolder("brk-board");
         // No device: the null backend keeps every started sound until it is stopped.
         setenv("SDL_AUDIODRIVER", "brk-no-such-driver", 1);
+        // Shared pictures stay in the test's folder, not the user's.
+        setenv("XDG_PICTURES_DIR", (path + "Pictures").c_str(), 1);
         return path;
     }();
     return folder;
@@ -58,11 +63,7 @@ inline void loadSkeletons(eng::Director* director) {
     BRKBackend::preload();
     bool done = false;
     ResourceManager::getInstance()->start([&done] { done = true; });
-    for (int i = 0; i < 20000 && !done; ++i) {
-        director->mainLoop(0.f);
-        usleep(1000);
-    }
-    if (!done) std::abort();
+    if (!brktest::pumpUntil([&done] { return done; }, [director] { director->mainLoop(0.f); })) std::abort();
     loaded = true;
 }
 
@@ -84,6 +85,15 @@ inline std::vector<std::string> takeSounds() {
     names.swap(startedSounds());
     eng::AudioEngine::getInstance()->stopAllEffects();
     return names;
+}
+
+// The child of `parent` that shows the sprite frame `frame`, or null.
+inline eng::Node* childShowing(eng::Node* parent, const std::string& frame) {
+    eng::SpriteFrame* wanted = eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame);
+    for (eng::Node* child : parent->getChildren())
+        if (auto* sprite = dynamic_cast<eng::Sprite*>(child); sprite && wanted && sprite->isFrameDisplayed(wanted))
+            return child;
+    return nullptr;
 }
 
 class HostScreen : public NvScreen {
@@ -127,6 +137,10 @@ protected:
         recordSounds();
         loadSkeletons(director);
         eng::UserDefault::getInstance()->setIntegerForKey("existed", 0);
+        // A fresh player, whatever ran before in this process (its last save landed first).
+        eng::SaveWriter::getInstance()->flush();
+        eng::FileUtils::getInstance()->removeFile(writableFolder() + ConfigManager::kSaveFile);
+        ConfigManager::getInstance()->loadCache();
         srand48(seed());
         screen = HostScreen::create();
         hub()->setScreen(screen);

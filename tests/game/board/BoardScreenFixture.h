@@ -63,6 +63,9 @@ protected:
         // After the configuration, which reads the view's size.
         entry::_screenSize = eng::Size(640.f, screenHeight());
         eng::UserDefault::getInstance()->setIntegerForKey("existed", 0);
+        // Games finished earlier in this process count towards the interstitial and the prompts: none have.
+        eng::UserDefault::getInstance()->setIntegerForKey("playTimes", 0);
+        NvManager::getInstance()->startRun(NvManager::storedAdServer());
         srand48(7);
         writeProgress(progress());
         openScreen(tutorial());
@@ -82,8 +85,8 @@ protected:
     virtual bool tutorial() const { return false; }
     virtual float screenHeight() const { return 960.f; }
 
-    void openScreen(bool tutorialMode) {
-        screen = BoardScreen::create(tutorialMode);
+    void openScreen(bool tutorialMode, bool resume = false) {
+        screen = BoardScreen::create(tutorialMode, resume);
         hub()->setScreen(screen);
         eng::Scene* next = eng::Scene::create();
         director->replaceScene(next);

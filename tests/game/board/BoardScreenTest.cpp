@@ -255,22 +255,21 @@ TEST_F(PlayTest, VideoGoldIsCreditedOnceOnTheBoardAndOnTheGameOverPopup) {
     }
 }
 
-// The shares written so far by the desktop share service, text files only, oldest first.
-std::vector<std::string> sharedTexts() {
-    std::vector<std::string> texts;
-    const std::filesystem::path folder = std::filesystem::path(writableFolder()) / eng::FolderShare::kFolderName;
-    if (!std::filesystem::exists(folder)) return texts;
-    for (int n = 1; std::filesystem::exists(folder / ("share-" + std::to_string(n) + ".txt")); ++n) {
-        std::ifstream in(folder / ("share-" + std::to_string(n) + ".txt"));
-        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        EXPECT_TRUE(std::filesystem::exists(folder / ("share-" + std::to_string(n) + ".jpg")))
-            << "its capture beside it";
+// The pictures the desktop share service has saved so far, oldest first.
+std::vector<std::string> sharedPictures() {
+    std::vector<std::string> pictures;
+    const std::filesystem::path folder = std::filesystem::path(writableFolder()) / "Pictures";
+    for (int n = 1;; ++n) {
+        const std::filesystem::path file = folder / (eng::FolderShare::kPrefix + std::to_string(n) + ".jpg");
+        if (!std::filesystem::exists(file)) break;
+        std::ifstream in(file, std::ios::binary);
+        pictures.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    return texts;
+    return pictures;
 }
 
 TEST_F(PlayTest, ShareButtonsCaptureTheScreenAndHandItToTheShareService) {
-    const size_t before = sharedTexts().size();
+    const size_t before = sharedPictures().size();
     tap(board->getFacebookButton());
     step(2);
     loseAGame();
@@ -278,10 +277,10 @@ TEST_F(PlayTest, ShareButtonsCaptureTheScreenAndHandItToTheShareService) {
     ASSERT_NE(over, nullptr);
     tap(over->getContent()->getChildren()[GameOverPopup::Twitter]);
     step(2);
-    const std::vector<std::string> texts = sharedTexts();
-    ASSERT_EQ(texts.size(), before + 2);
-    EXPECT_EQ(texts[before].rfind("platform: facebook\ntitle: Brick Rampart\ntext: \n", 0), 0u) << texts[before];
-    EXPECT_EQ(texts[before + 1].rfind("platform: twitter\n", 0), 0u) << texts[before + 1];
+    const std::vector<std::string> pictures = sharedPictures();
+    ASSERT_EQ(pictures.size(), before + 2) << "one picture a share";
+    for (size_t i = before; i < pictures.size(); ++i)
+        EXPECT_EQ(pictures[i].rfind("\xFF\xD8\xFF", 0), 0u) << "a JPEG capture of the screen";
 }
 
 TEST_F(PlayTest, ANewItemsHintWaitsOverTheBoardForATapAnywhere) {
@@ -325,6 +324,50 @@ TEST_F(PlayTest, VideoGoldStopsAtTheLargestAmountAndMalformedAmountsCreditNothin
     }
     EXPECT_EQ(board->getGoldShown(), INT_MAX);
     EXPECT_EQ(player()->getGold(), INT_MAX);
+}
+
+// The largest numbers each box can be asked to show.
+class LongNumbersTest : public BoardScreenTest {
+protected:
+    Progress progress() const override {
+        Progress p;
+        p.gold = INT_MAX;
+        p.best = 999999999;
+        return p;
+    }
+};
+
+TEST_F(LongNumbersTest, NumbersShrinkToTheirBoxesInsteadOfCoveringTheirCaptions) {
+    board->modifyScore(INT_MAX);
+    for (int t = 0; t < C::kTypes; ++t) board->getCharacter(t)->setNumber(INT_MAX);
+    ASSERT_EQ(board->getBestLabel()->getString(), "999.999.999");
+    struct Case {
+        const char* what;
+        NvLabelImage* label;
+        eng::Node* caption;
+    };
+    const Case cases[] = {
+        {"score", board->getScoreLabel(), childShowing(board->getBoardLayer(), "text_score.png")},
+        {"best", board->getBestLabel(), childShowing(board->getBoardLayer(), "text_best.png")},
+        {"gold", board->getGoldLabel(), childShowing(board->getHudLayer(), "icon_gold.png")},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.caption, nullptr) << c.what;
+        const eng::Rect number = c.label->getBoundingBox();
+        EXPECT_GT(number.getMinX(), c.caption->getBoundingBox().getMaxX()) << c.what;
+        EXPECT_NEAR(number.getMaxX(), c.label->getPositionX(), 0.01f) << c.what << ": still flush right in its box";
+        EXPECT_LT(c.label->getScale(), 1.f) << c.what;
+    }
+    // The strength numbers stand in a row: castle, human, catapult, dragon.
+    const C::Type row[] = {C::Castle, C::Human, C::Catapult, C::Dragon};
+    for (int k = 0; k + 1 < 4; ++k)
+        EXPECT_LT(board->getCharacter(row[k])->getLabel()->getBoundingBox().getMaxX(),
+                  board->getCharacter(row[k + 1])->getLabel()->getBoundingBox().getMinX())
+            << row[k] << " and " << row[k + 1];
+
+    board->start(false);
+    board->modifyGold(-INT_MAX + 5, false);
+    EXPECT_FLOAT_EQ(board->getGoldLabel()->getScale(), 1.f) << "a short number again at full size";
 }
 
 class LayoutTest : public BoardScreenTest, public ::testing::WithParamInterface<float> {

@@ -4,7 +4,6 @@
 #include "SkeletonProbe.h"
 #include "board/BRKProgress.h"
 #include "data/Obj.h"
-#include "eng/scene/SpriteFrameCache.h"
 #include "widgets/NvLabelImage.h"
 
 namespace boardtest {
@@ -42,12 +41,7 @@ TEST_F(CharacterTest, ThresholdsComeFromTheConfigurationScaled) {
 }
 
 TEST_F(CharacterTest, TheCastleStandsBehindTheLandAndTheOthersInFrontOfIt) {
-    eng::SpriteFrame* landFrame = eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("brk_land.png");
-    eng::Node* land = nullptr;
-    for (eng::Node* child : board->getWorldLayer()->getChildren())
-        if (auto* sprite = dynamic_cast<eng::Sprite*>(child);
-            sprite && landFrame && sprite->isFrameDisplayed(landFrame))
-            land = child;
+    eng::Node* land = childShowing(board->getWorldLayer(), "brk_land.png");
     ASSERT_NE(land, nullptr);
     ASSERT_EQ(land->getLocalZOrder(), 1);
     struct Case {
@@ -239,7 +233,7 @@ TEST_F(CharacterTest, ABarJumpingLevelsFillsOnceBreaksDropsAndRises) {
     float highest = 0.f;
     bool broke = false;
     bool droppedAfterFull = false;
-    for (int i = 0; i < 600 && (bar->isRunning() || bar->isAnimating()); ++i) {
+    for (int i = 0; i < 600 && (bar->isBreaking() || bar->isAnimating()); ++i) {
         step();
         highest = std::max(highest, bar->getPercent());
         broke |= asNode(bar->getBreakEffect()[0].get())->isVisible();
@@ -250,7 +244,7 @@ TEST_F(CharacterTest, ABarJumpingLevelsFillsOnceBreaksDropsAndRises) {
     EXPECT_TRUE(droppedAfterFull);
     EXPECT_NEAR(bar->getPercent(), 0.1f, 0.01f);
     EXPECT_EQ(bar->getBarLevel(), 5);
-    EXPECT_FALSE(bar->isRunning());
+    EXPECT_FALSE(bar->isBreaking());
 
     bar->setValue(5, 0.6f);
     for (int i = 0; i < 300 && bar->isAnimating(); ++i) step();

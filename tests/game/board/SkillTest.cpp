@@ -122,7 +122,7 @@ TEST_F(LevelledSkillTest, RefusalsShowWhyAndSpendNothing) {
     };
     const Case cases[] = {
         {"locked", kBoost, [this] { reopenAt(thres(kBoost, kLevel1) - 1); },
-         "Unlock at level " + std::to_string(thres(kBoost, kLevel1))},
+         "Unlock at king level " + std::to_string(thres(kBoost, kLevel1))},
         {"not enough gold", kBoost,
          [this, top] {
              reopenAt(top);
@@ -173,6 +173,46 @@ TEST_F(LevelledSkillTest, RefusalsShowWhyAndSpendNothing) {
         EXPECT_EQ(skill(c.skill)->getRemain(), remain) << c.what;
         EXPECT_EQ(static_cast<int>(board->getTileContainer()->getChildrenCount()), tiles) << c.what;
     }
+}
+
+TEST_F(LevelledSkillTest, AGameStartsWithTheUsesOfTheSkillsLevel) {
+    constexpr int kLevel2 = 1;
+    const struct {
+        int kingLevel;
+        int level, remain;
+    } cases[] = {{thres(kBoost, kLevel1) - 1, 0, 0},
+                 {thres(kBoost, kLevel1), 1, 5},
+                 {thres(kBoost, kLevel2), 2, 5},
+                 {thres(kBoost, kLevel3), 3, 10}};
+    for (const auto& c : cases) {
+        reopenAt(c.kingLevel);
+        ASSERT_EQ(skill(kBoost)->getLevel(), c.level) << "king level " << c.kingLevel;
+        EXPECT_EQ(skill(kBoost)->getRemain(), c.remain) << "skill level " << c.level << ", first game";
+        board->start(false);
+        EXPECT_EQ(skill(kBoost)->getRemain(), c.remain) << "skill level " << c.level << ", next game";
+    }
+}
+
+TEST_F(LevelledSkillTest, GoldExactlyThePriceBuysAUseAndTheButtonDimsWhenItCannotBeUsed) {
+    reopenAt(thres(kBoost, kLevel1));
+    auto dimmed = [this] { return skill(kBoost)->isSelected(); };
+    const int cost = skill(kBoost)->getCost();
+    board->modifyGold(cost - 1 - board->getGoldShown(), false);
+    EXPECT_TRUE(dimmed()) << "one gold short";
+    board->modifyGold(1, false);
+    ASSERT_EQ(board->getGoldShown(), cost);
+    EXPECT_FALSE(dimmed()) << "exactly the price";
+    ASSERT_TRUE(use(kBoost)) << "the click opens the preview, not the video offer";
+    EXPECT_EQ(topPopup<ConfirmPopup>(), nullptr);
+    EXPECT_EQ(board->getGoldShown(), 0) << "the use is paid";
+    EXPECT_EQ(skill(kBoost)->getRemain(), 4);
+    EXPECT_TRUE(dimmed()) << "no gold left for the next, dearer use";
+    board->modifyGold(100000, false);
+    EXPECT_FALSE(dimmed());
+    while (skill(kBoost)->getRemain() > 0) ASSERT_TRUE(use(kBoost));
+    EXPECT_TRUE(dimmed()) << "out of uses";
+    reopenAt(thres(kBoost, kLevel1) - 1);
+    EXPECT_TRUE(dimmed()) << "locked";
 }
 
 TEST_F(LevelledSkillTest, OutOfUsesAfterTheLastOne) {

@@ -346,7 +346,7 @@ TEST_F(TurnTest, MainTilesShowANewLevelOnceTheTurnCloses) {
 
 TEST_F(TurnTest, TheKingLevelFollowsTheProgressAndSoundsWhenItRises) {
     const int king = board->getKingLevel();
-    if (king >= ConfigManager::kMaxKingLevel) GTEST_SKIP() << "king already at the cap";
+    ASSERT_LT(king, ConfigManager::kMaxKingLevel) << "a fresh player";
     const int need = progress()->getNeedExp(king + 1, true) - progress()->getKingExp();
     board->modifyScore(need);
     EXPECT_EQ(board->getKingLevel(), king + 1);
@@ -409,7 +409,7 @@ TEST_F(TurnTest, ANewItemKindGetsItsHintOnceAndIsRaised) {
     finishTurn();
     ASSERT_EQ(board->hints.size(), 1u);
     EXPECT_EQ(board->hints[0].first,
-              "Crystal: join it with gold to earn " + entry::formatMoney(1000, 7) + " extra gold!");
+              "Crystal: join it with one gold tile to earn " + entry::formatMoney(1000, 7) + " extra gold!");
     EXPECT_FLOAT_EQ(board->hints[0].second->getGlobalZOrder(), 4.f);
     board->downItems();
     EXPECT_FLOAT_EQ(board->hints[0].second->getGlobalZOrder(), 0.f);
@@ -436,9 +436,9 @@ TEST_F(TurnTest, HintTextsNameEachItemAndFormatTheirAmounts) {
         {B::Knight, entry::getString(7)},
         {B::King, entry::getString(8)},
         {B::Stone, entry::getString(9)},
-        {B::Crystal, "Crystal: join it with gold to earn " + entry::formatMoney(1000, 7) + " extra gold!"},
-        {B::Tower,
-         "Tower: join it with a castle to give your castle " + entry::formatMoney(150, 7) + " extra strength!"},
+        {B::Crystal, "Crystal: join it with one gold tile to earn " + entry::formatMoney(1000, 7) + " extra gold!"},
+        {B::Tower, "Tower: it never moves; slide one castle tile into it to give your castle " +
+                       entry::formatMoney(150, 7) + " extra strength!"},
     };
     for (const Case& c : cases) {
         BRKBlock* tile = put(c.id, 0, 0);

@@ -130,13 +130,15 @@ TEST_F(DataPackerTest, APackNamingFilesOutsideItsFolderFails) {
 
 // A pack list naming a pack outside the cache folder offers nothing.
 TEST_F(DataPackerTest, PackNamesMustBePlainFileNames) {
-    std::vector<packer::PackListing> list = {{"../outside", 1, 10, 0}, {"a/b", 1, 10, 0}};
+    const char* names[] = {"../outside", "a/b", "..", "."};
+    std::vector<packer::PackListing> list;
+    for (const char* name : names) list.push_back({name, 1, 10, 0});
     std::ofstream(served + "/packinfos.dat", std::ios::binary) << packer::encodeList(1, list);
     auto packer = makePacker();
     packer->startWork();
     ASSERT_TRUE(pumpUntil([&] { return !packer->log.empty(); }));
     EXPECT_EQ(packer->log, Log{"success"});
-    EXPECT_FALSE(packer->isAvailable("../outside"));
+    for (const char* name : names) EXPECT_FALSE(packer->isAvailable(name)) << name;
 }
 
 TEST_F(DataPackerTest, DamagedPacksFailToUnpack) {

@@ -15,6 +15,7 @@
 #include "data/entry.h"
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/FileUtils.h"
+#include "eng/base/SaveWriter.h"
 #include "eng/scene/Label.h"
 #include "eng/skeleton/SkeletonAnimation.h"
 #include "net/NvEvent.h"
@@ -107,14 +108,23 @@ protected:
         HeadlessDirector::SetUp();
         entry::_scale = 1.f;
         entry::_currentTime = 0.f;
+        // The game's own tuning (the progress store reads it once per process), texts of this test's own.
+        hub.loadConfig(std::string(BRK_ASSETS_DIR) + "/BRKDATA");
+        const std::string tuning = hub.getText(0);
+        ASSERT_FALSE(tuning.empty());
         Obj config;
         const std::string json =
-            R"({"attrs":["ec","msg"],"order":["en"],"text":["{}"],)"
+            R"({"attrs":["ec","msg"],"order":["en"],"text":[],)"
             R"("en":["","","","","You got %s gold","","","","","","","","","Something went wrong"]})";
         config.loadFrom(json.data(), static_cast<int>(json.size()));
+        config.at("text")->add(tuning);
         std::string configPath = gameScreenFolder() + "GAMESCREEN";
         entry::encryptAndSave(&config, configPath, 8);
         hub.loadConfig(configPath);
+        // A fresh player, whatever ran before in this process (its last save landed first).
+        eng::SaveWriter::getInstance()->flush();
+        eng::FileUtils::getInstance()->removeFile(gameScreenFolder() + ConfigManager::kSaveFile);
+        ConfigManager::getInstance()->loadCache();
         eng::FileUtils::getInstance()->writeStringToFile("sound", gameScreenFolder() + "golddrop.ogg");
         screen = RecordingScreen::create();
         hub.setScreen(screen);
@@ -187,7 +197,7 @@ TEST_F(GameScreenTest, ACompletedVideoCreditsTheAdsGoldOneFrameLater) {
     EXPECT_EQ(message->getMessageLabel()->getString(), "You got 300 gold");
     eng::AudioEngine::getInstance()->setOnEffectStarted(nullptr);
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0], gameScreenFolder() + "golddrop.ogg");
+    EXPECT_EQ(started[0].substr(started[0].find_last_of('/') + 1), "golddrop.ogg");
 
     for (const char* bad : {"", "12abc", "99999999999"}) {
         hub.pushEvent(-1000, bad);

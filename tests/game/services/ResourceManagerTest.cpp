@@ -2,6 +2,7 @@
 
 #include "../../engine/skeleton/TestSkeleton.h"
 #include "ServicesTestSupport.h"
+#include "data/entry.h"
 #include "eng/base/FileUtils.h"
 #include "eng/skeleton/SkeletonAnimation.h"
 #include "services/ResourceManager.h"
@@ -68,6 +69,29 @@ TEST_F(ResourceManagerTest, DuplicateSpinesMakeOneGroupParsedOnceAcrossStarts) {
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->getName(), "hero");
     EXPECT_EQ(resources->getSkeleton("never-added"), nullptr);
+}
+
+// The game launched again at another screen width reads its bones again, in that width's pixels.
+TEST_F(ResourceManagerTest, AGroupMadeAtAnotherScreenWidthIsMadeAgain) {
+    const float scale = entry::_scale;
+    resources->addSpine("hero", 1.f);
+    EXPECT_EQ(startAndWait(), 1);
+    SkeletonGroup* before = resources->getSkeletonGroup("hero");
+    ASSERT_NE(before, nullptr);
+    EXPECT_FLOAT_EQ(before->getPixelScale(), entry::scalef(1.f));
+
+    entry::_scale = scale * 2;
+    resources->addSpine("hero", 1.f);
+    EXPECT_EQ(startAndWait(), 1);
+    SkeletonGroup* after = resources->getSkeletonGroup("hero");
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before);
+    EXPECT_FLOAT_EQ(after->getPixelScale(), entry::scalef(1.f));
+    EXPECT_NE(after->getPixelScale(), before->getPixelScale());
+    EXPECT_TRUE(after->isLoaded());
+    EXPECT_NE(after->getSkeleton(), nullptr);
+    EXPECT_NE(before->getSkeleton(), nullptr) << "the old group lives on for nodes and jobs that hold it";
+    entry::_scale = scale;
 }
 
 TEST_F(ResourceManagerTest, AtlasPagesAreQueuedExceptAPageOnTheFirstLine) {

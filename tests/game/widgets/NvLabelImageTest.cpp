@@ -106,6 +106,25 @@ TEST_F(LabelImageTest, SpaceIsAnEmptyImageThatAdvances) {
     EXPECT_FLOAT_EQ(label->getSprites('2')[0]->getPositionX(), 11 + 10 + 6);
 }
 
+TEST_F(LabelImageTest, AWiderRowShrinksToItsMaxWidthAroundItsAnchorAndGrowsBackWhenItFits) {
+    NvLabelImage* label = make();
+    label->setAnchorPoint(eng::Vec2(1.f, 0.5f));
+    label->setPosition(eng::Vec2(100, 50));
+    label->setString("99");  // 38 wide
+    label->setMaxWidth(30);
+    EXPECT_FLOAT_EQ(label->getScale(), 30.f / 38);
+    const eng::Rect box = label->getBoundingBox();
+    EXPECT_NEAR(box.size.width, 30, 1e-3);
+    EXPECT_NEAR(box.getMaxX(), 100, 1e-3) << "the right edge stays where it was placed";
+    label->setString("9999999");
+    EXPECT_NEAR(label->getBoundingBox().size.width, 30, 1e-3);
+    label->setString("1");
+    EXPECT_FLOAT_EQ(label->getScale(), 1.f) << "a row that fits is never enlarged";
+    label->setMaxWidth(0);
+    label->setString("99");
+    EXPECT_FLOAT_EQ(label->getScale(), 1.f) << "without a width the row keeps its size";
+}
+
 TEST_F(LabelImageTest, BottomsSitOnTheBaseLineAndUnknownCharactersTakeNoRoom) {
     NvLabelImage* label = make();
     label->setString("+1?");

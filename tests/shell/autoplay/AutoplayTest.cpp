@@ -33,7 +33,11 @@ TEST_P(AutoplayPolicyTest, WholeGamesKeepTheRules) {
     int kingLevel = 1;
     for (int g = 0; g < options.games; ++g) {
         const GameRecord game = autoplay.playGame();
-        EXPECT_TRUE(game.loss == "castle_score_zero" || game.loss == "no_move_remain") << game.loss;
+        // Named by how the board ended: the castle fallen, or no swipe left to move anything.
+        BRKBackend* board = autoplay.getPlayer()->getBoard();
+        ASSERT_EQ(board->getStatus(), BRKBackend::Ended);
+        const bool castleFell = board->getCharacter(BRKCharacter::Castle)->getNumber() == 0;
+        EXPECT_EQ(game.loss, castleFell ? "castle_score_zero" : "no_move_remain");
         EXPECT_GT(game.turns, 0);
         EXPECT_GT(game.gameSeconds, 0);
         EXPECT_GE(game.score, 0);

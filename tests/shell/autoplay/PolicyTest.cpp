@@ -2,6 +2,9 @@
 // brings the castle down; the thinking one sees that, and pays for a skill only when it saves the game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "HeadlessGame.h"
 #include "Policy.h"
 
@@ -91,6 +94,35 @@ TEST_F(PolicyTest, TheLookaheadBuysACastleBoostOnlyWhenItSavesTheGame) {
     safe.model.cells[4 * B::kRows + 2] = {kDragon, true};
     safe.skills[0] = {true, 200, 1000};
     EXPECT_EQ(decide("lookahead", safe).skill, -1) << "gold is not spent on a game that goes on anyway";
+}
+
+TEST_F(PolicyTest, GreedyRanksTheScoreBeforeTheGold) {
+    constexpr int kCastle = 0, kGold = 4;
+    // Up or down joins two gold tiles (gold, no score); left or right joins two castles (score, no gold).
+    Policy::Situation s = position(1000, 100);
+    for (int row : {0, 2}) s.model.cells[0 * B::kRows + row] = {kGold, true};
+    for (int col : {2, 4}) s.model.cells[col * B::kRows + 3] = {kCastle, true};
+    struct Outcome {
+        B::Straight d;
+        BoardModel::Turn turn;
+    };
+    std::vector<Outcome> outcomes;
+    for (B::Straight d : {B::Left, B::Right, B::Up, B::Down}) {
+        BoardModel copy = s.model;
+        BoardModel::Turn turn;
+        if (copy.swipe(d, &turn)) outcomes.push_back({d, turn});
+    }
+    auto most = [&](auto key) {
+        return std::max_element(outcomes.begin(), outcomes.end(),
+                                [&](const Outcome& a, const Outcome& b) { return key(a) < key(b); })
+            ->d;
+    };
+    const B::Straight richest = most([](const Outcome& o) { return o.turn.gold; });
+    const B::Straight best = most([](const Outcome& o) { return o.turn.score; });
+    ASSERT_NE(richest, best) << "the position sets gold against score";
+    ASSERT_GT(
+        std::find_if(outcomes.begin(), outcomes.end(), [&](const Outcome& o) { return o.d == richest; })->turn.gold, 0);
+    EXPECT_EQ(decide("greedy", s).direction, best);
 }
 
 TEST_F(PolicyTest, TheRandomPlayerOnlyPicksSwipesThatMove) {

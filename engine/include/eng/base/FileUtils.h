@@ -86,6 +86,8 @@ public:
 private:
     FileUtils();
     std::string resolve(const std::string& name) const;
+    // A relative name through the search paths, the resource root and the writable folder; "" when nowhere.
+    std::string search(const std::string& name) const;
     void observe(const std::string& path) const;
 
     mutable std::mutex _lock;

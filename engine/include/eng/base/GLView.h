@@ -45,6 +45,11 @@ public:
     const Size& getDesignResolutionSize() const { return _designSize; }
     ResolutionPolicy getResolutionPolicy() const { return _policy; }
 
+    // The design area to lay out for a window of `frame` pixels: `width` points across (0: as many as fit at a
+    // pixel a point), as tall as the window's shape but never flatter than `minShape` (height per width).
+    // SHOW_ALL then shows it whole, centred, in any window.
+    static Size fitDesign(const Size& frame, float minShape, float width = 0.f);
+
     // Window pixels per design point.
     float getScaleX() const { return _scale; }
     float getScaleY() const { return _scale; }

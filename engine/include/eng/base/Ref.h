@@ -28,20 +28,44 @@ private:
     unsigned _referenceCount = 1;
 };
 
+// Hands a new object's first reference to the frame's pool and returns it: the last step of a `create`.
+template <typename T>
+T* autoreleased(T* object) {
+    object->autorelease();
+    return object;
+}
+
 // Holds one reference for its lifetime; null is allowed.
 template <typename T>
 class RefPtr {
 public:
     RefPtr() = default;
-    RefPtr(T* p) : _ptr(p) { if (_ptr) _ptr->retain(); }
-    RefPtr(const RefPtr& o) : _ptr(o._ptr) { if (_ptr) _ptr->retain(); }
+    RefPtr(T* p) : _ptr(p) {
+        if (_ptr) _ptr->retain();
+    }
+    RefPtr(const RefPtr& o) : _ptr(o._ptr) {
+        if (_ptr) _ptr->retain();
+    }
     RefPtr(RefPtr&& o) noexcept : _ptr(o._ptr) { o._ptr = nullptr; }
-    ~RefPtr() { if (_ptr) _ptr->release(); }
+    ~RefPtr() {
+        if (_ptr) _ptr->release();
+    }
 
-    RefPtr& operator=(T* p) { reset(p); return *this; }
-    RefPtr& operator=(const RefPtr& o) { reset(o._ptr); return *this; }
+    RefPtr& operator=(T* p) {
+        reset(p);
+        return *this;
+    }
+    RefPtr& operator=(const RefPtr& o) {
+        reset(o._ptr);
+        return *this;
+    }
     RefPtr& operator=(RefPtr&& o) noexcept {
-        if (this != &o) { T* old = _ptr; _ptr = o._ptr; o._ptr = nullptr; if (old) old->release(); }
+        if (this != &o) {
+            T* old = _ptr;
+            _ptr = o._ptr;
+            o._ptr = nullptr;
+            if (old) old->release();
+        }
         return *this;
     }
 
@@ -61,4 +85,4 @@ private:
     T* _ptr = nullptr;
 };
 
-} // namespace eng
+}  // namespace eng

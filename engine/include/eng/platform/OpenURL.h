@@ -1,5 +1,6 @@
 // Opens a web or mail address with the desktop's handler (xdg-open), started directly (no shell) with the
-// address as its one argument; in the browser, in a new tab. Only http, https and mailto addresses are opened.
+// address as its one argument, its output to /dev/null and in a session of its own; in the browser, in a new
+// tab. Only http, https and mailto addresses are opened.
 // Main thread only.
 #pragma once
 

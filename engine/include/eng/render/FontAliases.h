@@ -23,6 +23,8 @@ public:
     std::string resolve(const std::string& name) const;
 
 private:
+    // The font file for `name` (directly or through its alias); "" when neither is there.
+    std::string find(const std::string& name) const;
     FontAliases();
     std::unordered_map<std::string, std::string> _aliases;
     std::string _defaultFont;

@@ -89,8 +89,6 @@ public:
     void enableBold();
     void enableUnderline();
     void enableStrikethrough();
-    // Back to plain text.
-    void disableEffects();
 
     void setBlendFunc(const BlendFunc& blend);
     const BlendFunc& getBlendFunc() const { return _blend; }

@@ -14,9 +14,6 @@ public:
     static LayerColor* create(const Color4B& color, float width, float height);
 
     bool initWithColor(const Color4B& color, float width, float height);
-    void changeWidth(float width) { setContentSize({width, getContentSize().height}); }
-    void changeHeight(float height) { setContentSize({getContentSize().width, height}); }
-    void changeWidthAndHeight(float width, float height) { setContentSize({width, height}); }
 
     void setBlendFunc(const BlendFunc& blend) { _blend = blend; }
     const BlendFunc& getBlendFunc() const { return _blend; }

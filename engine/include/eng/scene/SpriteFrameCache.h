@@ -14,7 +14,6 @@ namespace eng {
 class SpriteFrameCache {
 public:
     static SpriteFrameCache* getInstance();
-    static void destroyInstance();
 
     // False when the sheet or its texture cannot be read. Loading the same sheet again does nothing.
     bool addSpriteFramesWithFile(const std::string& plist);
@@ -31,6 +30,7 @@ public:
 
 private:
     SpriteFrameCache() = default;
+    SpriteFrame* findFrame(const std::string& name) const;
     bool loadSheet(const std::string& plistText, Texture2D* texture, std::unordered_set<std::string>* names,
                    const std::string& sheetName);
 

@@ -31,13 +31,11 @@ public:
     void addImageAsync(const std::string& path, std::function<void(Texture2D*)> done);
     // Forgets the pending completions of that file (the texture is still cached when it arrives).
     void unbindImageAsync(const std::string& path);
-    void unbindAllImageAsync();
     // Asynchronous loads whose completion is still awaited.
     size_t getPendingAsyncCount() const { return _callbacks.size(); }
 
     Texture2D* getTextureForKey(const std::string& key) const;
     void removeTextureForKey(const std::string& key);
-    void removeTexture(Texture2D* texture);
     // Drops the textures only the cache still holds.
     void removeUnusedTextures();
     void removeAllTextures();

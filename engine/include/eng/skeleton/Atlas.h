@@ -1,7 +1,7 @@
 // A text texture atlas, newer and older form: pages (one image each) and the named regions packed into them.
-// Parsing touches no engine state but file reads (an older page without a size line is measured from its
-// picture's header), so an atlas may be built on a worker thread; once handed over it is retained, released and
-// drawn from on the main thread only (page textures are loaded there on first use).
+// Parsing touches no engine state but file reads (each page picture's header is checked, and an older page without
+// a size line is measured from it) and the warning log, so an atlas may be built on a worker thread; once handed
+// over it is retained, released and drawn from on the main thread only (page textures are loaded there on first use).
 #pragma once
 
 #include <memory>

@@ -1,5 +1,6 @@
 // What a slot can show: a region picture or a mesh, each textured from one atlas region (or from one frame of a
-// sequence of numbered regions), or a clipping polygon that masks the slots drawn after it. Immutable after loading;
+// sequence of numbered regions), a clipping polygon that masks the slots drawn after it, or a path that path
+// constraints lay bones along (neither of those two is drawn). Immutable after loading;
 // shared by every skeleton made from the same data.
 #pragma once
 
@@ -14,7 +15,7 @@ namespace eng {
 
 class Attachment {
 public:
-    enum class Type : uint8_t { Region, Mesh, Clipping };
+    enum class Type : uint8_t { Region, Mesh, Clipping, Path };
 
     virtual ~Attachment() = default;
     Type getType() const { return _type; }

@@ -19,8 +19,13 @@ public:
     void setToSetupPose();
     // Needs the parent's world transform to be current; the skeleton updates bones parent first.
     void updateWorldTransform() { updateWorldTransform(rotation, scaleX, scaleY); }
-    // The same with another rotation and scale, which the local pose keeps no trace of (constraints pose this way).
-    void updateWorldTransform(float appliedRotation, float appliedScaleX, float appliedScaleY);
+    // The same with another rotation and scale, or another whole pose, which the local pose keeps no trace of
+    // (constraints pose this way).
+    void updateWorldTransform(float appliedRotation, float appliedScaleX, float appliedScaleY) {
+        updateWorldTransform(x, y, appliedRotation, appliedScaleX, appliedScaleY, shearX, shearY);
+    }
+    void updateWorldTransform(float px, float py, float pRotation, float pScaleX, float pScaleY, float pShearX,
+                              float pShearY);
 
     // World (skeleton space) transform: x' = a*x + b*y + worldX, y' = c*x + d*y + worldY.
     float getA() const { return _a; }

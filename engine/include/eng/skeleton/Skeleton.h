@@ -1,5 +1,5 @@
-// A posable instance of skeleton data: bones, IK and transform constraints, slots with their colour, attachment and
-// deform, the draw order and the active skin. Animations pose it; SkeletonAnimation draws it. Main thread only.
+// A posable instance of skeleton data: bones, IK, transform and path constraints, slots with their colour, attachment
+// and deform, the draw order and the active skin. Animations pose it; SkeletonAnimation draws it. Main thread only.
 #pragma once
 
 #include <memory>
@@ -9,6 +9,7 @@
 #include "eng/base/Ref.h"
 #include "eng/skeleton/Bone.h"
 #include "eng/skeleton/IkConstraint.h"
+#include "eng/skeleton/PathConstraint.h"
 #include "eng/skeleton/SkeletonData.h"
 #include "eng/skeleton/TransformConstraint.h"
 
@@ -41,6 +42,7 @@ public:
     void setDrawOrder(const std::vector<int>* slotIndices);
     std::vector<IkConstraint>& getIkConstraints() { return _ik; }
     std::vector<TransformConstraint>& getTransformConstraints() { return _transforms; }
+    std::vector<PathConstraint>& getPathConstraints() { return _paths; }
 
     Bone* findBone(const std::string& name) const;
     Slot* findSlot(const std::string& name);
@@ -71,6 +73,7 @@ private:
 
     std::vector<IkConstraint> _ik;
     std::vector<TransformConstraint> _transforms;
+    std::vector<PathConstraint> _paths;
     std::vector<uint8_t> _moved;  // scratch of updateWorldTransform
     const Skin* _skin = nullptr;
 };

@@ -53,7 +53,8 @@ struct IkConstraintData {
     bool uniform = false;   // shrinking and growing scale both axes
 };
 
-// Moves bones towards a target bone's skeleton-space rotation, position, scale and shear, each by its own mix.
+// Moves bones towards a target bone's rotation, position, scale and shear, each by its own mix: in skeleton space or
+// in the bones' local poses, to the target's values (absolute) or by them (relative).
 struct TransformConstraintData {
     std::string name;
     int order = 0;
@@ -62,7 +63,25 @@ struct TransformConstraintData {
     float mixRotate = 1.f, mixX = 1.f, mixY = 1.f, mixScaleX = 1.f, mixScaleY = 1.f, mixShearY = 1.f;
     float offsetRotation = 0.f, offsetX = 0.f, offsetY = 0.f, offsetScaleX = 0.f, offsetScaleY = 0.f,
           offsetShearY = 0.f;
-    bool skeletonSpace = true;  // false: local or relative, which is not posed
+    bool local = false, relative = false;
+};
+
+// Lays bones along a path attachment of a slot: from a position on it, a space apart, each turned along the path
+// or towards the next one, by mixes.
+struct PathConstraintData {
+    enum class PositionMode : uint8_t { Fixed, Percent };
+    enum class SpacingMode : uint8_t { Length, Fixed, Percent, Proportional };
+    enum class RotateMode : uint8_t { Tangent, Chain, ChainScale };
+    std::string name;
+    int order = 0;
+    std::vector<int> bones;
+    int target = 0;  // the slot showing the path
+    PositionMode positionMode = PositionMode::Percent;
+    SpacingMode spacingMode = SpacingMode::Length;
+    RotateMode rotateMode = RotateMode::Tangent;
+    float offsetRotation = 0.f;
+    float position = 0.f, spacing = 0.f;
+    float mixRotate = 1.f, mixX = 1.f, mixY = 1.f;
 };
 
 struct EventData {
@@ -80,8 +99,9 @@ public:
     std::vector<SlotData> slots;
     std::vector<IkConstraintData> ikConstraints;
     std::vector<TransformConstraintData> transformConstraints;
-    // Both kinds of constraint in update order: index into ikConstraints, or into transformConstraints plus
-    // the number of IK constraints.
+    std::vector<PathConstraintData> pathConstraints;
+    // Every constraint in update order: index into ikConstraints, then on into transformConstraints, then on into
+    // pathConstraints (each kind numbered after the kinds before it).
     std::vector<int> constraintOrder;
     std::vector<std::unique_ptr<Skin>> skins;
     Skin* defaultSkin = nullptr;
@@ -95,6 +115,7 @@ public:
     int findSlotIndex(const std::string& slotName) const;
     int findIkConstraintIndex(const std::string& constraintName) const;
     int findTransformConstraintIndex(const std::string& constraintName) const;
+    int findPathConstraintIndex(const std::string& constraintName) const;
     const Skin* findSkin(const std::string& skinName) const;
     const EventData* findEvent(const std::string& eventName) const;
     const Animation* findAnimation(const std::string& animationName) const;

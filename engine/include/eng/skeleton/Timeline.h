@@ -196,4 +196,21 @@ private:
     std::vector<float> _mixes;  // six per key
 };
 
+// A path constraint's position, its spacing, or its three mixes (rotate, x, y).
+class PathTimeline : public Timeline {
+public:
+    enum class Property : uint8_t { Position, Spacing, Mix };
+    PathTimeline(Property property, int constraintIndex)
+        : Timeline(property == Property::Mix ? 3 : 1), _property(property), _constraint(constraintIndex) {}
+    // `values` holds one value, or the three mixes; `curves` one curve per value or one for all.
+    void addFrame(float time, const float* values, const Curve* curves, int curveCount);
+    void apply(Skeleton& skeleton, float time) const override;
+    void setToSetupPose(Skeleton& skeleton) const override;
+
+private:
+    Property _property;
+    int _constraint;
+    std::vector<float> _values;  // one or three per key
+};
+
 }  // namespace eng

@@ -1,6 +1,6 @@
 // One transform constraint of a skeleton instance: its animated mixes, and the pull that moves the constrained
-// bones' skeleton-space transforms towards the target bone's (after both are current). Main thread only, like
-// the skeleton that owns it.
+// bones' skeleton-space transforms or local poses towards the target bone's, or by them (after both are current).
+// Main thread only, like the skeleton that owns it.
 #pragma once
 
 #include <vector>
@@ -30,6 +30,10 @@ public:
     void apply();
 
 private:
+    void applyWorld();
+    void applyWorldRelative();
+    void applyLocal();
+
     const TransformConstraintData& _data;
     std::vector<Bone*> _bones;
     Bone* _target;

@@ -1,6 +1,7 @@
 #include "backend/sdl/SdlGeometry.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 
@@ -140,14 +141,14 @@ SDL_Texture* SdlGeometry::textureFor(Texture2D* texture, bool gray) {
     return t;
 }
 
-void SdlGeometry::draw(Texture2D* texture, const BlendFunc& blend, GrayMode gray, const Vertex* vertices,
+bool SdlGeometry::draw(Texture2D* texture, const BlendFunc& blend, GrayMode gray, const Vertex* vertices,
                        uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                        const AffineTransform& view) {
-    if (_clippedAway || vertexCount == 0 || indexCount == 0) return;
+    if (_clippedAway || vertexCount == 0 || indexCount == 0) return false;
     SDL_Texture* sdlTexture = nullptr;
     if (texture) {
         sdlTexture = textureFor(texture, gray == GrayMode::On);
-        if (!sdlTexture) return;
+        if (!sdlTexture) return false;
     }
     bool premultipliedColors = blend.src == BlendFactor::One;
     _scratch.resize(vertexCount);
@@ -173,9 +174,12 @@ void SdlGeometry::draw(Texture2D* texture, const BlendFunc& blend, GrayMode gray
         out.color = {c.r, c.g, c.b, c.a};
         out.tex_coord = {v.texCoord.x, v.texCoord.y};
     }
+    const int* split = nullptr;
     if (sdlTexture && _software) {
-        snapTexCoords(static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()));
+        float texW = static_cast<float>(texture->getPixelsWide()), texH = static_cast<float>(texture->getPixelsHigh());
+        snapTexCoords(texW, texH);
         keepTransposedQuadsTriangles(indices, indexCount);
+        if (splitLargeTriangles(indices, indexCount, std::max(texW, texH))) split = _splitIndices.data();
     }
     auto setMode = [&](SDL_BlendMode mode) {
         return sdlTexture ? SDL_SetTextureBlendMode(sdlTexture, mode) : SDL_SetRenderDrawBlendMode(_renderer, mode);
@@ -185,9 +189,14 @@ void SdlGeometry::draw(Texture2D* texture, const BlendFunc& blend, GrayMode gray
     if (closest.exact || _software || setMode(customMode(blend)) != 0) setMode(closest.mode);
     const int stride = sizeof(SDL_Vertex);
     const SDL_Vertex* base = _scratch.data();
-    SDL_RenderGeometryRaw(_renderer, sdlTexture, &base->position.x, stride, &base->color, stride, &base->tex_coord.x,
-                          stride, static_cast<int>(vertexCount), indices, static_cast<int>(indexCount),
-                          sizeof(uint16_t));
+    if (split) {
+        return SDL_RenderGeometryRaw(_renderer, sdlTexture, &base->position.x, stride, &base->color, stride,
+                                     &base->tex_coord.x, stride, static_cast<int>(_scratch.size()), split,
+                                     static_cast<int>(_splitIndices.size()), sizeof(int)) == 0;
+    }
+    return SDL_RenderGeometryRaw(_renderer, sdlTexture, &base->position.x, stride, &base->color, stride,
+                                 &base->tex_coord.x, stride, static_cast<int>(vertexCount), indices,
+                                 static_cast<int>(indexCount), sizeof(uint16_t)) == 0;
 }
 
 // SDL's software renderer turns texture coordinates into whole source pixels by truncation, so 2.9999 would
@@ -217,6 +226,105 @@ void SdlGeometry::keepTransposedQuadsTriangles(const uint16_t* indices, uint32_t
         }
         if (transposed) _scratch[tri[0]].position.y += 1.f / 128.f;
     }
+}
+
+namespace {
+
+bool sameColour(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// What SDL's software renderer blits instead of rasterising: a triangle and the one before it, sharing two corners,
+// that make an upright rectangle of one colour with horizontal texture coordinates inside 0..1. Read as SDL reads
+// the list (the rectangle's top-left and bottom-right corners by their positions).
+bool blitsAsRectangle(const SDL_Vertex* v, const int prev[3], const int cur[3]) {
+    int shared = 0;
+    for (int i = 0; i < 3; ++i) shared += prev[i] == cur[0] || prev[i] == cur[1] || prev[i] == cur[2];
+    if (shared != 2) return false;
+    auto x = [v](int k) { return v[k].position.x; };
+    auto y = [v](int k) { return v[k].position.y; };
+    const int k0 = cur[0], k1 = cur[1], k2 = cur[2];
+    int a = (x(k0) <= x(k1) && y(k0) <= y(k1)) ? (x(k0) <= x(k2) && y(k0) <= y(k2) ? k0 : k2)
+                                               : (x(k1) <= x(k2) && y(k1) <= y(k2) ? k1 : k2);
+    int b = (x(k0) >= x(k1) && y(k0) >= y(k1)) ? (x(k0) >= x(k2) && y(k0) >= y(k2) ? k0 : k2)
+                                               : (x(k1) >= x(k2) && y(k1) >= y(k2) ? k1 : k2);
+    auto other = [a, b](const int t[3]) {
+        return t[0] != a && t[0] != b ? t[0] : t[1] != a && t[1] != b ? t[1] : t[2];
+    };
+    const int c = other(cur), c2 = other(prev);
+    for (int corner : {c, c2})
+        if (!((x(a) == x(corner) && y(b) == y(corner)) || (y(a) == y(corner) && x(b) == x(corner)))) return false;
+    for (int corner : {b, c, c2})
+        if (!sameColour(v[a].color, v[corner].color)) return false;
+    for (int corner : {a, b, c, c2})
+        if (!(v[corner].tex_coord.x >= 0.f && v[corner].tex_coord.x <= 1.f)) return false;
+    return true;
+}
+
+SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
+    auto mean = [](uint8_t p, uint8_t q) { return static_cast<uint8_t>((p + q + 1) / 2); };
+    return {{(a.position.x + b.position.x) / 2, (a.position.y + b.position.y) / 2},
+            {mean(a.color.r, b.color.r), mean(a.color.g, b.color.g), mean(a.color.b, b.color.b),
+             mean(a.color.a, b.color.a)},
+            {(a.tex_coord.x + b.tex_coord.x) / 2, (a.tex_coord.y + b.tex_coord.y) / 2}};
+}
+
+}  // namespace
+
+// SDL's software rasteriser (2.26) multiplies a texel coordinate by the triangle's doubled fixed-point area in 32
+// bits, which overflows on a large triangle of a large texture and scrambles it (the home screen's logo at 1440
+// wide). Such triangles are halved across their longest edge until the product fits; the halves map the texture
+// as the whole did. Rectangles SDL blits stay whole. True when anything was split, the list in _splitIndices.
+bool SdlGeometry::splitLargeTriangles(const uint16_t* indices, uint32_t indexCount, float texels) {
+    const double maxArea = static_cast<double>(1 << 28) / std::max(1.f, texels);  // twice the room needed
+    auto area = [this](int a, int b, int c) {
+        const SDL_FPoint &p = _scratch[a].position, &q = _scratch[b].position, &r = _scratch[c].position;
+        return std::fabs(static_cast<double>(q.x - p.x) * (r.y - p.y) - static_cast<double>(q.y - p.y) * (r.x - p.x));
+    };
+    // Which triangles SDL will rasterise, pairing them as it does.
+    const uint32_t triangles = indexCount / 3;
+    _rasterised.assign(triangles, true);
+    bool any = false;
+    int prev[3] = {-1, -1, -1};
+    uint32_t prevAt = 0;
+    for (uint32_t t = 0; t < triangles; ++t) {
+        const int cur[3] = {indices[3 * t], indices[3 * t + 1], indices[3 * t + 2]};
+        if (prev[0] >= 0 && blitsAsRectangle(_scratch.data(), prev, cur)) {
+            _rasterised[prevAt] = _rasterised[t] = false;
+            prev[0] = -1;
+            continue;
+        }
+        std::copy(cur, cur + 3, prev);
+        prevAt = t;
+    }
+    for (uint32_t t = 0; t < triangles && !any; ++t)
+        any = _rasterised[t] && area(indices[3 * t], indices[3 * t + 1], indices[3 * t + 2]) > maxArea;
+    if (!any) return false;
+    _splitIndices.clear();
+    std::vector<std::array<int, 3>> pending;
+    for (uint32_t t = 0; t < triangles; ++t) {
+        pending.push_back({indices[3 * t], indices[3 * t + 1], indices[3 * t + 2]});
+        while (!pending.empty()) {
+            std::array<int, 3> tri = pending.back();
+            pending.pop_back();
+            if (!_rasterised[t] || area(tri[0], tri[1], tri[2]) <= maxArea) {
+                _splitIndices.insert(_splitIndices.end(), tri.begin(), tri.end());
+                continue;
+            }
+            // The longest edge runs from tri[e] to the next corner; its midpoint makes two triangles.
+            int e = 0;
+            double longest = -1;
+            for (int k = 0; k < 3; ++k) {
+                const SDL_FPoint &p = _scratch[tri[k]].position, &q = _scratch[tri[(k + 1) % 3]].position;
+                double d = static_cast<double>(q.x - p.x) * (q.x - p.x) + static_cast<double>(q.y - p.y) * (q.y - p.y);
+                if (d > longest) longest = d, e = k;
+            }
+            const int a = tri[e], b = tri[(e + 1) % 3], c = tri[(e + 2) % 3];
+            _scratch.push_back(midpoint(_scratch[a], _scratch[b]));
+            const int m = static_cast<int>(_scratch.size()) - 1;
+            pending.push_back({m, b, c});
+            pending.push_back({a, m, c});
+        }
+    }
+    return true;
 }
 
 void SdlGeometry::setScissor(const Rect* worldRect, const AffineTransform& view) {

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "BoardScreenFixture.h"
+#include "eng/base/Log.h"
+#include "eng/base/SaveWriter.h"
+#include "services/GameSave.h"
+#include "widgets/NvLabelImage.h"
+
+namespace boardtest {
+namespace {
+
+using B = BRKBlock;
+using C = BRKCharacter;
+
+class ResumeTest : public BoardScreenTest {
+protected:
+    Progress progress() const override {
+        Progress p;
+        p.kingLevel = 12;  // every skill unlocked, two at level 2
+        p.gold = 5000;
+        return p;
+    }
+    // Swipes round the four directions until `turns` of them took a turn.
+    void playTurns(int turns) {
+        const BRKBackend::Straight order[] = {BRKBackend::Left, BRKBackend::Down, BRKBackend::Right, BRKBackend::Up};
+        for (int i = 0, taken = 0; taken < turns && i < 40; ++i) {
+            // A new item's hint waits for a tap.
+            if (board->getTutorial()->isVisible()) tap(eng::Vec2(320, 480));
+            const std::string was = GameSave::encode(kept());
+            swipeBoard(order[i % 4]);
+            stepSeconds(1.5f);
+            taken += GameSave::encode(kept()) != was;
+        }
+    }
+    static GameSave::State kept() {
+        GameSave::State state;
+        EXPECT_TRUE(GameSave::load(state));
+        return state;
+    }
+};
+
+TEST_F(ResumeTest, EveryTurnKeepsTheGameAndANewScreenGoesOnWithIt) {
+    EXPECT_EQ(GameSave::encode(kept()), GameSave::encode(board->captureGame())) << "a new game is kept at once";
+    board->getSkill(0)->restore(1, 2, 3, 100);  // a skill used twice this game
+    playTurns(6);
+    board->modifyScore(2500);  // a few levels up, so the tiles' numbers must follow
+    playTurns(2);
+    const GameSave::State played = board->captureGame();
+    ASSERT_GT(played.level, 1);
+    EXPECT_EQ(GameSave::encode(kept()), GameSave::encode(played)) << "the last turn is on disk";
+
+    openScreen(false, true);
+    EXPECT_EQ(GameSave::encode(board->captureGame()), GameSave::encode(played));
+    EXPECT_EQ(board->getStatus(), BRKBackend::Playing);
+    EXPECT_EQ(board->getScoreLabel()->getString(), entry::formatMoney(played.score, 12));
+    EXPECT_EQ(board->getLevelLabel()->getString(), std::to_string(played.level));
+    for (int col = 0; col < BRKBackend::kCols; ++col) {
+        for (int row = 0; row < BRKBackend::kRows; ++row) {
+            BRKBlock* tile = board->getTile(col, row);
+            if (tile && tile->isMain()) {
+                EXPECT_EQ(tile->getNumber(), played.level) << col << "," << row;
+            }
+        }
+    }
+    EXPECT_EQ(board->getCharacter(C::Castle)->getLabel()->getString(), entry::formatMoney(played.numbers[0], 12));
+    EXPECT_EQ(board->getSkill(0)->getCost(), 300) << "the third use of this game";
+    EXPECT_EQ(board->getSkill(0)->getRemain(), 3);
+    EXPECT_EQ(static_cast<int>(board->getTileContainer()->getChildrenCount()),
+              static_cast<int>(std::count_if(std::begin(played.cells), std::end(played.cells),
+                                             [](int32_t c) { return c != GameSave::kEmpty; })));
+    const std::string before = GameSave::encode(board->captureGame());
+    playTurns(1);
+    EXPECT_NE(GameSave::encode(kept()), before) << "the resumed game plays on and is kept";
+}
+
+TEST_F(ResumeTest, ALostGameIsNoLongerKeptAndATutorialLeavesTheKeptGameAlone) {
+    layOut({{B::Human, 0, 0}, {B::Human, 1, 0}, {B::Dragon, 4, 3}});
+    board->getCharacter(C::Castle)->setNumber(0);
+    swipeBoard(BRKBackend::Left);
+    stepSeconds(6.f);
+    ASSERT_EQ(board->getStatus(), BRKBackend::Ended);
+    GameSave::State state;
+    EXPECT_FALSE(GameSave::load(state));
+
+    board->start(false);
+    const std::string game = GameSave::encode(board->captureGame());
+    openScreen(true);
+    stepSeconds(1.f);
+    EXPECT_EQ(GameSave::encode(kept()), game);
+    openScreen(false, true);
+    EXPECT_EQ(GameSave::encode(board->captureGame()), game);
+}
+
+TEST_F(ResumeTest, AKeptGameThisBoardCannotHoldStartsANewGameWithALogLine) {
+    std::vector<std::string> warnings;
+    eng::log::setSink([&warnings](const std::string& message) { warnings.push_back(message); });
+    GameSave::State strange = board->captureGame();
+    strange.score = 777;
+    strange.cells[5] = 0x0C000000;  // a kind the game does not have
+    GameSave::write(strange);
+    openScreen(false, true);
+    eng::log::setSink(nullptr);
+    EXPECT_EQ(board->getScore(), 0) << "a new game";
+    EXPECT_EQ(board->getStatus(), BRKBackend::Playing);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(GameSave::kFile), std::string::npos);
+    EXPECT_EQ(kept().score, 0) << "the new game replaced it";
+}
+
+}  // namespace
+}  // namespace boardtest
