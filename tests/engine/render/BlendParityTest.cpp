@@ -2,6 +2,9 @@
 // as in SDL's OpenGL renderer: checked pair by pair against the GL blend equation, and against the OpenGL renderer
 // itself on a private X display.
 #include <SDL.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <gtest/gtest.h>
 
 #include <string>
@@ -125,6 +128,14 @@ TEST(BlendParityTest, ScissorsBoundThePairsDrawnByOwnCode) {
 // The same squares drawn by SDL's OpenGL renderer (Mesa's, on a private Xvfb display) into a render target give the
 // same pixels within 2/255 a channel, for every pair over every background.
 TEST(BlendParityTest, SoftwareAndOpenGlAgreeOnEveryPair) {
+#ifdef __SANITIZE_ADDRESS__
+    // X11, D-Bus and the Mesa driver keep allocations past SDL_VideoQuit, some in driver code that is unloaded by
+    // then, which no suppression can name: the leak check leaves this test's allocations out.
+    struct UntrackedDriver {
+        UntrackedDriver() { __lsan_disable(); }
+        ~UntrackedDriver() { __lsan_enable(); }
+    } untracked;
+#endif
     brktest::VirtualDisplay display;
     if (!display.isRunning()) GTEST_SKIP() << "no Xvfb here: the pairs are checked against the equation only";
     // X11 by name: other tests of this program ask for the dummy driver through the environment.
