@@ -134,12 +134,14 @@ public:
         _svg << "<text x=\"" << px << "\" y=\"" << py << "\" fill=\"" << colour << "\" text-anchor=\"" << anchor
              << "\">" << words << "</text>\n";
     }
-    void legend(const std::vector<std::string>& names) {
-        double at = kLeft + 10;
+    // Along the top of the plot, or along its bottom right where lines rise from the bottom left.
+    void legend(const std::vector<std::string>& names, bool bottomRight = false) {
+        double at = bottomRight ? kLeft + plotW() - 110 * names.size() : kLeft + 10;
+        const double top = bottomRight ? kTop + plotH() - 22 : kTop + 8;
         for (const std::string& name : names) {
-            _svg << "<rect x=\"" << at << "\" y=\"" << kTop + 8 << "\" width=\"12\" height=\"12\" fill=\""
-                 << colourOf(name) << "\"/>\n";
-            text(at + 16, kTop + 18, name);
+            _svg << "<rect x=\"" << at << "\" y=\"" << top << "\" width=\"12\" height=\"12\" fill=\"" << colourOf(name)
+                 << "\"/>\n";
+            text(at + 16, top + 10, name);
             at += 110;
         }
     }
@@ -238,7 +240,7 @@ bool kingCurve(const std::vector<Player>& players, const std::string& file) {
         chart.polyline(points, colourOf(p.name));
         names.push_back(p.name);
     }
-    chart.legend(names);
+    chart.legend(names, true);
     return chart.write(file);
 }
 

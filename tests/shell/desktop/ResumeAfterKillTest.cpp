@@ -4,9 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,15 @@ const std::string kProgram = std::string(BRK_BINARY_DIR) + "/brick-rampart";
 std::string boardOf(const std::string& line) {
     const size_t at = line.find("\"board\":{");
     if (at == std::string::npos) return std::string();
-    static const std::regex progress("\"(goldShown|goldStored|kingLevel)\":[0-9]+,");
-    return std::regex_replace(line.substr(at), progress, "");
+    std::string board = line.substr(at);
+    for (const char* key : {"\"goldShown\":", "\"goldStored\":", "\"kingLevel\":"})
+        for (size_t from = board.find(key); from != std::string::npos; from = board.find(key, from)) {
+            size_t end = from + std::strlen(key);
+            while (end < board.size() && board[end] >= '0' && board[end] <= '9') ++end;
+            if (end < board.size() && board[end] == ',') ++end;
+            board.erase(from, end - from);
+        }
+    return board;
 }
 
 // Starts the program on `script` with no display; its standard output and error come through `out`.
@@ -70,6 +78,19 @@ TEST(ResumeAfterKill, AKilledGameGoesOnWithABoardItHadAtATurnsEnd) {
         std::ofstream resume(folder.path() + "/resume.txt");
         resume << "wait 1.7\ntap 500 304\nwait 1.5\nstate\n";
     }
+    // The seeded script plays the same game every run, so one run to its end gives every board the game has at a
+    // turn's end, printed or not: a kill can land after a turn's save and before its state line.
+    std::vector<std::string> every;
+    {
+        FILE* out = nullptr;
+        const pid_t pid = start(folder.path() + "/play.txt", folder.path() + "/whole", out);
+        ASSERT_GT(pid, 0);
+        for (std::string line = readLine(out); !line.empty(); line = readLine(out))
+            if (!boardOf(line).empty()) every.push_back(boardOf(line));
+        fclose(out);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
     std::mt19937 random(29);
     std::uniform_int_distribution<int> turns(1, 60);
     for (int round = 0; round < 3; ++round) {
@@ -86,6 +107,15 @@ TEST(ResumeAfterKill, AKilledGameGoesOnWithABoardItHadAtATurnsEnd) {
             if (!boardOf(line).empty()) boards.push_back(boardOf(line));
         }
         ASSERT_EQ(static_cast<int>(boards.size()), killAfter) << "the game ended before the kill";
+        // The save writer runs beside the game and may not have written anything yet on a loaded machine; a kill
+        // before its first write finds nothing saved, which is not what this test is about. It polls the disk.
+        const std::filesystem::path saved = writable + "/brkgame.dat";
+        auto written = [&saved] {
+            std::error_code missing;
+            const auto size = std::filesystem::file_size(saved, missing);
+            return !missing && size > 0;
+        };
+        for (int i = 0; i < 10000 && !written(); ++i) usleep(1000);
         kill(pid, SIGKILL);
         // What it printed before it died is a board it had too.
         for (std::string line = readLine(out); !line.empty(); line = readLine(out))
@@ -106,9 +136,12 @@ TEST(ResumeAfterKill, AKilledGameGoesOnWithABoardItHadAtATurnsEnd) {
         waitpid(again, &status, 0);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
         ASSERT_FALSE(resumed.empty()) << "the board opened: " << text;
+        // One of the boards it printed, or the next one, whose turn was saved before its line was printed.
         bool found = false;
-        for (const std::string& board : boards) found = found || board == resumed;
+        for (size_t i = 0; i <= boards.size() && i < every.size(); ++i) found = found || every[i] == resumed;
         EXPECT_TRUE(found) << resumed << "\nlast printed: " << boards.back();
+        for (size_t i = 0; i < boards.size() && i < every.size(); ++i)
+            EXPECT_EQ(boards[i], every[i]) << "the seeded game plays the same in every run";
         EXPECT_EQ(text.find("ignoring the saved game"), std::string::npos) << text;
     }
 }
