@@ -157,7 +157,6 @@ protected:
         recordSounds();
         loadSkeletons(director);
         eng::UserDefault::getInstance()->setIntegerForKey("existed", 0);
-        // A fresh player, whatever ran before in this process (its last save landed first).
         freshPlayer();
         srand48(seed());
         screen = HostScreen::create();
