@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,14 @@ const std::string kProgram = std::string(BRK_BINARY_DIR) + "/brick-rampart";
 std::string boardOf(const std::string& line) {
     const size_t at = line.find("\"board\":{");
     if (at == std::string::npos) return std::string();
-    static const std::regex progress("\"(goldShown|goldStored|kingLevel)\":[0-9]+,");
-    return std::regex_replace(line.substr(at), progress, "");
+    std::string board = line.substr(at);
+    for (const char* key : {"\"goldShown\":", "\"goldStored\":", "\"kingLevel\":"}) {
+        const size_t from = board.find(key);
+        if (from == std::string::npos) continue;
+        const size_t to = board.find(',', from);
+        board.erase(from, to == std::string::npos ? std::string::npos : to + 1 - from);
+    }
+    return board;
 }
 
 // Starts the program on `script` with no display; its standard output and error come through `out`.
