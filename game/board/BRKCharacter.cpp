@@ -7,6 +7,7 @@
 
 #include "board/BRKBlock.h"
 #include "board/BRKFont.h"
+#include "board/BRKRandom.h"
 #include "board/BRKRules.h"
 #include "data/entry.h"
 #include "eng/actions/Actions.h"
@@ -293,7 +294,7 @@ void BRKCharacter::troopRun() {
 }
 
 eng::Vec2 BRKCharacter::randomTarget() const {
-    const float u = 0.5f - static_cast<float>(drand48());
+    const float u = 0.5f - static_cast<float>(BRKRandom::presentation().unit());
     return eng::Vec2(_hitBox.getMidX() + _hitBox.size.width * 0.6f * u,
                      _hitBox.getMidY() + _hitBox.size.height * 0.6f * u);
 }

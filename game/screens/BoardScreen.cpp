@@ -213,7 +213,7 @@ bool BoardScreen::onEvent(NvEvent* event) {
     int amount = 0;
     if (!parseGold(event->text, amount)) return true;
     // Stored even in a tutorial game: this gold was earned, not taught.
-    _board->modifyGold(amount, true);
+    _board->creditVideoGold(amount);
     announceGold(amount);
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -32,6 +33,9 @@ protected:
         folder = playerFolder.path() + "/";
         previousFolder = eng::FileUtils::getInstance()->getWritablePath();
         eng::FileUtils::getInstance()->setWritablePath(folder);
+        // Shared pictures land in the player's folder, never the user's own pictures.
+        if (const char* pictures = std::getenv("XDG_PICTURES_DIR")) previousPictures = pictures;
+        setenv("XDG_PICTURES_DIR", (folder + "Pictures").c_str(), 1);
         eng::AudioEngine::useNullBackend();
         eng::FileUtils::getInstance()->setResourceRoot(BRK_ASSETS_DIR);
         eng::FontAliases::getInstance()->loadFile(std::string(BRK_ASSETS_DIR) + "/fonts.json");
@@ -41,6 +45,10 @@ protected:
         // Saves still on their way must not land in the next test's folder.
         eng::SaveWriter::getInstance()->flush();
         eng::FileUtils::getInstance()->setWritablePath(previousFolder);
+        if (previousPictures.empty())
+            unsetenv("XDG_PICTURES_DIR");
+        else
+            setenv("XDG_PICTURES_DIR", previousPictures.c_str(), 1);
     }
 
     void launch(float width = 640.f, float height = 960.f) {
@@ -80,6 +88,7 @@ protected:
     brktest::TempFolder playerFolder{"brk-app"};
     std::string folder;
     std::string previousFolder;
+    std::string previousPictures;
     eng::Size frame;
     std::ostringstream out;
     std::unique_ptr<GameApplication> app;

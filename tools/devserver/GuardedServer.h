@@ -12,7 +12,7 @@ namespace devserver {
 
 struct RequestLimits {
     size_t headerBytes = 64 * 1024;  // request line and header lines together
-    double headerSeconds = 5;        // from the first wait for a request to its blank line
+    double headerSeconds = 5;        // from a request's first byte to its blank line
     size_t bodyBytes = 1024 * 1024;
     double bodySeconds = 30;
     double idleSeconds = 2;  // a kept-alive connection waiting for its next request

@@ -15,6 +15,7 @@ namespace devserver {
 namespace {
 
 constexpr int kPollMs = 10;
+constexpr int kBacklog = 16;
 // Between the two writes of a split frame, long enough for the reader to receive the first on its own.
 constexpr auto kSplitPause = std::chrono::milliseconds(30);
 
@@ -74,29 +75,36 @@ int SocketServer::bindOnly(int port) {
     return -1;
 }
 
-bool SocketServer::listenOn(int port) {
+int SocketServer::listenOn(int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd == -1) return false;
+    if (fd == -1) return -1;
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(uint16_t(port));
-    socklen_t size = sizeof(address);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd, 16) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, kBacklog) != 0) {
         ::close(fd);
-        return false;
+        return -1;
     }
-    _port = ntohs(address.sin_port);
-    _listenFd = fd;
-    return true;
+    return fd;
 }
 
 int SocketServer::start(int port) {
-    if (!listenOn(port)) return -1;
+    std::lock_guard<std::mutex> guard(_listenLock);
+    int fd = listenOn(port);
+    sockaddr_in address{};
+    socklen_t size = sizeof(address);
+    if (fd == -1 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        if (fd != -1) ::close(fd);
+        return -1;
+    }
+    _port = ntohs(address.sin_port);
+    _listenFd = fd;
+    switchListening();
     _stopping = false;
+    _accepting = true;
     _acceptThread = std::thread([this] { acceptLoop(); });
     return _port;
 }
@@ -104,9 +112,12 @@ int SocketServer::start(int port) {
 void SocketServer::stop() {
     _stopping = true;
     if (_acceptThread.joinable()) _acceptThread.join();
-    for (std::atomic<int>* held : {&_listenFd, &_reserveFd}) {
-        int fd = held->exchange(-1);
-        if (fd != -1) ::close(fd);
+    {
+        std::lock_guard<std::mutex> guard(_listenLock);
+        for (int* held : {&_listenFd, &_reserveFd}) {
+            if (*held != -1) ::close(*held);
+            *held = -1;
+        }
     }
     dropConnections();
     std::vector<std::thread> threads;
@@ -118,16 +129,42 @@ void SocketServer::stop() {
 }
 
 void SocketServer::setFault(SocketFault fault) {
-    SocketFault before = _fault.exchange(fault);
-    if (fault == SocketFault::Refuse && before != SocketFault::Refuse) {
-        int fd = _listenFd.exchange(-1);
-        if (fd != -1) ::close(fd);
-        _reserveFd = bindOnly(_port);
-    } else if (fault != SocketFault::Refuse && before == SocketFault::Refuse) {
-        int fd = _reserveFd.exchange(-1);
-        if (fd != -1) ::close(fd);
-        listenOn(_port);
+    std::unique_lock<std::mutex> guard(_listenLock);
+    _fault = fault;
+    bool refusing = fault == SocketFault::Refuse;
+    if (refusing == _refusing) return;
+    _refusing = refusing;
+    if (!_accepting) {
+        switchListening();
+        return;
     }
+    uint64_t asked = ++_switchesAsked;
+    _listenSwitched.wait(guard, [&] { return _switchesDone >= asked; });
+}
+
+void SocketServer::switchListening() {
+    if (_port == -1) return;
+    if (_refusing && _listenFd != -1) {
+        ::close(_listenFd);
+        _listenFd = -1;
+        _reserveFd = bindOnly(_port);
+    } else if (!_refusing && _listenFd == -1) {
+        // Listening on the reserving socket leaves no moment in which another program could take the port.
+        if (_reserveFd != -1 && ::listen(_reserveFd, kBacklog) == 0) {
+            _listenFd = _reserveFd;
+        } else {
+            if (_reserveFd != -1) ::close(_reserveFd);
+            _listenFd = listenOn(_port);
+        }
+        _reserveFd = -1;
+    }
+}
+
+void SocketServer::finishSwitches() {
+    if (_switchesDone == _switchesAsked) return;
+    switchListening();
+    _switchesDone = _switchesAsked;
+    _listenSwitched.notify_all();
 }
 
 void SocketServer::setServerPort(int port) {
@@ -170,7 +207,12 @@ int SocketServer::getConnectionCount() const {
 
 void SocketServer::acceptLoop() {
     while (!_stopping) {
-        int listenFd = _listenFd;
+        int listenFd;
+        {
+            std::lock_guard<std::mutex> guard(_listenLock);
+            finishSwitches();
+            listenFd = _listenFd;
+        }
         if (listenFd == -1) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
             continue;
@@ -187,6 +229,9 @@ void SocketServer::acceptLoop() {
         _connections.push_back(connection);
         _threads.emplace_back([this, connection] { serve(connection); });
     }
+    std::lock_guard<std::mutex> guard(_listenLock);
+    finishSwitches();
+    _accepting = false;
 }
 
 bool SocketServer::reply(Connection& connection, const std::string& bytes) {

@@ -2,9 +2,13 @@
 // the game server, then closes), the game server (answers each frame with the same payload, scrambled and
 // compressed as the flags say) and the ping peer (echoes raw bytes). Switchable faults imitate a bad network.
 // One thread accepts, one thread serves each connection; setters and sendToAll may be called from any thread.
+// Only the accepting thread opens and closes the listening socket once it runs (a socket closed while that
+// thread polls it would go on listening until the poll ends).
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,6 +54,7 @@ public:
     void stop();
     int getPort() const { return _port; }
 
+    // Returns once the fault holds: after switching to or from Refuse, connecting is refused or accepted.
     void setFault(SocketFault fault);
     void setServerPort(int port);
     void setReplyFlags(int flags);
@@ -63,9 +68,14 @@ public:
 
 private:
     struct Connection;
-    bool listenOn(int port);
+    // A socket listening on `port` (0: any free port), or -1.
+    static int listenOn(int port);
     // A socket bound to `port` that does not listen, or -1.
     static int bindOnly(int port);
+    // Closes or reopens the listening socket as `_refusing` says; under `_listenLock`.
+    void switchListening();
+    // Makes the switches setFault asked the accepting thread for; on that thread, under `_listenLock`.
+    void finishSwitches();
     void acceptLoop();
     void serve(std::shared_ptr<Connection> connection);
     // Sends one reply with the current fault applied; false when the connection is to end.
@@ -77,10 +87,18 @@ private:
     mutable std::mutex _lock;
     SocketSettings _settings;
     std::atomic<SocketFault> _fault{SocketFault::None};
-    std::atomic<int> _listenFd{-1};
+    // Guards the listening and reserving sockets and the switches between them.
+    std::mutex _listenLock;
+    std::condition_variable _listenSwitched;
+    int _listenFd = -1;
     // While refusing: bound to the port without listening, so connections are refused and no other
     // program can take the port meanwhile.
-    std::atomic<int> _reserveFd{-1};
+    int _reserveFd = -1;
+    bool _refusing = false;
+    // Whether the accepting thread runs, and so makes the switches that setFault asks for.
+    bool _accepting = false;
+    uint64_t _switchesAsked = 0;
+    uint64_t _switchesDone = 0;
     int _port = -1;
     std::atomic<bool> _stopping{false};
     std::atomic<int> _received{0};

@@ -65,18 +65,21 @@ std::string userPicturesFolder() {
     return home.empty() ? "" : home + "/Pictures/";
 }
 
-std::unique_ptr<ShareService> createShareService() {
-    std::string folder = userPicturesFolder();
-    // No home at all: the pictures stay with the game's own files.
-    if (folder.empty()) folder = FileUtils::getInstance()->getWritablePath() + "shared/";
-    return std::make_unique<FolderShare>(folder);
-}
+std::unique_ptr<ShareService> createShareService() { return std::make_unique<FolderShare>(""); }
 
 FolderShare::FolderShare(std::string folder, std::string prefix)
     : _folder(withSlash(std::move(folder))), _prefix(std::move(prefix)) {}
 
+std::string FolderShare::getFolder() const {
+    if (!_folder.empty()) return _folder;
+    const std::string pictures = userPicturesFolder();
+    // No home at all: the pictures stay with the game's own files.
+    return pictures.empty() ? FileUtils::getInstance()->getWritablePath() + "shared/" : pictures;
+}
+
 void FolderShare::share(const ShareContent& content) {
     FileUtils* files = FileUtils::getInstance();
+    const std::string folder = getFolder();
     if (content.image.empty()) {
         report(ShareListener::State::Failed, "there is no picture to save");
         return;
@@ -86,16 +89,16 @@ void FolderShare::share(const ShareContent& content) {
         report(ShareListener::State::Failed, "the picture cannot be read");
         return;
     }
-    if (!files->createDirectory(_folder)) {
-        report(ShareListener::State::Failed, "the folder " + _folder + " cannot be created");
+    if (!files->createDirectory(folder)) {
+        report(ShareListener::State::Failed, "the folder " + folder + " cannot be created");
         return;
     }
     const std::string ext = "." + extensionOf(content.image);
     int n = 1;
-    while (files->isFileExist(_folder + _prefix + std::to_string(n) + ext)) ++n;
-    const std::string path = _folder + _prefix + std::to_string(n) + ext;
+    while (files->isFileExist(folder + _prefix + std::to_string(n) + ext)) ++n;
+    const std::string path = folder + _prefix + std::to_string(n) + ext;
     if (!files->writeDataToFile(picture.data(), picture.size(), path)) {
-        report(ShareListener::State::Failed, "the picture cannot be written to " + _folder);
+        report(ShareListener::State::Failed, "the picture cannot be written to " + folder);
         return;
     }
     report(ShareListener::State::Shared, path);

@@ -108,6 +108,15 @@ TEST_F(FolderShareTest, ThePicturesFolderComesFromTheUsersDirectoriesFile) {
         }
         EXPECT_EQ(eng::userPicturesFolder(), c.expected);
     }
+    // The program's own service looks the folder up at each share.
+    {
+        ScopedEnv direct("XDG_PICTURES_DIR", (folder + "later").c_str());
+        ASSERT_TRUE(files->writeStringToFile("PNG", folder + "shot.png"));
+        std::unique_ptr<eng::ShareService> service = eng::createShareService();
+        ScopedEnv moved("XDG_PICTURES_DIR", (folder + "moved").c_str());
+        service->share({"t", "x", "l", folder + "shot.png", ShareContent::Twitter});
+        EXPECT_EQ(files->getStringFromFile(folder + "moved/brick-rampart-1.png"), "PNG");
+    }
     ScopedEnv noHome("HOME", nullptr);
     ScopedEnv noConfig("XDG_CONFIG_HOME", nullptr);
     ScopedEnv noDirect("XDG_PICTURES_DIR", nullptr);

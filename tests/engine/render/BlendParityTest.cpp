@@ -102,6 +102,26 @@ TEST(BlendParityTest, SoftwareComputesEveryPairAsTheGlRendererDoes) {
         }
 }
 
+// A scissor set before the first pair drawn by our own code bounds that draw too; a cleared one lets it all in.
+TEST(BlendParityTest, ScissorsBoundThePairsDrawnByOwnCode) {
+    RefPtr<Texture2D> texture = flatTexture();
+    const BlendFunc screen{BlendFactor::One, BlendFactor::OneMinusSrcColor};
+    ASSERT_FALSE(SdlGeometry::closestMode(screen).exact);
+    const Color4B grey(128, 128, 128, 255);
+    OffscreenRenderBackend backend(kSize, kSize);
+    for (bool scissored : {true, false}) {
+        backend.beginFrame(grey);
+        const Rect left(0, 0, 8, kSize);
+        backend.setScissor(scissored ? &left : nullptr);
+        Square square(screen, 2, 14);
+        backend.drawTriangles(texture, screen, GrayMode::Off, square.vertices, 4, square.indices, 6);
+        Color4B drawn = blendref::blend(screen, kFragment, grey);
+        EXPECT_TRUE(within(backend.getPixel(4, 8), drawn, 2)) << describe(backend.getPixel(4, 8));
+        EXPECT_TRUE(within(backend.getPixel(12, 8), scissored ? grey : drawn, scissored ? 0 : 2))
+            << scissored << ": " << describe(backend.getPixel(12, 8));
+    }
+}
+
 // The same squares drawn by SDL's OpenGL renderer (Mesa's, on a private Xvfb display) into a render target give the
 // same pixels within 2/255 a channel, for every pair over every background.
 TEST(BlendParityTest, SoftwareAndOpenGlAgreeOnEveryPair) {

@@ -19,6 +19,7 @@
 #include "data/entry.h"
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/FileUtils.h"
+#include "eng/base/SaveWriter.h"
 #include "eng/base/UserDefault.h"
 #include "eng/scene/Sprite.h"
 #include "eng/scene/SpriteFrameCache.h"
@@ -136,7 +137,8 @@ protected:
         recordSounds();
         loadSkeletons(director);
         eng::UserDefault::getInstance()->setIntegerForKey("existed", 0);
-        // A fresh player, whatever ran before in this process.
+        // A fresh player, whatever ran before in this process (its last save landed first).
+        eng::SaveWriter::getInstance()->flush();
         eng::FileUtils::getInstance()->removeFile(writableFolder() + ConfigManager::kSaveFile);
         ConfigManager::getInstance()->loadCache();
         srand48(seed());

@@ -60,7 +60,7 @@ protected:
 
     // One frame of the engine and of the manager, `dt` seconds of game time.
     void frame(float dt = kDt);
-    // Frames with no game time until done() or 10 s of wall time; true when done.
+    // Frames with no game time until done() or a generous bound of wall time; true when done.
     bool pumpUntil(const std::function<bool()>& done);
 
     TestManager* manager = nullptr;

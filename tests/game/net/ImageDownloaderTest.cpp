@@ -59,6 +59,9 @@ class ImageDownloads : public HubTest {
 protected:
     void SetUp() override {
         HubTest::SetUp();
+        // As at a start of the game, no picture is loaded yet: an earlier test's texture under a file's path
+        // would be shown in place of the file a test writes there.
+        eng::TextureCache::getInstance()->removeAllTextures();
         manager->createStorage("images");
         manager->setImageUrl(images.url());
         images.answer(picture(1));

@@ -12,6 +12,7 @@
 #include "PictureCompare.h"
 #include "board/BRKBackend.h"
 #include "board/BRKCharacter.h"
+#include "board/BRKRandom.h"
 #include "board/BRKSkill.h"
 #include "board/SkillPreview.h"
 #include "eng/base/GLView.h"
@@ -57,7 +58,7 @@ public:
 
     void launchAt() {
         launch(static_cast<float>(screen().width), static_cast<float>(screen().height));
-        srand48(kSeed);
+        BRKRandom::seedRun(kSeed);
     }
     void home() {
         launchAt();

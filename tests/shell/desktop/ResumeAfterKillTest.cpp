@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -21,12 +22,13 @@ std::string boardOf(const std::string& line) {
     const size_t at = line.find("\"board\":{");
     if (at == std::string::npos) return std::string();
     std::string board = line.substr(at);
-    for (const char* key : {"\"goldShown\":", "\"goldStored\":", "\"kingLevel\":"}) {
-        const size_t from = board.find(key);
-        if (from == std::string::npos) continue;
-        const size_t to = board.find(',', from);
-        board.erase(from, to == std::string::npos ? std::string::npos : to + 1 - from);
-    }
+    for (const char* key : {"\"goldShown\":", "\"goldStored\":", "\"kingLevel\":"})
+        for (size_t from = board.find(key); from != std::string::npos; from = board.find(key, from)) {
+            size_t end = from + std::strlen(key);
+            while (end < board.size() && board[end] >= '0' && board[end] <= '9') ++end;
+            if (end < board.size() && board[end] == ',') ++end;
+            board.erase(from, end - from);
+        }
     return board;
 }
 
@@ -79,10 +81,11 @@ TEST(ResumeAfterKill, AKilledGameGoesOnWithABoardItHadAtATurnsEnd) {
         std::ofstream resume(folder.path() + "/resume.txt");
         resume << "wait 1.7\ntap 500 304\nwait 1.5\nstate\n";
     }
-    // The same seed plays the same game: a first run to the end tells how many swipes it takes before the game
-    // is lost, and the killed runs stop short of that, so a game is always kept.
+    // The same seed plays the same game: a first run to the end gives every board the game has at a turn's end,
+    // printed or not (a kill can land after a turn's save and before its state line), and how many swipes it takes
+    // before the game is lost; the killed runs stop short of that, so a game is always kept.
     writePlay(play, 100);
-    int swipes = 0;
+    std::vector<std::string> every;
     {
         FILE* out = nullptr;
         const pid_t pid = start(play, folder.path() + "/dry", out);
@@ -91,13 +94,13 @@ TEST(ResumeAfterKill, AKilledGameGoesOnWithABoardItHadAtATurnsEnd) {
         for (std::string line = readLine(out); !line.empty(); line = readLine(out)) {
             lost = lost || line.find("GameOverPopup") != std::string::npos ||
                    line.find("\"status\":4") != std::string::npos;
-            if (!lost && !boardOf(line).empty()) ++swipes;
+            if (!lost && !boardOf(line).empty()) every.push_back(boardOf(line));
         }
         fclose(out);
         int status = 0;
         waitpid(pid, &status, 0);
-        swipes -= 2;
     }
+    const int swipes = static_cast<int>(every.size()) - 2;
     ASSERT_GT(swipes, 10) << "the game lasts some turns";
     writePlay(play, swipes);
 
@@ -116,6 +119,7 @@ TEST(ResumeAfterKill, AKilledGameGoesOnWithABoardItHadAtATurnsEnd) {
             if (line.empty()) break;
             if (!boardOf(line).empty()) boards.push_back(boardOf(line));
         }
+        ASSERT_EQ(static_cast<int>(boards.size()), killAfter) << "the game ended before the kill";
         kill(pid, SIGKILL);
         // What it printed before it died (it may run ahead of this reader) is a board it had too.
         for (std::string line = readLine(out); !line.empty(); line = readLine(out))
@@ -136,9 +140,12 @@ TEST(ResumeAfterKill, AKilledGameGoesOnWithABoardItHadAtATurnsEnd) {
         waitpid(again, &status, 0);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
         ASSERT_FALSE(resumed.empty()) << "the board opened: " << text;
+        // One of the boards it printed, or the next one, whose turn was saved before its line was printed.
         bool found = false;
-        for (const std::string& board : boards) found = found || board == resumed;
+        for (size_t i = 0; i <= boards.size() && i < every.size(); ++i) found = found || every[i] == resumed;
         EXPECT_TRUE(found) << resumed << "\nlast printed: " << boards.back();
+        for (size_t i = 0; i < boards.size() && i < every.size(); ++i)
+            EXPECT_EQ(boards[i], every[i]) << "the seeded game plays the same in every run";
         EXPECT_EQ(text.find("ignoring the saved game"), std::string::npos) << text;
     }
 }

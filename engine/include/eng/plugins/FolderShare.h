@@ -18,12 +18,13 @@ class FolderShare : public ShareService {
 public:
     static constexpr const char* kPrefix = "brick-rampart-";
 
-    // `folder`: where the pictures go (created when needed).
+    // `folder`: where the pictures go (created when needed); empty for the user's pictures folder as it is at each
+    // share, or the writable folder's "shared/" without a home.
     explicit FolderShare(std::string folder, std::string prefix = kPrefix);
 
     void setListener(ShareListener* listener) override { _listener = listener; }
     void share(const ShareContent& content) override;
-    const std::string& getFolder() const { return _folder; }
+    std::string getFolder() const;
 
 private:
     void report(ShareListener::State state, const std::string& message);

@@ -13,15 +13,19 @@ struct OffscreenRenderBackend::Impl {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<SdlGeometry> geometry;
-    std::unique_ptr<SoftwareBlend> blender;  // the pairs SDL's software renderer has no mode for
+    // The pairs SDL's software renderer has no mode for; made on the first such draw (it holds a surface of the
+    // target's size).
+    std::unique_ptr<SoftwareBlend> blender;
+    bool scissored = false;
+    Rect scissor;
 
     void open(int width, int height) {
         close();
+        scissored = false;
         surface =
             SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_RGBA32);
         if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
         if (renderer) geometry = std::make_unique<SdlGeometry>(renderer);
-        if (geometry) blender = std::make_unique<SoftwareBlend>(surface);
     }
     void close() {
         blender.reset();
@@ -65,18 +69,26 @@ void OffscreenRenderBackend::drawTriangles(Texture2D* texture, const BlendFunc& 
                                            uint32_t indexCount) {
     countDraw(vertexCount);
     if (!_impl->geometry) return;
-    if (!SdlGeometry::closestMode(blend).exact && _impl->blender->isValid()) {
-        SDL_RenderFlush(_impl->renderer);  // what it drew so far is what the pair blends over
-        _impl->blender->draw(texture, blend, gray, vertices, indices, indexCount, getViewTransform());
+    if (!SdlGeometry::closestMode(blend).exact && !_impl->blender) {
+        _impl->blender = std::make_unique<SoftwareBlend>(_impl->surface);
+        if (_impl->blender->isValid())
+            _impl->blender->setScissor(_impl->scissored ? &_impl->scissor : nullptr, getViewTransform());
+    }
+    // Without room for the blender, the closest fixed mode.
+    if (SdlGeometry::closestMode(blend).exact || !_impl->blender->isValid()) {
+        _impl->geometry->draw(texture, blend, gray, vertices, vertexCount, indices, indexCount, getViewTransform());
         return;
     }
-    _impl->geometry->draw(texture, blend, gray, vertices, vertexCount, indices, indexCount, getViewTransform());
+    SDL_RenderFlush(_impl->renderer);  // what it drew so far is what the pair blends over
+    _impl->blender->draw(texture, blend, gray, vertices, indices, indexCount, getViewTransform());
 }
 
 void OffscreenRenderBackend::setScissor(const Rect* rect) {
     if (!_impl->geometry) return;
     _impl->geometry->setScissor(rect, getViewTransform());
-    _impl->blender->setScissor(rect, getViewTransform());
+    _impl->scissored = rect != nullptr;
+    if (rect) _impl->scissor = *rect;
+    if (_impl->blender && _impl->blender->isValid()) _impl->blender->setScissor(rect, getViewTransform());
 }
 
 Color4B OffscreenRenderBackend::getPixel(int x, int y) const {
