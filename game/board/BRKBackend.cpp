@@ -11,12 +11,7 @@
 
 BRKBackend* BRKBackend::create() {
     auto* board = new BRKBackend();
-    if (!board->init()) {
-        board->release();
-        return nullptr;
-    }
-    board->autorelease();
-    return board;
+    return eng::created(board, board->init());
 }
 
 BRKBackend* BRKBackend::setOnGameOver(GameOverCallback callback) {

@@ -61,9 +61,7 @@ BRKCharacter::~BRKCharacter() = default;
 
 BRKCharacter* BRKCharacter::create(Type type) {
     auto* character = new BRKCharacter(type);
-    character->init();
-    character->autorelease();
-    return character;
+    return eng::created(character, character->init());
 }
 
 bool BRKCharacter::init() { return eng::Node::init(); }

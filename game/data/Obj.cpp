@@ -65,11 +65,7 @@ const std::vector<Obj*>& Obj::list() const { return _children ? _children->list 
 
 const ObjMap& Obj::map() const { return _children ? _children->map : kNoMap; }
 
-Obj* Obj::create(ObjType kind) {
-    Obj* value = new Obj(kind);
-    value->autorelease();
-    return value;
-}
+Obj* Obj::create(ObjType kind) { return eng::autoreleased(new Obj(kind)); }
 
 Obj* Obj::setObjType(ObjType kind) {
     _kind = kind;

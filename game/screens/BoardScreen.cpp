@@ -30,9 +30,7 @@ const char* const BoardScreen::kCaptureFile = "brkscr.jpg";
 #endif
 
 BoardScreen* BoardScreen::create(bool tutorial, bool resume) {
-    auto* screen = new BoardScreen(tutorial, resume);
-    screen->autorelease();
-    return screen;
+    return eng::autoreleased(new BoardScreen(tutorial, resume));
 }
 
 BoardScreen::~BoardScreen() {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -41,6 +42,9 @@ TEST(OpenURL, TheAddressReachesTheQuietHandlerAsOneArgumentWithoutAShellInASessi
     std::string dir = tempDir();
     std::string out = dir + "args.txt";
     std::string where = dir + "where.txt";
+    // The handler appends, so that a second start would show; what an earlier run wrote must not.
+    std::remove(out.c_str());
+    std::remove(where.c_str());
     {
         // The handler notes what its output goes to and its session, then the address (last, as the test waits).
         std::ofstream script(dir + "xdg-open");

@@ -26,6 +26,7 @@
 #include "net/NvEvent.h"
 #include "net/SuperManager.h"
 #include "services/ConfigManager.h"
+#include "services/NvManager.h"
 #include "services/ResourceManager.h"
 #include "ui/NvScreen.h"
 
@@ -65,6 +66,25 @@ inline void loadSkeletons(eng::Director* director) {
     ResourceManager::getInstance()->start([&done] { done = true; });
     if (!brktest::pumpUntil([&done] { return done; }, [director] { director->mainLoop(0.f); })) std::abort();
     loaded = true;
+}
+
+// What an earlier test saved is on disk before a test writes or removes a saved file, so that no late write
+// lands over it.
+inline void settleSaves() {
+    EXPECT_TRUE(eng::SaveWriter::getInstance()->flush(std::chrono::seconds(60))) << "the earlier saves are written";
+}
+
+// The player of a first start, whatever ran before in this process: no saved progress, and no finished games or
+// answered prompts (their count decides when an interstitial or the rate prompt follows a game over).
+inline void freshPlayer() {
+    settleSaves();
+    eng::FileUtils::getInstance()->removeFile(writableFolder() + ConfigManager::kSaveFile);
+    ConfigManager::getInstance()->loadCache();
+    eng::UserDefault* settings = eng::UserDefault::getInstance();
+    settings->setIntegerForKey("playTimes", 0);
+    settings->setBoolForKey("rateClicked", false);
+    settings->setBoolForKey("likeClicked", false);
+    NvManager::getInstance()->startRun(NvManager::storedAdServer());
 }
 
 inline std::vector<std::string>& startedSounds() {
@@ -137,10 +157,7 @@ protected:
         recordSounds();
         loadSkeletons(director);
         eng::UserDefault::getInstance()->setIntegerForKey("existed", 0);
-        // A fresh player, whatever ran before in this process (its last save landed first).
-        eng::SaveWriter::getInstance()->flush();
-        eng::FileUtils::getInstance()->removeFile(writableFolder() + ConfigManager::kSaveFile);
-        ConfigManager::getInstance()->loadCache();
+        freshPlayer();
         srand48(seed());
         screen = HostScreen::create();
         hub()->setScreen(screen);

@@ -35,6 +35,7 @@ inline void writeProgress(const Progress& p) {
     for (int32_t v : values)
         for (int shift = 0; shift < 32; shift += 8)
             bytes.push_back(static_cast<char>((static_cast<uint32_t>(v) >> shift) & 0xFF));
+    settleSaves();
     eng::FileUtils::getInstance()->writeStringToFile(bytes, writableFolder() + ConfigManager::kSaveFile);
     ConfigManager::getInstance()->loadCache();
 }
@@ -67,6 +68,7 @@ protected:
         eng::UserDefault::getInstance()->setIntegerForKey("playTimes", 0);
         NvManager::getInstance()->startRun(NvManager::storedAdServer());
         srand48(7);
+        freshPlayer();
         writeProgress(progress());
         openScreen(tutorial());
         recordSounds();
