@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/GameManager.h"
+#include "board/BRKRandom.h"
 #include "data/entry.h"
 #include "eng/base/Director.h"
 #include "eng/base/FileUtils.h"
@@ -24,7 +25,7 @@ void GameApplication::initGLContextAttrs() {
 }
 
 bool GameApplication::applicationDidFinishLaunching() {
-    srand48(static_cast<long>(std::time(nullptr)));
+    BRKRandom::seedRun(static_cast<uint32_t>(std::time(nullptr)));
     GameManager* manager = GameManager::getInstance();
     eng::Director* director = eng::Director::getInstance();
     if (!director->getOpenGLView()) director->setOpenGLView(eng::GLView::create("Norvo"));

@@ -1,8 +1,6 @@
 // Grid operations, the next tile and spawning.
 #include "board/BRKBackend.h"
 
-#include <cstdlib>
-
 #include "data/Obj.h"
 #include "data/entry.h"
 #include "eng/actions/Actions.h"
@@ -13,12 +11,7 @@
 
 BRKBackend* BRKBackend::create() {
     auto* board = new BRKBackend();
-    if (!board->init()) {
-        board->release();
-        return nullptr;
-    }
-    board->autorelease();
-    return board;
+    return eng::created(board, board->init());
 }
 
 BRKBackend* BRKBackend::setOnGameOver(GameOverCallback callback) {
@@ -99,8 +92,9 @@ void BRKBackend::updateNumber() {
         if (tile && tile->isMain()) tile->updateNumber(_level);
 }
 
-BRKBlock::ID BRKBackend::getNextID() const {
-    return BRKBlock::idOfKind(BRKRules::spawnKind(ConfigManager::getInstance()->at("appear"), _level, lrand48() % 100));
+BRKBlock::ID BRKBackend::getNextID() {
+    return BRKBlock::idOfKind(
+        BRKRules::spawnKind(ConfigManager::getInstance()->at("appear"), _level, _random.next() % 100));
 }
 
 void BRKBackend::createNext() { setNext(getNextID()); }
@@ -112,9 +106,9 @@ void BRKBackend::setNext(BRKBlock::ID id) {
 
 static_assert(BRKRules::kScanCols == BRKBackend::kCols && BRKRules::kScanRows == BRKBackend::kRows, "one board shape");
 
-int BRKBackend::scanCells(const std::function<bool(BRKBlock*)>& wanted) const {
-    const long r1 = lrand48();
-    const long r2 = lrand48();
+int BRKBackend::scanCells(const std::function<bool(BRKBlock*)>& wanted) {
+    const long r1 = _random.next();
+    const long r2 = _random.next();
     for (int k = 0; k < kCells; ++k) {
         const int cell = BRKRules::scanCell(k, r1, r2);
         if (wanted(_grid[cell])) return cell;
@@ -141,8 +135,8 @@ void BRKBackend::placeStartingTiles() {
     for (int n = 0; n < blocks; ++n) {
         int col, row;
         do {
-            col = static_cast<int>(lrand48() % kCols);
-            row = static_cast<int>(lrand48() % kRows);
+            col = static_cast<int>(_random.next() % kCols);
+            row = static_cast<int>(_random.next() % kRows);
         } while (_grid[col * kRows + row]);
         addItem(getNextID(), col, row);
     }

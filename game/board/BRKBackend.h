@@ -12,6 +12,8 @@
 
 #include "board/BRKBlock.h"
 #include "board/BRKCharacter.h"
+#include "board/BRKRandom.h"
+#include "board/BRKRecord.h"
 #include "board/BRKRules.h"
 #include "eng/base/Ref.h"
 #include "services/GameSave.h"
@@ -79,8 +81,10 @@ public:
     // overlay. At the end of `init` and after every resize; the game in progress is untouched.
     void placeLayers();
     ~BRKBackend() override;
-    // A new game; in a tutorial game gold shows 500 and the king level 5.
-    void start(bool tutorial);
+    // A new game; in a tutorial game gold shows 500 and the king level 5. Without a seed the game takes the
+    // next game seed.
+    void start(bool tutorial) { start(tutorial, BRKRandom::nextGameSeed()); }
+    void start(bool tutorial, uint32_t seed);
     // The normal game in progress, as the resume file keeps it.
     GameSave::State captureGame() const;
     // Goes on with a saved game instead of starting one; false (nothing changed) for a state this board cannot
@@ -107,7 +111,7 @@ public:
     bool moveItem(BRKBlock* tile, int col, int row, bool store);
     void clearTiles();
     void updateNumber();
-    BRKBlock::ID getNextID() const;
+    BRKBlock::ID getNextID();
     void createNext();
     // The next-tile preview shows `id`.
     void setNext(BRKBlock::ID id);
@@ -141,6 +145,8 @@ public:
     // Every skill re-reads its level; `reset` at a game start restarts their uses and prices.
     virtual void refreshSkill(bool reset);
     void skillClicked(int index);
+    // The skill used at once, as the preview's USE button does; turned down as there when it cannot be.
+    void useSkill(int index);
     BRKSkill* getSkill(int index) const { return _skills[index]; }
     SkillPreview* getPreview() const { return _preview; }
 
@@ -181,6 +187,9 @@ public:
     int getLevel() const { return _level; }
     int getGameExp() const { return _gameExp; }
     int getScore() const { return _score; }
+    uint32_t getSeed() const { return _seed; }
+    // The game stream as it stands: a copy draws what the board will draw next.
+    const BRKRandom& getRandom() const { return _random; }
     int getGoldShown() const { return _goldShown; }
     int getKingLevel() const { return _kingLevel; }
     int getShownLevel() const { return _shownLevel; }
@@ -204,6 +213,16 @@ public:
     BRKProgress* getKingBar() const { return _kingBar; }
     eng::Node* getLossPicture() const { return _lossPicture; }
     Ending getEnding() const { return _ending; }
+    // The normal game's record so far; whole once the game is lost.
+    const BRKRecord& getRecord() const { return _record; }
+    // Gold a watched video paid, noted in the game's record.
+    void creditVideoGold(int amount);
+    // Sets the progress to what `record` started from (gold, king level and experience); false when no player
+    // can have it.
+    static bool restoreProgress(const BRKRecord& record);
+    // A new normal game as `record` started: its seed and its skills' base prices; false when a price is not
+    // one the skill has.
+    bool startRecorded(const BRKRecord& record);
     // Whether the game that ended beat the best score it started with.
     bool isNewBest() const { return _newBest; }
 
@@ -214,7 +233,7 @@ private:
     // Moves
     // The first cell `wanted` in the spawn order (columns from a random one, rows from a random offset, both
     // cyclic), or -1.
-    int scanCells(const std::function<bool(BRKBlock*)>& wanted) const;
+    int scanCells(const std::function<bool(BRKBlock*)>& wanted);
     int cellOf(bool horizontal, int line, int position) const;
     // Turn
     void resolveJoins(int values[5], std::vector<LineClear>& clears);
@@ -223,6 +242,8 @@ private:
     void battle(const int values[5]);
     void attack(BRKCharacter::Type attacker, std::vector<eng::FiniteTimeAction*>& queue);
     void lose(Ending ending);
+    // Finishes the record and hands it to the save writer as the last game's and, if it scores more, the best's.
+    void keepRecord();
     void closeTurn(bool resolveJoins, bool advanceTutorial);
     void glow(eng::SkeletonAnimation* glow);
     void playNumber(eng::SkeletonAnimation* number, eng::Node* label);
@@ -240,7 +261,6 @@ private:
     // After a turn of a normal game: the game as it stands, or no game once it is lost.
     void saveGame();
     // Skills
-    void useSkill(int index);
     bool applySkill(int index, int amount);
     bool thunderOnDragons();
     bool thunderOnCatapult();
@@ -254,6 +274,10 @@ private:
     void onFire(BRKCharacter::Type type, const eng::Vec2& position, int figure);
 
     BRKBlock* _grid[kCells] = {};
+    BRKRandom _random;  // the game stream
+    uint32_t _seed = 0;
+    BRKRecord _record;
+    bool _recording = false;  // a normal game in progress
     float _cellSize = 0.f;
     eng::Node* _tiles = nullptr;
     std::vector<Join> _joins;

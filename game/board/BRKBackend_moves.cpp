@@ -78,6 +78,7 @@ void BRKBackend::doMove(Straight d) {
     SoundManager::getInstance()->playSound(_joins.empty() ? "slide.ogg" : "match.ogg");
     eng::Director::getInstance()->setNextDeltaTimeZero(true);
     if (!moved) return;
+    if (_recording) _record.addSwipe(d);
     _status = Resolving;
     scheduleAction([this] { endTurn(true); }, kMoveTime);
 }

@@ -45,6 +45,10 @@ bool BRKBackend::resume(const GameSave::State& state) {
     }
     resetGame();
     setTutorial(false, 0);
+    // The kept game holds neither its stream nor its moves: it goes on from a fresh seed, unrecorded.
+    _seed = BRKRandom::nextGameSeed();
+    _random.reseed(_seed);
+    _recording = false;
     for (int t = 0; t < BRKCharacter::kTypes; ++t) {
         _characters[t]->setNumber(state.numbers[t]);
         _characters[t]->updateLevel(false);

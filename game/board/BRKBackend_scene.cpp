@@ -363,11 +363,14 @@ void BRKBackend::resetGame() {
     _bestLabel->setString(entry::formatMoney(ConfigManager::getInstance()->getBest(), 12));
 }
 
-void BRKBackend::start(bool tutorial) {
+void BRKBackend::start(bool tutorial, uint32_t seed) {
     resetGame();
+    _seed = seed;
+    _random.reseed(seed);
     ConfigManager* progress = ConfigManager::getInstance();
     // The tutorial overlay takes over from here in a tutorial game.
     setTutorial(tutorial, 0);
+    _recording = !tutorial;
     if (!tutorial) {
         Obj* config = progress->at("config");
         Obj* initial = config ? config->at("initNumber") : nullptr;
@@ -375,6 +378,7 @@ void BRKBackend::start(bool tutorial) {
             _characters[t]->modifyNumber(scaleScore(initial ? initial->getInt(t) : 0), true);
             _characters[t]->updateLevel(false);
         }
+        _record.begin(seed, progress->getGold(), progress->getKingLevel(), progress->getKingExp());
         placeStartingTiles();
         _goldShown = progress->getGold();
         _kingLevel = progress->getKingLevel();
@@ -384,6 +388,7 @@ void BRKBackend::start(bool tutorial) {
         startTutorial();
     }
     showGameNumbers();
+    for (int i = 0; i < kSkills; ++i) _record.setSkillCost(i, _skills[i]->getBaseCost());
     createNext();
     if (!tutorial) saveGame();
 }
@@ -396,6 +401,7 @@ void BRKBackend::showGameNumbers() {
     _kingBar->reset(_kingLevel, kingNeed > 0 ? static_cast<float>(progress->getKingExp()) / kingNeed : 0.f);
     // Skills restart first: the label refreshes below re-read them, and the restart must see last game's levels.
     refreshSkill(true);
+    for (int i = 0; i < kSkills; ++i) _record.setSkillCost(i, _skills[i]->getBaseCost());
     modifyGold(0, false);
     modifyScore(0);
 }

@@ -1,6 +1,4 @@
 // Skills: the click flow with its refusals, the preview, and the four effects with their payment.
-#include <cstdlib>
-
 #include "board/BRKBackend.h"
 #include "board/BRKSkill.h"
 #include "board/BRKTutorial.h"
@@ -75,7 +73,7 @@ void BRKBackend::skillClicked(int index) {
 }
 
 void BRKBackend::useSkill(int index) {
-    _preview->hide();
+    if (_preview) _preview->hide();
     BRKSkill* skill = _skills[index];
     // The preview may have stayed open while the game moved on.
     if (_status != Playing || skill->getRemain() <= 0) return;
@@ -85,6 +83,7 @@ void BRKBackend::useSkill(int index) {
     }
     const int amount = BRKRules::skillAmount(_level, skill->getRatio());
     if (!applySkill(index, amount)) return;
+    if (_recording) _record.addSkill(index);
     modifyGold(-skill->getCost(), false);
     skill->applied();
 }
@@ -104,8 +103,8 @@ bool BRKBackend::applySkill(int index, int amount) {
             playSound("skill2.ogg");
             int col, row;
             do {
-                col = static_cast<int>(lrand48() % kCols);
-                row = static_cast<int>(lrand48() % kRows);
+                col = static_cast<int>(_random.next() % kCols);
+                row = static_cast<int>(_random.next() % kRows);
             } while (getTile(col, row));
             addItem(BRKBlock::Human, col, row);
             _status = Resolving;

@@ -233,6 +233,7 @@ std::string BRKBackend::hintText(BRKBlock* tile) const {
 void BRKBackend::lose(Ending ending) {
     _status = Ended;
     _ending = ending;
+    keepRecord();
     const char* picture = ending == CastleFallen ? "castle_score_zero.png" : "no_move_remain.png";
     for (BRKBlock* tile : _grid)
         if (tile) greyAll(tile);

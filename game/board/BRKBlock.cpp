@@ -51,9 +51,7 @@ BRKBlock::BRKBlock(ID id, bool canMove)
 
 BRKBlock* BRKBlock::create(ID id, bool canMove, NvFrameCache* glyphs, NvFrameCache* icons) {
     auto* block = new BRKBlock(id, canMove);
-    block->init(glyphs, icons);
-    block->autorelease();
-    return block;
+    return eng::created(block, block->init(glyphs, icons));
 }
 
 bool BRKBlock::init(NvFrameCache* glyphs, NvFrameCache* icons) {

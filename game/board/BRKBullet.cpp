@@ -34,9 +34,7 @@ Impact impactOf(int type) {
 
 BRKBullet* BRKBullet::create() {
     auto* bullet = new BRKBullet();
-    bullet->init();
-    bullet->autorelease();
-    return bullet;
+    return eng::created(bullet, bullet->init());
 }
 
 void BRKBullet::preload() {

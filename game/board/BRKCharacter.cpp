@@ -7,6 +7,7 @@
 
 #include "board/BRKBlock.h"
 #include "board/BRKFont.h"
+#include "board/BRKRandom.h"
 #include "board/BRKRules.h"
 #include "data/entry.h"
 #include "eng/actions/Actions.h"
@@ -60,9 +61,7 @@ BRKCharacter::~BRKCharacter() = default;
 
 BRKCharacter* BRKCharacter::create(Type type) {
     auto* character = new BRKCharacter(type);
-    character->init();
-    character->autorelease();
-    return character;
+    return eng::created(character, character->init());
 }
 
 bool BRKCharacter::init() { return eng::Node::init(); }
@@ -293,7 +292,7 @@ void BRKCharacter::troopRun() {
 }
 
 eng::Vec2 BRKCharacter::randomTarget() const {
-    const float u = 0.5f - static_cast<float>(drand48());
+    const float u = 0.5f - static_cast<float>(BRKRandom::presentation().unit());
     return eng::Vec2(_hitBox.getMidX() + _hitBox.size.width * 0.6f * u,
                      _hitBox.getMidY() + _hitBox.size.height * 0.6f * u);
 }

@@ -20,9 +20,7 @@ eng::Vec2 centreIn(eng::Node* node, eng::Node* space) {
 
 BRKEffect* BRKEffect::create() {
     auto* layer = new BRKEffect();
-    layer->init();
-    layer->autorelease();
-    return layer;
+    return eng::created(layer, layer->init());
 }
 
 bool BRKEffect::init() {

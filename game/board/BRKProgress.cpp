@@ -8,9 +8,7 @@ BRKProgress::~BRKProgress() = default;
 
 BRKProgress* BRKProgress::create(const std::string& frame, const std::string& background) {
     auto* bar = new BRKProgress();
-    bar->init(frame, background);
-    bar->autorelease();
-    return bar;
+    return eng::created(bar, bar->init(frame, background));
 }
 
 bool BRKProgress::init(const std::string& frame, const std::string& background) {

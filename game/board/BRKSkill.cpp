@@ -24,12 +24,7 @@ std::string decimal(int value) {
 
 BRKSkill* BRKSkill::create(SkillType type, Obj* data, NvFrameCache* glyphs) {
     auto* skill = new BRKSkill();
-    if (!skill->init(type, data, glyphs)) {
-        skill->release();
-        return nullptr;
-    }
-    skill->autorelease();
-    return skill;
+    return eng::created(skill, skill->init(type, data, glyphs));
 }
 
 BRKSkill::~BRKSkill() {

@@ -26,12 +26,7 @@ constexpr float kRewardBelowCentre = 95;
 
 BRKTutorial* BRKTutorial::create() {
     auto* tutorial = new BRKTutorial();
-    if (!tutorial->init(true)) {
-        tutorial->release();
-        return nullptr;
-    }
-    tutorial->autorelease();
-    return tutorial;
+    return eng::created(tutorial, tutorial->init(true));
 }
 
 bool BRKTutorial::init(bool showText) {

@@ -17,12 +17,7 @@ eng::Vec2 at(float x, float y) { return eng::Vec2(entry::scalef(x), entry::scale
 
 SkillPreview* SkillPreview::create() {
     auto* popup = new SkillPreview();
-    if (!popup->init()) {
-        popup->release();
-        return nullptr;
-    }
-    popup->autorelease();
-    return popup;
+    return eng::created(popup, popup->init());
 }
 
 bool SkillPreview::init() {

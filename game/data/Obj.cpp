@@ -65,11 +65,7 @@ const std::vector<Obj*>& Obj::list() const { return _children ? _children->list 
 
 const ObjMap& Obj::map() const { return _children ? _children->map : kNoMap; }
 
-Obj* Obj::create(ObjType kind) {
-    Obj* value = new Obj(kind);
-    value->autorelease();
-    return value;
-}
+Obj* Obj::create(ObjType kind) { return eng::autoreleased(new Obj(kind)); }
 
 Obj* Obj::setObjType(ObjType kind) {
     _kind = kind;
@@ -501,6 +497,13 @@ struct Obj::TextBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TextBu
     bool Int64(int64_t value) { return number(Obj::Int64, static_cast<double>(value)); }
     bool Uint64(uint64_t value) { return number(Obj::Int64, static_cast<double>(value)); }
     bool Double(double value) { return number(Obj::Double, value); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+        entry::JsonNumber read;
+        if (!entry::readJsonNumber(text, length, read)) return false;
+        if (read.kind == entry::JsonNumber::Real) return number(Obj::Double, read.d);
+        return number(Obj::Int64, read.kind == entry::JsonNumber::Signed ? static_cast<double>(read.i)
+                                                                         : static_cast<double>(read.u));
+    }
     // A text keeps what comes before its first zero byte; a key keeps every byte.
     bool String(const char* text, rapidjson::SizeType, bool) { return push(new Obj(std::string(text))); }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
@@ -538,10 +541,10 @@ bool Obj::parseText(const char* data, int length) {
     ObjPool::ArenaScope packed;
     TextBuilder builder;
     rapidjson::Reader reader;
-    // In place: texts are decoded inside the copy, not gathered on the reader's stack first. Numbers are read
-    // exactly, so what the writer wrote reads back the same.
+    // In place: texts are decoded inside the copy, not gathered on the reader's stack first. Numbers come as
+    // their literal and are read exactly, so what the writer wrote reads back the same.
     rapidjson::InsituStringStream stream(text.data());
-    if (reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseFullPrecisionFlag>(stream, builder).IsError() ||
+    if (reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag>(stream, builder).IsError() ||
         builder.values.size() != 1)
         return false;
     Obj* root = builder.values.back();

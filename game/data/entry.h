@@ -85,6 +85,16 @@ std::string fillText(const std::string& format, const std::vector<std::string>& 
 void split(const std::string& text, char delimiter, std::vector<std::string>& out);
 std::vector<std::string> split(const std::string& text, char delimiter);
 
+// A JSON number literal read exactly (the nearest double, correctly rounded): a whole number that fits 64 bits
+// stays whole, signed or, past the signed range, unsigned; any other is a double. False past the double range.
+struct JsonNumber {
+    enum Kind { Signed, Unsigned, Real } kind = Real;
+    long long i = 0;
+    unsigned long long u = 0;
+    double d = 0;
+};
+bool readJsonNumber(const char* text, size_t length, JsonNumber& out);
+
 // Compact JSON of `value` in a malloc block of exactly `length` bytes (no terminating zero); the caller frees it.
 void jsonToByte(rapidjson::Value& value, char*& out, int& length);
 // Parses the bytes as JSON into `document`, numbers exactly; false (document untouched) without bytes, false on

@@ -3,8 +3,13 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "data/Obj.h"
@@ -56,7 +61,65 @@ bool shapeWithinLimits(const char* text, int length) {
     return true;
 }
 
+// The reader's events handed to `to`, numbers read from their literal by readJsonNumber.
+template <typename Handler>
+struct ExactNumbers {
+    Handler& to;
+    bool Null() { return to.Null(); }
+    bool Bool(bool b) { return to.Bool(b); }
+    bool Int(int n) { return to.Int(n); }
+    bool Uint(unsigned n) { return to.Uint(n); }
+    bool Int64(int64_t n) { return to.Int64(n); }
+    bool Uint64(uint64_t n) { return to.Uint64(n); }
+    bool Double(double n) { return to.Double(n); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+        JsonNumber number;
+        if (!readJsonNumber(text, length, number)) return false;
+        if (number.kind == JsonNumber::Signed) return to.Int64(number.i);
+        if (number.kind == JsonNumber::Unsigned) return to.Uint64(number.u);
+        return to.Double(number.d);
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool copy) { return to.String(text, length, copy); }
+    bool StartObject() { return to.StartObject(); }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return to.Key(text, length, copy); }
+    bool EndObject(rapidjson::SizeType members) { return to.EndObject(members); }
+    bool StartArray() { return to.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) { return to.EndArray(elements); }
+};
+
 }  // namespace
+
+bool readJsonNumber(const char* text, size_t length, JsonNumber& out) {
+    const std::string literal(text, length);
+    if (literal.empty()) return false;
+    char* end = nullptr;
+    if (literal.find_first_of(".eE") == std::string::npos) {
+        errno = 0;
+        if (literal[0] == '-') {
+            long long whole = std::strtoll(literal.c_str(), &end, 10);
+            if (errno == 0 && *end == '\0') {
+                out.kind = JsonNumber::Signed;
+                out.i = whole;
+                return true;
+            }
+        } else {
+            unsigned long long whole = std::strtoull(literal.c_str(), &end, 10);
+            if (errno == 0 && *end == '\0') {
+                out.kind =
+                    whole <= static_cast<unsigned long long>(LLONG_MAX) ? JsonNumber::Signed : JsonNumber::Unsigned;
+                out.i = static_cast<long long>(whole);
+                out.u = whole;
+                return true;
+            }
+        }
+    }
+    errno = 0;
+    double value = std::strtod(literal.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(value)) return false;
+    out.kind = JsonNumber::Real;
+    out.d = value;
+    return true;
+}
 
 bool byteToJson(rapidjson::Document& document, const char* data, int length) {
     if (!data || length <= 0) return false;
@@ -65,9 +128,18 @@ bool byteToJson(rapidjson::Document& document, const char* data, int length) {
     std::vector<char> text(static_cast<size_t>(length) + 1);
     std::memcpy(text.data(), data, static_cast<size_t>(length));
     text[static_cast<size_t>(length)] = '\0';
-    // Exactly: the writer's shortest form of a double reads back as that double.
-    document.Parse<rapidjson::kParseFullPrecisionFlag>(text.data());
-    return !document.HasParseError();
+    // Numbers come as their literal and are read exactly: the writer's shortest form of a double reads back as
+    // that double.
+    bool parsed = false;
+    auto parse = [&](rapidjson::Document& handler) {
+        ExactNumbers<rapidjson::Document> exact{handler};
+        rapidjson::Reader reader;
+        rapidjson::StringStream stream(text.data());
+        parsed = !reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(stream, exact).IsError();
+        return parsed;
+    };
+    document.Populate(parse);
+    return parsed;
 }
 
 }  // namespace entry

@@ -41,8 +41,7 @@ class GalleryTile : public NvButton {
 public:
     static GalleryTile* create(eng::Size size) {
         auto* tile = new GalleryTile();
-        tile->init();
-        tile->autorelease();
+        if (!eng::created(tile, tile->init())) return nullptr;
         tile->setContentSize(size);
         tile->_face = eng::LayerColor::create({255, 255, 255, 255}, size.width, size.height);
         tile->addChild(tile->_face, -1);
@@ -69,8 +68,7 @@ class GalleryTab : public NvButton, public NvIndicatorImpl {
 public:
     static GalleryTab* create(const std::string& text) {
         auto* tab = new GalleryTab();
-        tab->init();
-        tab->autorelease();
+        if (!eng::created(tab, tab->init())) return nullptr;
         tab->setContentSize({100, 50});
         tab->setType(kTypeScale9);
         tab->setImage("button2.png", Normal);
@@ -90,8 +88,7 @@ class GalleryPage : public NvTouchGroup {
 public:
     static GalleryPage* create() {
         auto* page = new GalleryPage();
-        page->init();
-        page->autorelease();
+        if (!eng::created(page, page->init())) return nullptr;
         page->setContentSize(kPage);
         page->_panel = eng::LayerColor::create({255, 255, 255, 235}, kPage.width - 20, kPage.height);
         page->_panel->setPosition(10, 0);
@@ -167,9 +164,7 @@ eng::Scene* GalleryScreen::createScene() {
 
 GalleryScreen* GalleryScreen::create() {
     auto* screen = new GalleryScreen();
-    screen->init();
-    screen->autorelease();
-    return screen;
+    return eng::created(screen, screen->init());
 }
 
 bool GalleryScreen::init() {

@@ -30,9 +30,7 @@ const char* const BoardScreen::kCaptureFile = "brkscr.jpg";
 #endif
 
 BoardScreen* BoardScreen::create(bool tutorial, bool resume) {
-    auto* screen = new BoardScreen(tutorial, resume);
-    screen->autorelease();
-    return screen;
+    return eng::autoreleased(new BoardScreen(tutorial, resume));
 }
 
 BoardScreen::~BoardScreen() {
@@ -213,7 +211,7 @@ bool BoardScreen::onEvent(NvEvent* event) {
     int amount = 0;
     if (!parseGold(event->text, amount)) return true;
     // Stored even in a tutorial game: this gold was earned, not taught.
-    _board->modifyGold(amount, true);
+    _board->creditVideoGold(amount);
     announceGold(amount);
     return true;
 }

@@ -40,12 +40,7 @@ eng::Label* addText(eng::Node* parent, const char* font, float size, const eng::
 
 GameOverPopup* GameOverPopup::create() {
     auto* popup = new GameOverPopup();
-    if (!popup->init()) {
-        popup->release();
-        return nullptr;
-    }
-    popup->autorelease();
-    return popup;
+    return eng::created(popup, popup->init());
 }
 
 bool GameOverPopup::init() {

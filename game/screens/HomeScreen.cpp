@@ -61,11 +61,7 @@ void preloadBoardSounds() {
 
 }  // namespace
 
-HomeScreen* HomeScreen::create() {
-    auto* screen = new HomeScreen();
-    screen->autorelease();
-    return screen;
-}
+HomeScreen* HomeScreen::create() { return eng::autoreleased(new HomeScreen()); }
 
 bool HomeScreen::init() {
     GameScreen::init();

@@ -15,12 +15,7 @@ constexpr float kFlyTime = 0.1f;
 
 PausePopup* PausePopup::create() {
     auto* popup = new PausePopup();
-    if (!popup->init()) {
-        popup->release();
-        return nullptr;
-    }
-    popup->autorelease();
-    return popup;
+    return eng::created(popup, popup->init());
 }
 
 bool PausePopup::init() {

@@ -1,7 +1,3 @@
 #include "screens/StartScreen.h"
 
-StartScreen* StartScreen::create() {
-    auto* screen = new StartScreen();
-    screen->autorelease();
-    return screen;
-}
+StartScreen* StartScreen::create() { return eng::autoreleased(new StartScreen()); }

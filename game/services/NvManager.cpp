@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdio>
 
+#include "data/entry.h"
+#include "eng/base/Log.h"
 #include "eng/base/UserDefault.h"
 #include "eng/net/HttpClient.h"
 #include "eng/net/HttpRequest.h"
@@ -234,6 +236,12 @@ void NvManager::onResponse(eng::HttpClient*, eng::HttpResponse* response) {
         } else {
             showMessage(kNoVideoNow);
         }
+    } else if (tag == "leaderboard") {
+        // Only a refusal is worth a line: the record did not prove the score, or no server answered.
+        if (ok) return;
+        Obj refusal;
+        refusal.loadFrom(response->getResponseData().data(), static_cast<int>(response->getResponseData().size()));
+        eng::log::warn("the leaderboard refused the game's score: " + refusal.getString("error", "no answer"));
     } else if (tag == "markvideo") {
         if (!ok) return;
         if (SuperManager* hub = SuperManager::getInstance())
@@ -255,6 +263,24 @@ void NvManager::onRequestCompleted(eng::HttpClient*, eng::HttpResponse* response
     fetched.copyTo(*this);
     _dynamicLoaded = true;
     saveTo(kDynamicFile, "");
+}
+
+namespace {
+
+// RFC 4648 base64url without padding, as the leaderboard takes records.
+std::string base64Url(const std::string& bytes) {
+    std::string text = entry::encodeBase64(bytes);
+    while (!text.empty() && text.back() == '=') text.pop_back();
+    for (char& c : text) c = c == '+' ? '-' : c == '/' ? '_' : c;
+    return text;
+}
+
+}  // namespace
+
+void NvManager::submitRecord(int score, const std::string& record) {
+    const std::string player = eng::UserDefault::getInstance()->getStringForKey("playerName", "Player");
+    sendAdRequest("leaderboard", "leaderboard/submit",
+                  "player=" + formEncode(player) + "&score=" + std::to_string(score) + "&record=" + base64Url(record));
 }
 
 void NvManager::sendAdRequest(const std::string& tag, const std::string& path, const std::string& body) {

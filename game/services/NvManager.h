@@ -61,6 +61,9 @@ public:
     const std::string& getLeaderBoard() const { return _leaderBoard; }
     void showLeaderboard();
     void submitScore(int score);
+    // Sends a finished game's score with its record (BRKRecord's bytes) to the development server's leaderboard,
+    // which keeps it only when the record proves it; the answer is logged. Nothing without an ad server.
+    void submitRecord(int score, const std::string& record);
     void setOnScoreRestore(std::function<void(int)> callback) { _onScoreRestore = std::move(callback); }
     const std::function<void(int)>& getOnScoreRestore() const { return _onScoreRestore; }
 

@@ -16,9 +16,7 @@ constexpr float kAcceptRight = 552, kCancelLeft = 22, kButtonBottom = 22;
 
 ConfirmPopup* ConfirmPopup::create() {
     auto* popup = new ConfirmPopup();
-    popup->init();
-    popup->autorelease();
-    return popup;
+    return eng::created(popup, popup->init());
 }
 
 bool ConfirmPopup::init() {

@@ -18,12 +18,7 @@ constexpr uint8_t kOpacity = 200;
 
 Hint* Hint::create() {
     auto* hint = new Hint();
-    if (!hint->init()) {
-        hint->release();
-        return nullptr;
-    }
-    hint->autorelease();
-    return hint;
+    return eng::created(hint, hint->init());
 }
 
 bool Hint::init() {

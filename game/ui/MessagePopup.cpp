@@ -15,9 +15,7 @@ constexpr float kButtonFontSize = 32;
 
 MessagePopup* MessagePopup::create() {
     auto* popup = new MessagePopup();
-    popup->init();
-    popup->autorelease();
-    return popup;
+    return eng::created(popup, popup->init());
 }
 
 NvLabel* MessagePopup::addMessage(NvPopup* popup, float y) {

@@ -4,11 +4,7 @@
 #include "eng/base/Director.h"
 #include "eng/scene/TextureCache.h"
 
-NvLoading* NvLoading::create() {
-    auto* task = new NvLoading();
-    task->autorelease();
-    return task;
-}
+NvLoading* NvLoading::create() { return eng::autoreleased(new NvLoading()); }
 
 NvLoading* NvLoading::add(const std::string& file) {
     _files.push_back(file);

@@ -24,8 +24,7 @@ NvPopup::NvPopup() {
 
 NvPopup* NvPopup::create() {
     auto* popup = new NvPopup();
-    popup->init();
-    popup->autorelease();
+    if (!eng::created(popup, popup->init())) return nullptr;
     popup->moveToScreenCentre();
     popup->setIgnoreAnchorPointForPosition(false);
     return popup;

@@ -16,9 +16,7 @@ constexpr int kStars = 5;
 
 RateLikePopup* RateLikePopup::create() {
     auto* popup = new RateLikePopup();
-    popup->init();
-    popup->autorelease();
-    return popup;
+    return eng::created(popup, popup->init());
 }
 
 void RateLikePopup::show(bool rate, Action accept) {

@@ -14,12 +14,6 @@ namespace {
 constexpr int kImageZ = -1;
 constexpr int kLabelZ = 10;
 
-NvButton* made(NvButton* button) {
-    button->init();
-    button->autorelease();
-    return button;
-}
-
 }  // namespace
 
 // --- NvImage ----------------------------------------------------------------------------------------------
@@ -78,7 +72,8 @@ NvButton::~NvButton() {
 }
 
 NvButton* NvButton::create(const eng::Size& size) {
-    NvButton* button = made(new NvButton());
+    auto* button = new NvButton();
+    if (!eng::created(button, button->init())) return nullptr;
     button->setContentSize(size);
     button->ready();
     return button;
@@ -86,7 +81,8 @@ NvButton* NvButton::create(const eng::Size& size) {
 
 NvButton* NvButton::create(const std::string& normal, const std::string& pressed, eng::Label* label,
                            const eng::Vec2& labelPosition, const eng::Vec2& labelAnchor) {
-    NvButton* button = made(new NvButton());
+    auto* button = new NvButton();
+    if (!eng::created(button, button->init())) return nullptr;
     button->setType(kTypePlain);
     button->setImage(normal, Normal)->setImage(pressed, Pressed);
     button->ready();
@@ -96,7 +92,8 @@ NvButton* NvButton::create(const std::string& normal, const std::string& pressed
 
 NvButton* NvButton::create(const eng::Size& size, const std::string& normal, const std::string& pressed,
                            eng::Label* label, const eng::Vec2& labelPosition, const eng::Vec2& labelAnchor) {
-    NvButton* button = made(new NvButton());
+    auto* button = new NvButton();
+    if (!eng::created(button, button->init())) return nullptr;
     button->setContentSize(size);
     button->setType(kTypeScale9);
     button->setImage(normal, Normal)->setImage(pressed, Pressed);

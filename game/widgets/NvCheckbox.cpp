@@ -5,8 +5,7 @@
 NvCheckbox* NvCheckbox::create(const std::string& unchecked, const std::string& checked, eng::Label* label,
                                const eng::Vec2& labelPosition, const eng::Vec2& labelAnchor) {
     auto* box = new NvCheckbox();
-    box->init();
-    box->autorelease();
+    if (!eng::created(box, box->init())) return nullptr;
     box->setType(kTypeTintOnly);
     box->setImage(unchecked, Normal)->setImage(checked, Pressed);
     box->ready();

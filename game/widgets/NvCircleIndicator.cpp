@@ -15,9 +15,7 @@ constexpr int kMaxDots = 1000;
 
 NvCircleIndicator* NvCircleIndicator::create(const std::string& dotImage, const std::string& selectedImage) {
     auto* indicator = new NvCircleIndicator();
-    indicator->init(dotImage, selectedImage);
-    indicator->autorelease();
-    return indicator;
+    return eng::created(indicator, indicator->init(dotImage, selectedImage));
 }
 
 bool NvCircleIndicator::init(const std::string& dotImage, const std::string& selectedImage) {

@@ -2,12 +2,7 @@
 
 NvClipper* NvClipper::create(eng::Node* content) {
     auto* clipper = new NvClipper();
-    if (!clipper->init(content)) {
-        clipper->release();
-        return nullptr;
-    }
-    clipper->autorelease();
-    return clipper;
+    return eng::created(clipper, clipper->init(content));
 }
 
 bool NvClipper::init(eng::Node* content) {

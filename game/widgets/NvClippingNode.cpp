@@ -4,9 +4,7 @@
 
 NvClippingNode* NvClippingNode::create(const eng::Size& size) {
     auto* node = new NvClippingNode();
-    node->init(size);
-    node->autorelease();
-    return node;
+    return eng::created(node, node->init(size));
 }
 
 bool NvClippingNode::init(const eng::Size& size) {

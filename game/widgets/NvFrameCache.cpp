@@ -2,11 +2,7 @@
 
 #include "eng/scene/SpriteFrameCache.h"
 
-NvFrameCache* NvFrameCache::create() {
-    auto* cache = new NvFrameCache();
-    cache->autorelease();
-    return cache;
-}
+NvFrameCache* NvFrameCache::create() { return eng::autoreleased(new NvFrameCache()); }
 
 eng::SpriteFrame* NvFrameCache::getFrame(const std::string& image) {
     auto it = _frames.find(image);

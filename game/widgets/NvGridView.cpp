@@ -16,8 +16,7 @@ constexpr float kMaxColumns = 10000.f;
 
 NvGridView* NvGridView::create(NvGridAdapter* adapter, const eng::Size& size) {
     auto* grid = new NvGridView();
-    grid->init();
-    grid->autorelease();
+    if (!eng::created(grid, grid->init())) return nullptr;
     grid->setAdapter(adapter);
     grid->setContentSize(size);
     return grid;

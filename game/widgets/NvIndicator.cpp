@@ -15,8 +15,7 @@ constexpr float kBounceShare = 0.25f;
 
 NvIndicator* NvIndicator::create(const eng::Size& size, NvIndicatorListener* tabListener) {
     auto* indicator = new NvIndicator();
-    indicator->init();
-    indicator->autorelease();
+    if (!eng::created(indicator, indicator->init())) return nullptr;
     indicator->setTabListener(tabListener);
     indicator->setContentSize(size);
     return indicator;

@@ -16,12 +16,6 @@ constexpr double kCounterKeep = 0.8;
 constexpr float kMarqueeFrame = 0.016667f;
 constexpr float kMarqueeRest = 3.f;
 
-NvLabel* made(NvLabel* label) {
-    label->init();
-    label->autorelease();
-    return label;
-}
-
 }  // namespace
 
 NvLabel::NvLabel() {
@@ -30,7 +24,8 @@ NvLabel::NvLabel() {
 }
 
 NvLabel* NvLabel::createSTF(const std::string& text, const std::string& font, float fontSize) {
-    NvLabel* label = made(new NvLabel());
+    auto* label = new NvLabel();
+    if (!eng::created(label, label->init())) return nullptr;
     label->setSystemFontName(font);
     label->setSystemFontSize(fontSize);
     label->setString(text);
@@ -38,14 +33,16 @@ NvLabel* NvLabel::createSTF(const std::string& text, const std::string& font, fl
 }
 
 NvLabel* NvLabel::createBMF(const std::string& text, const std::string& fntFile, float fontSize) {
-    NvLabel* label = made(new NvLabel());
+    auto* label = new NvLabel();
+    if (!eng::created(label, label->init())) return nullptr;
     label->setMaxLineWidth(0);
     if (label->setBMFontFilePath(fntFile, eng::Vec2::ZERO, fontSize)) label->setString(text);
     return label;
 }
 
 NvLabel* NvLabel::createTTF(const std::string& text, const eng::TTFConfig& config) {
-    NvLabel* label = made(new NvLabel());
+    auto* label = new NvLabel();
+    if (!eng::created(label, label->init())) return nullptr;
     label->setTTFConfig(config);
     label->setAlignment(eng::TextHAlignment::LEFT);
     label->setMaxLineWidth(0);

@@ -101,8 +101,7 @@ NvLabelHtml* NvLabelHtml::create(const std::string& text, const std::string& fon
                                  const std::string& fontColor, const eng::Size& bounds, const eng::Vec2& align,
                                  bool autoCrop) {
     auto* label = new NvLabelHtml();
-    label->init();
-    label->autorelease();
+    if (!eng::created(label, label->init())) return nullptr;
     label->setFontName(fontName);
     label->setFontColor(fontColor);
     label->setFontSize(fontSize);

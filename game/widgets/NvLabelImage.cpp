@@ -14,9 +14,7 @@ NvLabelImage::NvLabelImage(const std::string& pattern, float spacing, float spac
 
 NvLabelImage* NvLabelImage::create(const std::string& pattern, float spacing, float spaceAdvance) {
     auto* label = new NvLabelImage(pattern, spacing, spaceAdvance);
-    label->init();
-    label->autorelease();
-    return label;
+    return eng::created(label, label->init());
 }
 
 NvLabelImage* NvLabelImage::setFrameCache(NvFrameCache* cache) {

@@ -18,9 +18,7 @@ NvLinear::NvLinear() {
 
 NvLinear* NvLinear::create() {
     auto* linear = new NvLinear();
-    linear->init();
-    linear->autorelease();
-    return linear;
+    return eng::created(linear, linear->init());
 }
 
 NvLinear* NvLinear::setLinearMode(bool linear) {

@@ -2,7 +2,5 @@
 
 NvNode* NvNode::create() {
     auto* node = new NvNode();
-    node->init();
-    node->autorelease();
-    return node;
+    return eng::created(node, node->init());
 }

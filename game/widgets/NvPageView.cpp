@@ -16,8 +16,7 @@ constexpr float kSettleRatio = 0.3f;
 
 NvPageView* NvPageView::create(NvPageAdapter* adapter, const eng::Size& size) {
     auto* view = new NvPageView();
-    view->init();
-    view->autorelease();
+    if (!eng::created(view, view->init())) return nullptr;
     view->setAdapter(adapter);
     view->setContentSize(size);
     return view;

@@ -29,9 +29,7 @@ constexpr int kMaxSteps = NvProgress::kMaxVertices - 2;
 NvProgress* NvProgress::create(const std::string& image, const std::string& background, bool linear, float startDegrees,
                                float rangeDegrees, const eng::Vec2& centre) {
     auto* progress = new NvProgress();
-    progress->init(image, background, linear, startDegrees, rangeDegrees, centre);
-    progress->autorelease();
-    return progress;
+    return eng::created(progress, progress->init(image, background, linear, startDegrees, rangeDegrees, centre));
 }
 
 bool NvProgress::init(const std::string& image, const std::string& background, bool linear, float startDegrees,

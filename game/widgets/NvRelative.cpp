@@ -6,9 +6,7 @@
 
 NvRelative* NvRelative::create() {
     auto* relative = new NvRelative();
-    relative->init();
-    relative->autorelease();
-    return relative;
+    return eng::created(relative, relative->init());
 }
 
 void NvRelative::modifySize(eng::Node* node, const eng::Size& parentSize, SizeParam* size, MarginParam* margin) {

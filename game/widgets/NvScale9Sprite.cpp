@@ -20,11 +20,8 @@ eng::SpriteFrame* pictureNamed(const std::string& name) {
 
 NvScale9Sprite* NvScale9Sprite::create(const std::string& image, const eng::Size& size) {
     auto* sprite = new NvScale9Sprite();
-    if (eng::SpriteFrame* frame = pictureNamed(image))
-        sprite->initWithSpriteFrame(frame);
-    else
-        sprite->init();
-    sprite->autorelease();
+    eng::SpriteFrame* frame = pictureNamed(image);
+    if (!eng::created(sprite, frame ? sprite->initWithSpriteFrame(frame) : sprite->init())) return nullptr;
     sprite->setContentSize(size);
     return sprite;
 }

@@ -10,9 +10,7 @@
 
 NvScrollBar* NvScrollBar::create(const std::string& trackImage, const eng::Size& size, eng::Node* thumb, float margin) {
     auto* bar = new NvScrollBar();
-    bar->init(trackImage, size, thumb, margin);
-    bar->autorelease();
-    return bar;
+    return eng::created(bar, bar->init(trackImage, size, thumb, margin));
 }
 
 bool NvScrollBar::init(const std::string& trackImage, const eng::Size& size, eng::Node* thumb, float margin) {

@@ -12,18 +12,13 @@ namespace {
 
 constexpr float kDragThreshold = 50.f;
 
-NvScrollView* made(NvScrollView* view, const eng::Size& size, bool vertical) {
-    view->init();
-    view->autorelease();
-    view->setContentSize(size);
-    view->setHorizontal(!vertical);
-    return view;
-}
-
 }  // namespace
 
 NvScrollView* NvScrollView::create(const eng::Size& size, float contentLength, bool vertical) {
-    NvScrollView* view = made(new NvScrollView(), size, vertical);
+    auto* view = new NvScrollView();
+    if (!eng::created(view, view->init())) return nullptr;
+    view->setContentSize(size);
+    view->setHorizontal(!vertical);
     view->setInnerSize(contentLength);
     return view;
 }
@@ -31,7 +26,9 @@ NvScrollView* NvScrollView::create(const eng::Size& size, float contentLength, b
 NvScrollView* NvScrollView::create(const eng::Size& size, NvTouchGroup* content, bool vertical) {
     auto* view = new NvScrollView();
     view->_content = content;
-    made(view, size, vertical);
+    if (!eng::created(view, view->init())) return nullptr;
+    view->setContentSize(size);
+    view->setHorizontal(!vertical);
     const eng::Size& inner = view->getInnerSize();
     view->setInnerSize(vertical ? inner.height : inner.width);
     return view;

@@ -21,16 +21,12 @@ eng::Texture2D* textureNamed(const std::string& name) {
 
 NvSprite* NvSprite::create(const std::string& image) {
     auto* sprite = new NvSprite();
-    sprite->init(image);
-    sprite->autorelease();
-    return sprite;
+    return eng::created(sprite, sprite->init(image));
 }
 
 NvSprite* NvSprite::createWithFrame(eng::SpriteFrame* frame) {
     auto* sprite = new NvSprite();
-    sprite->init(frame);
-    sprite->autorelease();
-    return sprite;
+    return eng::created(sprite, sprite->init(frame));
 }
 
 bool NvSprite::init(const std::string& image) {

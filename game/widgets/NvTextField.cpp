@@ -11,9 +11,7 @@ constexpr int kBackgroundZ = -1;
 
 NvTextField* NvTextField::create(const eng::Size& size, const std::string& background, float inset) {
     auto* field = new NvTextField();
-    field->init(size, background, inset);
-    field->autorelease();
-    return field;
+    return eng::created(field, field->init(size, background, inset));
 }
 
 bool NvTextField::init(const eng::Size& size, const std::string& background, float inset) {

@@ -4,9 +4,7 @@ NvTouchGroup::NvTouchGroup() { setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE); }
 
 NvTouchGroup* NvTouchGroup::create() {
     auto* group = new NvTouchGroup();
-    group->init();
-    group->autorelease();
-    return group;
+    return eng::created(group, group->init());
 }
 
 // The node refuses a child that already has a parent; only a child that arrived is registered.

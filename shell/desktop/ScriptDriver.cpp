@@ -21,6 +21,7 @@
 #include "eng/base/EventKeyboard.h"
 #include "eng/base/GLView.h"
 #include "eng/base/MainThreadQueue.h"
+#include "eng/base/SaveWriter.h"
 #include "eng/net/HttpClient.h"
 #include "eng/platform/OpenURL.h"
 #include "eng/render/RenderBackend.h"
@@ -84,8 +85,9 @@ ScriptDriver::~ScriptDriver() { eng::setURLOpener(nullptr); }
 
 bool ScriptDriver::isQuit() const { return eng::Director::getInstance()->isEnded(); }
 
-// The game's worker (sound and skeleton preloading), the picture decoder and the HTTP transfers run on threads
-// of their own; a frame waits for them, so a script sees the same frames on any machine.
+// The game's worker (sound and skeleton preloading), the picture decoder, the HTTP transfers and the save writer
+// run on threads of their own; a frame waits for them, so a script sees the same frames on any machine and what
+// its frames saved is on disk when the next one runs.
 void ScriptDriver::waitForWorkers() const {
     auto* worker = static_cast<MultiThreadTask*>(GameManager::getInstance());
     auto* pictures = eng::TextureCache::getInstance();
@@ -97,6 +99,7 @@ void ScriptDriver::waitForWorkers() const {
         if (std::chrono::steady_clock::now() - start > std::chrono::seconds(kWorkerWaitSeconds)) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    eng::SaveWriter::getInstance()->flush();
 }
 
 void ScriptDriver::frame() {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,12 @@
 #include "DesktopPlatform.h"
 #include "GameSetup.h"
 #include "ProgramOptions.h"
+#include "RecordCheck.h"
+#include "ReplayPlayer.h"
 #include "ScriptDriver.h"
 #include "app/GameApplication.h"
 #include "app/GameManager.h"
+#include "board/BRKRandom.h"
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/Director.h"
 #include "eng/base/EventDispatcher.h"
@@ -25,6 +29,8 @@
 #include "eng/base/FileUtils.h"
 #include "eng/base/GLView.h"
 #include "eng/base/HeadlessDriver.h"
+#include "eng/base/Scheduler.h"
+#include "eng/base/UserDefault.h"
 #include "eng/platform/DesktopWindow.h"
 #include "eng/render/OffscreenRenderBackend.h"
 #include "eng/scene/Scene.h"
@@ -171,7 +177,7 @@ void launchGame(GameApplication& app, eng::HeadlessDriver* headless, const Progr
     else
         app.applicationDidFinishLaunching();
     setup::connectServices(options);
-    if (options.seedGiven) srand48(options.seed);
+    if (options.seedGiven) BRKRandom::seedRun(static_cast<uint32_t>(options.seed));
     if (options.board) setup::openBoard(options.tutorial);
     if (options.stats) eng::Director::getInstance()->setDisplayStats(true);
 }
@@ -218,6 +224,82 @@ int runScript(const ProgramOptions& options) {
     return status;
 }
 
+// Plays the record of --replay on a fresh player: offscreen with --shots (a picture every 10 turns and the
+// final board), else in the window at normal speed, the space key switching to eight times faster and back.
+int runReplay(ProgramOptions options) {
+    BRKRecord record;
+    std::string error;
+    if (!BRKRecord::readFile(options.replay, &record, &error)) {
+        std::fprintf(stderr, "brick-rampart: %s: %s\n", options.replay.c_str(), error.c_str());
+        return 1;
+    }
+    options.board = true;
+    if (options.server.empty()) options.offline = true;
+    const bool offscreen = !options.shots.empty();
+    GameApplication app;
+    eng::Size size(static_cast<float>(options.width), static_cast<float>(options.height));
+    std::unique_ptr<eng::HeadlessDriver> headless;
+    std::unique_ptr<eng::DesktopWindow> window;
+    if (offscreen) {
+        chooseAudio(false);
+        headless.reset(new eng::HeadlessDriver(app, size));
+    } else {
+        app.initGLContextAttrs();
+        window = openWindow(options);
+        if (!window) return kNoDisplay;
+        chooseAudio(true);
+    }
+    launchGame(app, headless.get(), options);
+    // Every item is known: no first-appearance hint stops the replay.
+    eng::UserDefault::getInstance()->setIntegerForKey("existed", -1);
+    DesktopPlatform platform;
+    ReplayPlayer player(record);
+    if (offscreen) {
+        ScriptDriver driver(size, options.shots, std::cout);
+        int shotTurn = -1;
+        const int most = static_cast<int>((60.f + record.getTurns() * 5.f) / ScriptDriver::kDt);
+        for (int i = 0; i < most && !player.isDone(); ++i) {
+            driver.frames(1);
+            player.update(ScriptDriver::kDt);
+            if (player.getTurn() % 10 == 0 && player.getTurn() != shotTurn) {
+                shotTurn = player.getTurn();
+                char name[32];
+                std::snprintf(name, sizeof name, "turn-%04d", shotTurn);
+                driver.shot(name);
+            }
+        }
+        // The loss's closing scenes, then the final board.
+        driver.wait(1.f);
+        driver.shot("final");
+    } else {
+        setup::followWindowSize();
+        eng::Director* director = eng::Director::getInstance();
+        director->getScheduler()->schedule([&player](float dt) { player.update(dt); }, &player, 0.f, false, "replay");
+        auto* keys = eng::EventListenerKeyboard::create();
+        keys->onKeyPressed = [director](eng::EventKeyboard::KeyCode code, eng::Event*) {
+            if (code != eng::EventKeyboard::KeyCode::KEY_SPACE) return;
+            eng::Scheduler* scheduler = director->getScheduler();
+            scheduler->setTimeScale(scheduler->getTimeScale() > 1.f ? 1.f : 8.f);
+        };
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 10);
+        window->run();
+        director->getScheduler()->unscheduleAllForTarget(&player);
+        if (!director->isEnded()) GameManager::getInstance()->stop();
+    }
+    if (!player.isDone()) {
+        std::fprintf(stderr, "brick-rampart: the replay stopped at turn %d of %d\n", player.getTurn(),
+                     record.getTurns());
+        return 1;
+    }
+    if (!player.getProblem().empty()) {
+        std::fprintf(stderr, "brick-rampart: %s\n", player.getProblem().c_str());
+        return 1;
+    }
+    std::printf("replayed %d turns: score %d, level %d\n", player.getTurn(), record.getResult().score,
+                record.getResult().level);
+    return 0;
+}
+
 int runGameWindow(const ProgramOptions& options) {
     GameApplication app;
     app.initGLContextAttrs();
@@ -237,6 +319,7 @@ int runGameWindow(const ProgramOptions& options) {
 
 int main(int argc, char** argv) {
     if (AutoplayOptions::requested(argc, argv)) return Autoplay::main(argc, argv, setup::programFolder() + "assets/");
+    if (RecordCheck::requested(argc, argv)) return RecordCheck::main(argc, argv, setup::programFolder() + "assets/");
     ProgramOptions options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
@@ -247,7 +330,14 @@ int main(int argc, char** argv) {
         std::printf("%s\n%s", usageText().c_str(), AutoplayOptions::usage());
         return 0;
     }
+    // A replay plays on a player of its own, never on the one kept in the writable folder.
+    std::unique_ptr<ScratchFolder> replayFolder;
+    if (!options.replay.empty()) {
+        replayFolder.reset(new ScratchFolder());
+        options.writable = replayFolder->path();
+    }
     if (!setup::prepareFiles(options, setup::programFolder() + "assets/")) return 1;
+    if (!options.replay.empty()) return runReplay(options);
     if (options.demo || options.gallery) return runDemo(options);
     if (!options.script.empty()) return runScript(options);
     if (!options.screenshot.empty()) return runGameScreenshot(options);

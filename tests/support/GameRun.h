@@ -16,6 +16,7 @@
 #include "TempWritableFolder.h"
 #include "app/GameApplication.h"
 #include "app/GameManager.h"
+#include "board/BRKBackend.h"
 #include "data/entry.h"
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/Director.h"
@@ -24,6 +25,7 @@
 #include "eng/base/SaveWriter.h"
 #include "eng/render/FontAliases.h"
 #include "eng/scene/Node.h"
+#include "screens/BoardScreen.h"
 #include "ui/NvScreen.h"
 
 class GameRun : public ::testing::Test {
@@ -86,6 +88,20 @@ protected:
         return {world.x * toDesign, world.y * toDesign};
     }
     void tap(const eng::Node* node) { driver->tap(centreOf(node)); }
+    // The current board, or null when the board screen is not current.
+    BRKBackend* board() const {
+        auto* screen = current<BoardScreen>();
+        return screen ? screen->getBoard() : nullptr;
+    }
+    // A finger dragged across the middle of the board in direction `d`.
+    void swipe(BRKBackend::Straight d) {
+        eng::Vec2 from = centreOf(board()->getTileContainer()->getParent());
+        eng::Vec2 delta = d == BRKBackend::Left    ? eng::Vec2(-150, 0)
+                          : d == BRKBackend::Right ? eng::Vec2(150, 0)
+                          : d == BRKBackend::Up    ? eng::Vec2(0, 150)
+                                                   : eng::Vec2(0, -150);
+        driver->swipe(from, from + delta, 0.1f);
+    }
     template <typename T>
     T* topPopup() const {
         NvScreen* screen = NvScreen::getCurrent();

@@ -4,14 +4,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
-
-extern char** environ;
 
 namespace brktest {
 
@@ -20,25 +18,24 @@ public:
     VirtualDisplay() {
         int pipeFds[2];
         if (pipe(pipeFds) != 0) return;
-        std::string fd = std::to_string(pipeFds[1]);
-        const char* argv[] = {"Xvfb",     "-displayfd", fd.c_str(), "-screen",  "0",
-                              "64x64x24", "-nolisten",  "tcp",      "-noreset", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        bool spawned = posix_spawnp(&_pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
+        _pid = fork();
+        if (_pid == 0) {
+            // Xvfb ends with the test, however the test ends.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            close(pipeFds[0]);
+            int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0) dup2(quiet, STDERR_FILENO);
+            std::string fd = std::to_string(pipeFds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "64x64x24", "-nolisten", "tcp", "-noreset",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
         close(pipeFds[1]);
         std::string number;
         char c;
         // Xvfb writes the number and a newline once it takes connections; nothing comes if it fails to start.
-        while (spawned && read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (_pid > 0 && read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
         close(pipeFds[0]);
-        if (!spawned) {
-            _pid = -1;
-            return;
-        }
         if (number.empty()) return;
         const char* previous = std::getenv("DISPLAY");
         _hadDisplay = previous != nullptr;

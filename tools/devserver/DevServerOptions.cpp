@@ -52,6 +52,8 @@ const char* usageText() {
            "  --banner on|off        banners in ads/available\n"
            "  --ads-gold N|none      gold in ads/available (none leaves it out)\n"
            "  --mark-gold N          gold paid by ads/mark\n"
+           "  --verifier PROGRAM     the game program that verifies the records sent with leaderboard scores\n"
+           "                         (default: brick-rampart beside this program; without one every score is refused)\n"
            "  --json-answer TEXT     answer every JSON request with TEXT\n"
            "  --json-status CODE     answer every JSON request with status CODE\n"
            "  --error-attr NAME      error-code attribute of JSON replies (default ec)\n"
@@ -100,6 +102,8 @@ bool parseOptions(int argc, const char* const* argv, DevServerOptions& options, 
             options.ads.sendGold = value != "none";
             if (options.ads.sendGold) ok = parseInt(value, 0, 1000000000, number);
             options.ads.gold = int(number);
+        } else if (name == "--verifier") {
+            options.leaderboard.verifier = value;
         } else if (name == "--mark-gold") {
             ok = parseInt(value, 0, 1000000000, number);
             options.ads.markGold = int(number);
@@ -122,7 +126,7 @@ bool parseOptions(int argc, const char* const* argv, DevServerOptions& options, 
             options.dynamic.shareLink = value;
         } else if (name == "--proxy-port" || name == "--game-port" || name == "--ping-port") {
             ok = parseInt(value, 0, 65535, number);
-            int& port = name == "--proxy-port" ? options.proxyPort
+            int& port = name == "--proxy-port"  ? options.proxyPort
                         : name == "--game-port" ? options.gamePort
                                                 : options.pingPort;
             port = int(number);

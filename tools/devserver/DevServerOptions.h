@@ -8,6 +8,7 @@
 #include "DynamicConfig.h"
 #include "GuardedServer.h"
 #include "JsonRoutes.h"
+#include "LeaderboardRoutes.h"
 #include "SocketServer.h"
 
 namespace devserver {
@@ -21,6 +22,7 @@ struct DevServerOptions {
     AdSettings ads;
     JsonSettings json;
     DynamicSettings dynamic;
+    LeaderboardSettings leaderboard;
     // The socket services; 0: any free port.
     int proxyPort = 0;
     int gamePort = 0;

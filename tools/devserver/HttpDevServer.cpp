@@ -20,6 +20,7 @@ HttpDevServer::HttpDevServer(const DevServerOptions& options)
       _ads(options.ads),
       _json(options.json),
       _dynamic(options.dynamic),
+      _leaderboard(options.leaderboard),
       _images(options.imagesFolder),
       _files(options.filesFolder),
       _site(options.siteFolder),
@@ -28,6 +29,7 @@ HttpDevServer::HttpDevServer(const DevServerOptions& options)
     _json.install(_server);
     _ads.install(_server);
     _dynamic.install(_server);
+    _leaderboard.install(_server);
     _images.install(_server);
     _files.install(_server);
     _site.install(_server);

@@ -1,7 +1,7 @@
-// The development server's HTTP side on 127.0.0.1: JSON requests, the ad server, brkdynamic.json, server images,
-// served files and the browser build's page. start() runs it on a background thread (tests); bind() then serve()
-// run it on the caller's.
-// The route objects may be re-switched from any thread while it runs; start, stop and serve are not re-entrant.
+// The development server's HTTP side on 127.0.0.1: JSON requests, the ad server, brkdynamic.json, the leaderboard,
+// server images, served files and the browser build's page. start() runs it on a background thread (tests); bind() then
+// serve() run it on the caller's. The route objects may be re-switched from any thread while it runs; start, stop and
+// serve are not re-entrant.
 #pragma once
 
 #include <httplib.h>
@@ -16,6 +16,7 @@
 #include "GuardedServer.h"
 #include "ImageRoutes.h"
 #include "JsonRoutes.h"
+#include "LeaderboardRoutes.h"
 #include "SiteRoutes.h"
 
 namespace devserver {
@@ -48,6 +49,7 @@ private:
     AdServer _ads;
     JsonRoutes _json;
     DynamicConfig _dynamic;
+    LeaderboardRoutes _leaderboard;
     ImageRoutes _images;
     FileRoutes _files;
     SiteRoutes _site;

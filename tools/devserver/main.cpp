@@ -2,6 +2,7 @@
 // Prints "listening 127.0.0.1:PORT" first, then "proxy", "game" and "ping" with the socket ports, then serves
 // until SIGINT/SIGTERM or --exit-after.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,18 @@ int main(int argc, char** argv) {
     if (!devserver::parseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "devserver: %s\n%s", error.c_str(), devserver::usageText());
         return 2;
+    }
+
+    // The game program built beside this one verifies leaderboard records unless told otherwise.
+    if (options.leaderboard.verifier.empty()) {
+        char self[4096];
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n > 0) {
+            self[n] = '\0';
+            const std::string beside =
+                std::string(self).substr(0, std::string(self).find_last_of('/') + 1) + "brick-rampart";
+            if (access(beside.c_str(), X_OK) == 0) options.leaderboard.verifier = beside;
+        }
     }
 
     // Blocked before any thread starts, so that only the wait below receives them.

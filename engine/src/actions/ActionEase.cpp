@@ -53,18 +53,14 @@ void ActionEase::update(float t) {
 
 EaseIn* EaseIn::create(ActionInterval* action, float rate) {
     if (!action) return nullptr;
-    auto* ease = new EaseIn(action, rate);
-    ease->autorelease();
-    return ease;
+    return autoreleased(new EaseIn(action, rate));
 }
 
 float EaseIn::ease(float t) const { return std::pow(t, _rate); }
 
 EaseOut* EaseOut::create(ActionInterval* action, float rate) {
     if (!action) return nullptr;
-    auto* ease = new EaseOut(action, rate);
-    ease->autorelease();
-    return ease;
+    return autoreleased(new EaseOut(action, rate));
 }
 
 float EaseOut::ease(float t) const { return _rate != 0.f ? std::pow(t, 1.f / _rate) : 1.f; }

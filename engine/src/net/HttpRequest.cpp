@@ -2,10 +2,6 @@
 
 namespace eng {
 
-HttpRequest* HttpRequest::create() {
-    auto* request = new HttpRequest();
-    request->autorelease();
-    return request;
-}
+HttpRequest* HttpRequest::create() { return autoreleased(new HttpRequest()); }
 
 }  // namespace eng

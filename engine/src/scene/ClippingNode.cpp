@@ -9,9 +9,8 @@ ClippingNode* ClippingNode::create() { return create(nullptr); }
 
 ClippingNode* ClippingNode::create(Node* stencil) {
     auto* node = new ClippingNode();
-    node->init();
+    if (!created(node, node->init())) return nullptr;
     node->setStencil(stencil);
-    node->autorelease();
     return node;
 }
 

@@ -10,9 +10,7 @@ namespace eng {
 
 DrawNode* DrawNode::create() {
     auto* node = new DrawNode();
-    node->init();
-    node->autorelease();
-    return node;
+    return created(node, node->init());
 }
 
 void DrawNode::addTriangle(const Vec2& a, const Vec2& b, const Vec2& c, const Color4F& color) {

@@ -18,9 +18,7 @@ size_t codepointCount(const std::string& s) {
 
 EditBox* EditBox::create(const Size& size, Scale9Sprite* background) {
     auto* box = new EditBox();
-    box->initWithSizeAndBackgroundSprite(size, background);
-    box->autorelease();
-    return box;
+    return created(box, box->initWithSizeAndBackgroundSprite(size, background));
 }
 
 EditBox* EditBox::create(const Size& size, const std::string& backgroundImage) {

@@ -14,15 +14,6 @@ namespace eng {
 
 namespace {
 
-Label* made(Label* label, bool ok) {
-    if (!ok) {
-        label->release();
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
-}
-
 // Code points of UTF-8 text; a damaged byte becomes U+FFFD and decoding goes on.
 std::vector<uint32_t> codepointsOf(const std::string& s) {
     std::vector<uint32_t> out;
@@ -56,7 +47,7 @@ float Label::contentScale() {
 
 Label* Label::create() {
     auto* l = new Label();
-    return made(l, l->init());
+    return created(l, l->init());
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
@@ -71,7 +62,7 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     l->_vAlign = vAlign;
     l->_text = text;
     l->updateContent();
-    return made(l, ok);
+    return created(l, ok);
 }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
@@ -85,7 +76,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     l->_vAlign = vAlign;
     l->_text = text;
     l->updateContent();
-    return made(l, ok);
+    return created(l, ok);
 }
 
 Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, TextHAlignment hAlign,
@@ -98,7 +89,7 @@ Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, Te
     l->_maxLineWidth = maxLineWidth;
     l->_text = text;
     l->updateContent();
-    return made(l, ok);
+    return created(l, ok);
 }
 
 Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment hAlign,
@@ -109,7 +100,7 @@ Label* Label::createWithBMFont(const std::string& fntFile, const std::string& te
     l->_maxLineWidth = maxLineWidth;
     l->_text = text;
     ok = ok && l->setBMFontFilePath(fntFile, imageOffset);
-    return made(l, ok);
+    return created(l, ok);
 }
 
 bool Label::init() {

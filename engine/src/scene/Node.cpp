@@ -32,12 +32,7 @@ void forEachChildSafely(Node* parent, const std::vector<Node*>& children, Fn fn)
 
 Node* Node::create() {
     Node* node = new Node();
-    if (!node->init()) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return created(node, node->init());
 }
 
 Node::Node()

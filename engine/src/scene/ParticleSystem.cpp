@@ -39,12 +39,7 @@ ParticleSystem::ParticleSystem() : _random(5489u) {}
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     auto* system = new ParticleSystem();
-    if (!system->initWithFile(plistFile)) {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
+    return created(system, system->initWithFile(plistFile));
 }
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {

@@ -14,12 +14,7 @@ RenderTexture::~RenderTexture() = default;
 
 RenderTexture* RenderTexture::create(int width, int height) {
     auto* rt = new RenderTexture();
-    if (!rt->initWithWidthAndHeight(width, height)) {
-        rt->release();
-        return nullptr;
-    }
-    rt->autorelease();
-    return rt;
+    return created(rt, rt->initWithWidthAndHeight(width, height));
 }
 
 bool RenderTexture::initWithWidthAndHeight(int width, int height) {

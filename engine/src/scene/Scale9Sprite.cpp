@@ -12,15 +12,6 @@ namespace eng {
 
 namespace {
 
-Scale9Sprite* made(Scale9Sprite* s, bool ok) {
-    if (!ok) {
-        s->release();
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
-}
-
 // Nine quads over a 4 x 4 grid of vertices (row-major, bottom row first).
 const uint16_t* gridIndices() {
     static uint16_t indices[54];
@@ -43,22 +34,22 @@ const uint16_t* gridIndices() {
 
 Scale9Sprite* Scale9Sprite::create() {
     auto* s = new Scale9Sprite();
-    return made(s, s->init());
+    return created(s, s->init());
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& capInsets) {
     auto* s = new Scale9Sprite();
-    return made(s, s->initWithFile(file, capInsets));
+    return created(s, s->initWithFile(file, capInsets));
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
     auto* s = new Scale9Sprite();
-    return made(s, s->initWithSpriteFrame(frame, capInsets));
+    return created(s, s->initWithSpriteFrame(frame, capInsets));
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
     auto* s = new Scale9Sprite();
-    return made(s, s->initWithSpriteFrameName(name, capInsets));
+    return created(s, s->initWithSpriteFrameName(name, capInsets));
 }
 
 bool Scale9Sprite::init() {

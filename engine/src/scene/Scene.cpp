@@ -6,12 +6,7 @@ namespace eng {
 
 Scene* Scene::create() {
     Scene* scene = new Scene();
-    if (!scene->init()) {
-        scene->release();
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
+    return created(scene, scene->init());
 }
 
 bool Scene::init() {

@@ -7,42 +7,33 @@
 
 namespace eng {
 
-namespace {
-
-template <typename Init>
-Sprite* made(Sprite* s, Init init) {
-    if (!init(s)) {
-        s->release();
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
-}
-
-}  // namespace
-
 Sprite* Sprite::create() {
-    return made(new Sprite(), [](Sprite* s) { return s->init(); });
+    auto* s = new Sprite();
+    return created(s, s->init());
 }
 Sprite* Sprite::create(const std::string& file) {
-    return made(new Sprite(), [&](Sprite* s) { return s->initWithFile(file); });
+    auto* s = new Sprite();
+    return created(s, s->initWithFile(file));
 }
 Sprite* Sprite::create(const std::string& file, const Rect& rect) {
-    return made(new Sprite(), [&](Sprite* s) {
-        return s->initWithTexture(TextureCache::getInstance()->addImage(file), rect, false);
-    });
+    auto* s = new Sprite();
+    return created(s, s->initWithTexture(TextureCache::getInstance()->addImage(file), rect, false));
 }
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    return made(new Sprite(), [&](Sprite* s) { return s->initWithTexture(texture); });
+    auto* s = new Sprite();
+    return created(s, s->initWithTexture(texture));
 }
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
-    return made(new Sprite(), [&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
+    auto* s = new Sprite();
+    return created(s, s->initWithTexture(texture, rect, rotated));
 }
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    return made(new Sprite(), [&](Sprite* s) { return s->initWithSpriteFrame(frame); });
+    auto* s = new Sprite();
+    return created(s, s->initWithSpriteFrame(frame));
 }
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
-    return made(new Sprite(), [&](Sprite* s) { return s->initWithSpriteFrameName(name); });
+    auto* s = new Sprite();
+    return created(s, s->initWithSpriteFrameName(name));
 }
 
 bool Sprite::init() {

@@ -9,7 +9,7 @@ namespace eng {
 
 StatsOverlay* StatsOverlay::create() {
     auto* overlay = new StatsOverlay();
-    overlay->init();
+    if (!created(overlay, overlay->init())) return nullptr;
     overlay->_panel = LayerColor::create({0, 0, 0, 160}, 10, 10);
     overlay->addChild(overlay->_panel);
     overlay->_label = Label::createWithSystemFont("", "", 14);
@@ -19,7 +19,6 @@ StatsOverlay* StatsOverlay::create() {
     overlay->setGlobalZOrder(1e6f);
     overlay->_panel->setGlobalZOrder(1e6f);
     overlay->_label->setGlobalZOrder(1e6f);
-    overlay->autorelease();
     return overlay;
 }
 

@@ -13,22 +13,12 @@ bool Texture2D::isPictureFormat(const void* data, size_t size) {
 
 Texture2D* Texture2D::createWithFile(const std::string& path) {
     auto* t = new Texture2D();
-    if (!t->initWithFile(path)) {
-        t->release();
-        return nullptr;
-    }
-    t->autorelease();
-    return t;
+    return created(t, t->initWithFile(path));
 }
 
 Texture2D* Texture2D::createWithPixels(const uint8_t* rgba, int width, int height, bool premultiplied) {
     auto* t = new Texture2D();
-    if (!t->initWithPixels(rgba, width, height, premultiplied)) {
-        t->release();
-        return nullptr;
-    }
-    t->autorelease();
-    return t;
+    return created(t, t->initWithPixels(rgba, width, height, premultiplied));
 }
 
 bool Texture2D::adopt(int width, int height, std::vector<uint8_t> pixels) {

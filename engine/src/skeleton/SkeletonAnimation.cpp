@@ -57,12 +57,7 @@ void SkeletonAnimation::slotVertices(const Slot& slot, Vec2* out, size_t stride,
 
 SkeletonAnimation* SkeletonAnimation::createWithData(SkeletonData* data) {
     auto* node = new SkeletonAnimation();
-    if (!node->initWithData(data)) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return created(node, node->initWithData(data));
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithFiles(const std::string& jsonFile, const std::string& atlasFile,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <iterator>
 
 #include "ProgressBar.h"
@@ -88,7 +89,7 @@ Autoplay::Autoplay(const AutoplayOptions& options)
 }
 
 bool Autoplay::start(const std::string& assets, std::string* error) {
-    srand48(_options.seed);
+    BRKRandom::seedGames(static_cast<uint32_t>(_options.seed));
     if (!_options.trace.empty()) {
         _trace.open(_options.trace, std::ios::out | std::ios::trunc);
         if (!_trace) {
@@ -266,6 +267,20 @@ void Autoplay::writeTrace(BRKBackend::Straight d, const BoardSnapshot& before, c
     _trace << line << "}\n";
 }
 
+const BRKRecord& Autoplay::getRecord() const { return _rules ? _rules->getRecord() : _game.getBoard()->getRecord(); }
+
+bool Autoplay::writeRecord(int number) {
+    std::error_code failed;
+    std::filesystem::create_directories(_options.record, failed);
+    char name[32];
+    std::snprintf(name, sizeof name, "/game-%04d.brkrec", number);
+    std::ofstream out(_options.record + name, std::ios::binary | std::ios::trunc);
+    const std::string bytes = getRecord().encode();
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
+}
+
 bool Autoplay::closeTrace() {
     if (!_trace.is_open()) return true;
     _trace.close();
@@ -294,6 +309,10 @@ int Autoplay::main(int argc, char** argv, const std::string& assets) {
     for (int i = 0; i < options.games; ++i) {
         const GameRecord game = autoplay.playGame();
         report.add(game);
+        if (!options.record.empty() && !autoplay.writeRecord(i + 1)) {
+            std::fprintf(stderr, "brick-rampart: cannot write a record into %s\n", options.record.c_str());
+            return 1;
+        }
         bar.clear();
         std::fputs(RunReport::tableRow(i + 1, game).c_str(), table);
         std::fflush(table);

@@ -34,6 +34,10 @@ public:
     BoardPlayer* getPlayer() const { return _player.get(); }
     // The first fault or mismatch met, for the message.
     const std::string& getFirstProblem() const { return _firstProblem; }
+    // The record of the game played last.
+    const BRKRecord& getRecord() const;
+    // Writes the last game's record as the `number`-th into the --record folder; false when it could not.
+    bool writeRecord(int number);
     // Writes out and closes the trace; false when any of it could not be written.
     bool closeTrace();
 

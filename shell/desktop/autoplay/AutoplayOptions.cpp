@@ -21,7 +21,7 @@ bool number(const char* text, long low, long high, long* out) {
 
 const char* AutoplayOptions::usage() {
     return "brick-rampart --autoplay N --seed S [--policy random|greedy|lookahead] [--json] [--trace FILE] "
-           "[--writable DIR] [--rules-only]\n"
+           "[--writable DIR] [--rules-only] [--record DIR]\n"
            "  plays N whole normal games headless on the board screen, printing a row per game and a summary\n"
            "  --policy    the player: random swipes, the biggest join at once (default), or a search three\n"
            "              swipes ahead that also buys skills\n"
@@ -29,7 +29,8 @@ const char* AutoplayOptions::usage() {
            "  --trace     one JSON line per swipe that moved something\n"
            "  --writable  the player's folder, whose progress carries over (default: a new player)\n"
            "  --rules-only  the same players on the rules alone (no board, no frames, so no game seconds and no\n"
-           "              checks against the board): a thousand times faster, for tuning\n";
+           "              checks against the board): a thousand times faster, for tuning\n"
+           "  --record    each game's record into this folder (game-0001.brkrec, ...), for --verify and --replay\n";
 }
 
 bool AutoplayOptions::requested(int argc, char** argv) {
@@ -72,6 +73,8 @@ bool AutoplayOptions::parse(int argc, char** argv, AutoplayOptions* options, std
             options->trace = argv[++i];
         } else if (arg == "--writable") {
             options->writable = argv[++i];
+        } else if (arg == "--record") {
+            options->record = argv[++i];
         } else {
             *error = "unknown option " + arg;
             return false;

@@ -1,5 +1,5 @@
 // The autoplay's command line: --autoplay N --seed S [--policy random|greedy|lookahead] [--json] [--trace FILE]
-// [--writable DIR] [--rules-only]. Plain data; any thread.
+// [--writable DIR] [--rules-only] [--record DIR]. Plain data; any thread.
 #pragma once
 
 #include <string>
@@ -12,6 +12,7 @@ struct AutoplayOptions {
     std::string trace;
     std::string writable;
     bool rulesOnly = false;
+    std::string record;  // the folder each game's record goes to
 
     static bool requested(int argc, char** argv);
     // False with a message for anything it does not understand.

@@ -1,7 +1,5 @@
 #include "RulesGame.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <iterator>
 
@@ -29,8 +27,10 @@ RulesGame::RulesGame() {
     }
 }
 
-void RulesGame::start() {
+void RulesGame::start(uint32_t seed) {
     ConfigManager* progress = ConfigManager::getInstance();
+    _random.reseed(seed);
+    _record.begin(seed, progress->getGold(), progress->getKingLevel(), progress->getKingExp());
     _model = BoardModel();
     _score = 0;
     _loss = nullptr;
@@ -45,15 +45,16 @@ void RulesGame::start() {
     for (int n = 0; n < blocks; ++n) {
         int col, row;
         do {
-            col = static_cast<int>(lrand48() % BRKBackend::kCols);
-            row = static_cast<int>(lrand48() % BRKBackend::kRows);
+            col = static_cast<int>(_random.next() % BRKBackend::kCols);
+            row = static_cast<int>(_random.next() % BRKBackend::kRows);
         } while (_model.cells[col * BRKBackend::kRows + row].kind != BoardModel::kEmpty);
-        addTile(BRKRules::spawnKind(_appear, _model.level, lrand48() % 100), col * BRKBackend::kRows + row);
+        addTile(BRKRules::spawnKind(_appear, _model.level, _random.next() % 100), col * BRKBackend::kRows + row);
     }
     _gold = progress->getGold();
     _kingLevel = progress->getKingLevel();
     refreshSkills(true);
-    _next = BRKRules::spawnKind(_appear, _model.level, lrand48() % 100);
+    for (int i = 0; i < Policy::kSkills; ++i) _record.setSkillCost(i, _skills[i].baseCost);
+    _next = BRKRules::spawnKind(_appear, _model.level, _random.next() % 100);
 }
 
 void RulesGame::addTile(int kind, int cell) { _model.cells[cell] = {kind, _movable && _movable->getInt(kind) != 0}; }
@@ -100,6 +101,7 @@ void RulesGame::swipe(BRKBackend::Straight d) {
     BoardModel::Turn turn;
     // The model raises the level as the score comes in; the king's experience follows the same points.
     _model.swipe(d, &turn);
+    _record.addSwipe(d);
     ++_turns;
     addScore(turn.score);
     if (turn.gold != 0) addGold(turn.gold);
@@ -113,12 +115,12 @@ void RulesGame::closeTurn(bool spawn) {
         return;
     }
     if (spawn && _model.freeCells() > 0) {
-        const long r1 = lrand48(), r2 = lrand48();
+        const long r1 = _random.next(), r2 = _random.next();
         for (int k = 0; k < BoardModel::kCells; ++k) {
             const int cell = BRKRules::scanCell(k, r1, r2);
             if (_model.cells[cell].kind != BoardModel::kEmpty) continue;
             addTile(_next, cell);
-            _next = BRKRules::spawnKind(_appear, _model.level, lrand48() % 100);
+            _next = BRKRules::spawnKind(_appear, _model.level, _random.next() % 100);
             break;
         }
     }
@@ -142,8 +144,8 @@ bool RulesGame::useSkill(int index) {
             if (_model.freeCells() == 0) return false;
             int col, row;
             do {
-                col = static_cast<int>(lrand48() % BRKBackend::kCols);
-                row = static_cast<int>(lrand48() % BRKBackend::kRows);
+                col = static_cast<int>(_random.next() % BRKBackend::kCols);
+                row = static_cast<int>(_random.next() % BRKBackend::kRows);
             } while (_model.cells[col * BRKBackend::kRows + row].kind != BoardModel::kEmpty);
             addTile(BRKCharacter::Human, col * BRKBackend::kRows + row);
             break;
@@ -152,7 +154,7 @@ bool RulesGame::useSkill(int index) {
             if (_model.clearKind(BRKCharacter::Dragon) == 0) return false;
             break;
         case kCatapultThunder: {
-            const long r1 = lrand48(), r2 = lrand48();
+            const long r1 = _random.next(), r2 = _random.next();
             int found = -1;
             for (int k = 0; k < BoardModel::kCells && found < 0; ++k) {
                 const int cell = BRKRules::scanCell(k, r1, r2);
@@ -165,6 +167,7 @@ bool RulesGame::useSkill(int index) {
         default:
             return false;
     }
+    _record.addSkill(index);
     addGold(-skill.cost);
     skill.applied();
     // Reinforcement closes a turn of its own, without a spawn.
@@ -173,7 +176,7 @@ bool RulesGame::useSkill(int index) {
 }
 
 GameRecord RulesGame::play(Policy& policy) {
-    start();
+    start(BRKRandom::nextGameSeed());
     const int goldAtStart = _gold;
     GameRecord record;
     bool refused[Policy::kSkills] = {};
@@ -213,6 +216,7 @@ GameRecord RulesGame::play(Policy& policy) {
     ConfigManager* progress = ConfigManager::getInstance();
     progress->updateBest(_score);
     progress->pullCache();
+    _record.finish(result());
     record.turns = _turns;
     record.score = _score;
     record.level = _model.level;
@@ -222,4 +226,81 @@ GameRecord RulesGame::play(Policy& policy) {
     for (const BRKRules::SkillUses& skill : _skills) record.skillsOpen += skill.level > 0 ? 1 : 0;
     for (unsigned k = 5; k < BRKBlock::kKinds; ++k) record.itemKinds += (_seen >> k) & 1u;
     return record;
+}
+
+const char* RulesGame::lossName(int ending) {
+    return ending == BRKBackend::CastleFallen ? "castle_score_zero"
+           : ending == BRKBackend::NoMoveLeft ? "no_move_remain"
+                                              : "none";
+}
+
+BRKRecord::Result RulesGame::result() const {
+    BRKRecord::Result result;
+    result.turns = _turns;
+    result.score = _score;
+    result.level = _model.level;
+    result.gold = _gold;
+    const std::string loss = _loss ? _loss : "";
+    result.ending = loss == "castle_score_zero" ? BRKBackend::CastleFallen
+                    : loss == "no_move_remain"  ? BRKBackend::NoMoveLeft
+                                                : BRKBackend::NotEnded;
+    return result;
+}
+
+bool RulesGame::replay(const BRKRecord& record, BRKRecord::Result* outcome, std::string* fault) {
+    // The player as the game found them: their gold and the king's level and experience, from a fresh player's.
+    const bool restored = BRKBackend::restoreProgress(record);
+    start(record.getSeed());
+    if (!restored) {
+        *fault = "the record starts from gold, a king level or experience no player can have";
+        *outcome = result();
+        return false;
+    }
+    // A skill's base price comes from the game before: the low or the high one.
+    for (int i = 0; i < Policy::kSkills; ++i) {
+        BRKRules::SkillUses& skill = _skills[i];
+        const int cost = record.getSkillCost(i);
+        if (cost != skill.thres[BRKRules::SkillUses::kCostLow] && cost != skill.thres[BRKRules::SkillUses::kCostHigh]) {
+            *fault = "the record starts with a skill price no game has";
+            *outcome = result();
+            return false;
+        }
+        skill.baseCost = cost;
+        skill.cost = cost * (skill.count + 1);
+        _record.setSkillCost(i, cost);
+    }
+    const std::string at = "turn ";
+    for (const BRKRecord::Move& move : record.getMoves()) {
+        const std::string where = at + std::to_string(move.turn + 1) + ": ";
+        if (_loss) {
+            *fault = where + "a move after the game was lost";
+            break;
+        }
+        if (move.kind == BRKRecord::Swipe) {
+            BoardModel probe = _model;
+            if (!probe.swipe(static_cast<BRKBackend::Straight>(move.value))) {
+                *fault = where + "a swipe that moves nothing";
+                break;
+            }
+            swipe(static_cast<BRKBackend::Straight>(move.value));
+        } else if (move.kind == BRKRecord::Skill) {
+            if (!useSkill(move.value)) {
+                *fault = where + "skill " + std::to_string(move.value + 1) + " cannot be used";
+                break;
+            }
+        } else if (move.value <= 0) {
+            *fault = where + "video gold of " + std::to_string(move.value);
+            break;
+        } else {
+            addGold(move.value);
+            _record.addVideoGold(move.value);
+        }
+    }
+    *outcome = result();
+    if (!fault->empty()) return false;
+    if (!_loss) {
+        *fault = "the moves end before the game is lost";
+        return false;
+    }
+    return true;
 }

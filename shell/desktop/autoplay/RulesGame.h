@@ -1,13 +1,15 @@
 // A whole normal game on the rules alone, for tuning: the board's model (slide, joins, items, line clears, the
 // battle cycle, level) plus what the board adds around a swipe: the starting tiles, the spawn with its next
 // tile, the loss checks, gold, the king's experience and the four skills with their uses and prices. No node,
-// no frame, no sound; the random draws are the C library's, as the board's. Main thread (the progress lives
+// no frame, no sound; the random draws come from a game stream, as the board's. Main thread (the progress lives
 // in ConfigManager).
 #pragma once
 
 #include "BoardModel.h"
 #include "Policy.h"
 #include "RunReport.h"
+#include "board/BRKRandom.h"
+#include "board/BRKRecord.h"
 
 class Obj;
 
@@ -16,9 +18,18 @@ public:
     RulesGame();
     // Plays one game with `policy` from a fresh board to its loss.
     GameRecord play(Policy& policy);
+    // The record of the last game played.
+    const BRKRecord& getRecord() const { return _record; }
+
+    // Plays `record` again from its seed and starting progress: false with the reason at the first move the rules
+    // turn down, or when the moves run out before the loss; `result` gets what the moves came to either way.
+    bool replay(const BRKRecord& record, BRKRecord::Result* result, std::string* fault);
+    // The record's loss, as the autoplay names it.
+    static const char* lossName(int ending);
 
 private:
-    void start();
+    void start(uint32_t seed);
+    BRKRecord::Result result() const;
     Policy::Situation situation(const bool refused[]) const;
     // One swipe that moves; the turn's close (spawn, loss checks) included.
     void swipe(BRKBackend::Straight d);
@@ -31,6 +42,8 @@ private:
     void refreshSkills(bool reset);
     void seeItems();
 
+    BRKRandom _random;  // the game stream
+    BRKRecord _record;
     BoardModel _model;
     Obj* _movable = nullptr;
     Obj* _appear = nullptr;

@@ -70,7 +70,12 @@ std::vector<OptionRow> makeTable() {
         {"--tutorial", nullptr, "with --board: the tutorial game", on(&ProgramOptions::tutorial)},
         {"--script", "FILE", "play FILE's commands offscreen with fixed 1/60 s frames (see README)",
          text(&ProgramOptions::script)},
-        {"--shots", "DIR", "with --script: folder for the 'shot' pictures; default build/script-shots",
+        {"--replay", "FILE",
+         "play the game record FILE back in the window (space: eight times faster), or offscreen with --shots",
+         text(&ProgramOptions::replay)},
+        {"--shots", "DIR",
+         "with --script: folder for the 'shot' pictures (default build/script-shots); with --replay: a picture "
+         "every 10 turns and the final board",
          text(&ProgramOptions::shots)},
         {"--screenshot", "FILE",
          "run offscreen and write the last frame as a PNG; a bare name goes to build/screenshots/",
@@ -106,8 +111,12 @@ std::vector<OptionRow> makeTable() {
 bool checkTogether(const ProgramOptions& o, std::string& error) {
     if (o.framesGiven && o.screenshot.empty())
         error = "--frames goes with --screenshot";
-    else if (!o.shots.empty() && o.script.empty())
-        error = "--shots goes with --script";
+    else if (!o.shots.empty() && o.script.empty() && o.replay.empty())
+        error = "--shots goes with --script or --replay";
+    else if (!o.replay.empty() && (!o.script.empty() || !o.screenshot.empty() || o.demo || o.gallery || o.board))
+        error = "--replay plays a record by itself";
+    else if (!o.replay.empty() && !o.writable.empty())
+        error = "--replay plays on a player of its own, not on --writable";
     else if (!o.script.empty() && !o.screenshot.empty())
         error = "--script and --screenshot do not go together";
     else if (o.demo && o.gallery)

@@ -18,6 +18,7 @@ struct ProgramOptions {
     int frames = 60;
     bool framesGiven = false;
     std::string script, shots;
+    std::string replay;  // a game record to play back
     long seed = 0;
     bool seedGiven = false;
     bool help = false;

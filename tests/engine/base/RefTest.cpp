@@ -42,6 +42,20 @@ TEST(Ref, ObjectsAutoreleasedDuringClearWaitForTheNextClear) {
     EXPECT_EQ(deaths, 2);
 }
 
+TEST(Ref, CreatedDeletesOnAFailedInitAndPoolsOnSuccess) {
+    int deaths = 0;
+    auto* failed = new Probe(&deaths);
+    EXPECT_EQ(eng::created(failed, false), nullptr);
+    EXPECT_EQ(deaths, 1);
+
+    auto* made = new Probe(&deaths);
+    EXPECT_EQ(eng::created(made, true), made);
+    auto* pool = eng::AutoreleasePool::getInstance();
+    EXPECT_TRUE(pool->contains(made));
+    pool->clear();
+    EXPECT_EQ(deaths, 2);
+}
+
 TEST(RefPtr, HoldsOneReference) {
     int deaths = 0;
     auto* p = new Probe(&deaths);
@@ -57,4 +71,4 @@ TEST(RefPtr, HoldsOneReference) {
     EXPECT_EQ(deaths, 1);
 }
 
-} // namespace
+}  // namespace

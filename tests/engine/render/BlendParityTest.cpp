@@ -3,6 +3,8 @@
 // itself on a private X display.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -122,51 +124,73 @@ TEST(BlendParityTest, ScissorsBoundThePairsDrawnByOwnCode) {
     }
 }
 
-// The same squares drawn by SDL's OpenGL renderer (Mesa's, on a private Xvfb display) into a render target give the
-// same pixels within 2/255 a channel, for every pair over every background.
+// The centre pixel of the square for every background and pair, in that order, drawn by SDL's OpenGL renderer
+// into a render target: 4 bytes each down `out`. 0 when all were drawn, else the step that failed.
+int drawWithOpenGl(int out) {
+    // X11 by name: other tests of this program ask for the dummy driver through the environment.
+    if (SDL_VideoInit("x11") != 0) return 2;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_Window* window = SDL_CreateWindow("blend", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Renderer* renderer =
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) : nullptr;
+    SDL_RendererInfo info{};
+    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name) != "opengl") return 3;
+    SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, kSize, kSize);
+    if (!target || SDL_SetRenderTarget(renderer, target) != 0) return 4;
+    RefPtr<Texture2D> texture = flatTexture();
+    SdlGeometry gl(renderer);
+    const AffineTransform view = RenderBackend::pixelView(kSize);
+    std::vector<uint8_t> pixels(kSize * kSize * 4);
+    for (const Background& background : kBackgrounds)
+        for (const BlendFunc& pair : blendref::everyPair()) {
+            Square square(pair, 4, 12);
+            gl.clear(background.held);
+            gl.draw(texture, pair, GrayMode::Off, square.vertices, 4, square.indices, 6, view);
+            if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), kSize * 4) != 0)
+                return 5;
+            if (write(out, &pixels[(8 * kSize + 8) * 4], 4) != 4) return 6;
+        }
+    return 0;
+}
+
+// The same squares drawn by SDL's OpenGL renderer (Mesa's, on a private Xvfb display) give the same pixels within
+// 2/255 a channel, for every pair over every background. The OpenGL side runs in a child process of its own, which
+// leaves without tearing the driver down: the driver and the D-Bus library SDL's X11 video reaches keep
+// allocations past the window's end, and a driver unloaded at exit leaves the leak check nothing to name them by.
 TEST(BlendParityTest, SoftwareAndOpenGlAgreeOnEveryPair) {
     brktest::VirtualDisplay display;
     if (!display.isRunning()) GTEST_SKIP() << "no Xvfb here: the pairs are checked against the equation only";
-    // X11 by name: other tests of this program ask for the dummy driver through the environment.
-    ASSERT_EQ(SDL_VideoInit("x11"), 0) << SDL_GetError();
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-    SDL_Window* window = SDL_CreateWindow("blend", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    ASSERT_NE(renderer, nullptr) << SDL_GetError();
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer, &info);
-    ASSERT_STREQ(info.name, "opengl");
-    SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, kSize, kSize);
-    ASSERT_NE(target, nullptr) << SDL_GetError();
-    ASSERT_EQ(SDL_SetRenderTarget(renderer, target), 0) << SDL_GetError();
-    RefPtr<Texture2D> texture = flatTexture();
-    {
-        SdlGeometry gl(renderer);
-        OffscreenRenderBackend software(kSize, kSize);
-        const AffineTransform view = RenderBackend::pixelView(kSize);
-        int compared = 0;
-        for (const Background& background : kBackgrounds)
-            for (const BlendFunc& pair : blendref::everyPair()) {
-                Square square(pair, 4, 12);
-                gl.clear(background.held);
-                gl.draw(texture, pair, GrayMode::Off, square.vertices, 4, square.indices, 6, view);
-                std::vector<uint8_t> pixels(kSize * kSize * 4);
-                ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), kSize * 4), 0);
-                software.beginFrame(background.straight);
-                software.drawTriangles(texture, pair, GrayMode::Off, square.vertices, 4, square.indices, 6);
-                const uint8_t* p = &pixels[(8 * kSize + 8) * 4];
-                Color4B fromGl(p[0], p[1], p[2], p[3]);
-                EXPECT_TRUE(within(software.getPixel(8, 8), fromGl, 2))
-                    << describe(pair) << " over " << background.name << ": software "
-                    << describe(software.getPixel(8, 8)) << ", OpenGL " << describe(fromGl);
-                ++compared;
-            }
-        EXPECT_EQ(compared, 200);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        _exit(drawWithOpenGl(fds[1]));
     }
-    SDL_DestroyTexture(target);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
-    SDL_VideoQuit();
+    close(fds[1]);
+    std::vector<uint8_t> fromGl;
+    uint8_t buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) fromGl.insert(fromGl.end(), buffer, buffer + n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the OpenGL side stopped at step " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    const std::vector<BlendFunc> pairs = blendref::everyPair();
+    ASSERT_EQ(fromGl.size(), 2 * pairs.size() * 4);
+    RefPtr<Texture2D> texture = flatTexture();
+    OffscreenRenderBackend software(kSize, kSize);
+    size_t at = 0;
+    for (const Background& background : kBackgrounds)
+        for (const BlendFunc& pair : pairs) {
+            Square square(pair, 4, 12);
+            software.beginFrame(background.straight);
+            software.drawTriangles(texture, pair, GrayMode::Off, square.vertices, 4, square.indices, 6);
+            const Color4B gl(fromGl[at], fromGl[at + 1], fromGl[at + 2], fromGl[at + 3]);
+            at += 4;
+            EXPECT_TRUE(within(software.getPixel(8, 8), gl, 2))
+                << describe(pair) << " over " << background.name << ": software " << describe(software.getPixel(8, 8))
+                << ", OpenGL " << describe(gl);
+        }
 }

@@ -25,19 +25,7 @@ const std::string kProgram = std::string(BRK_BINARY_DIR) + "/brick-rampart";
 
 class FullLoop : public GameRun {
 protected:
-    BRKBackend* board() const {
-        auto* screen = current<BoardScreen>();
-        return screen ? screen->getBoard() : nullptr;
-    }
     int tutorialStep() const { return board()->getTutorial()->getStep(); }
-    void swipe(BRKBackend::Straight d) {
-        eng::Vec2 from = centreOf(board()->getTileContainer()->getParent());
-        eng::Vec2 delta = d == BRKBackend::Left    ? eng::Vec2(-150, 0)
-                          : d == BRKBackend::Right ? eng::Vec2(150, 0)
-                          : d == BRKBackend::Up    ? eng::Vec2(0, 150)
-                                                   : eng::Vec2(0, -150);
-        driver->swipe(from, from + delta, 0.1f);
-    }
     // A tap where nothing is: it takes the first-appearance hints away.
     void tapAside() { driver->tap({320, 300}); }
     NvButton* gameOverButton(int code) const {

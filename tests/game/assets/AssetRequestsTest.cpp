@@ -10,6 +10,7 @@
 #include <string>
 
 #include "GameRun.h"
+#include "board/BRKRandom.h"
 #include "eng/base/AssetWatch.h"
 #include "eng/render/FontAliases.h"
 #include "eng/scene/SpriteFrameCache.h"
@@ -76,7 +77,7 @@ protected:
     // Plays the script scripts/run plays offscreen, with the seed it gives, as a first-time player.
     void playScriptedRun() {
         launch(540, 960);
-        srand48(2);
+        BRKRandom::seedRun(4);
         std::ifstream script;
         std::string error;
         ASSERT_TRUE(ScriptDriver::openScript(std::string(BRK_SOURCE_DIR) + "/scripts/minute.script", script, error))

@@ -64,6 +64,9 @@ protected:
         // After the configuration, which reads the view's size.
         entry::_screenSize = eng::Size(640.f, screenHeight());
         eng::UserDefault::getInstance()->setIntegerForKey("existed", 0);
+        // Games finished earlier in this process count towards the interstitial and the prompts: none have.
+        eng::UserDefault::getInstance()->setIntegerForKey("playTimes", 0);
+        NvManager::getInstance()->startRun(NvManager::storedAdServer());
         srand48(7);
         freshPlayer();
         writeProgress(progress());

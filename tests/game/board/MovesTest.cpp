@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BoardFixture.h"
+#include "board/BRKRandom.h"
 #include "data/Obj.h"
 #include "widgets/NvLabelImage.h"
 
@@ -283,8 +284,8 @@ TEST_F(MovesTest, SpawningFillsTheFirstFreeCellFromRandomOffsetsWithThePreview) 
     for (int row = 0; row < 4; ++row) put(B::Castle, 3, row);
     put(B::Castle, 4, 1);
     const int preview = board->getNext()->getTag();
-    srand48(99);
-    const long r1 = lrand48(), r2 = lrand48();
+    BRKRandom stream = board->getRandom();
+    const long r1 = stream.next(), r2 = stream.next();
     // The expected cell: columns from r1, rows from r2, skipping occupied cells.
     int expectCol = -1, expectRow = -1;
     for (int i = 0; i < 5 && expectCol < 0; ++i)
@@ -296,7 +297,6 @@ TEST_F(MovesTest, SpawningFillsTheFirstFreeCellFromRandomOffsetsWithThePreview) 
                 break;
             }
         }
-    srand48(99);
     BRKBlock* tile = board->spawnTile();
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(board->getTile(expectCol, expectRow), tile);
@@ -308,11 +308,10 @@ TEST_F(MovesTest, SpawningFillsTheFirstFreeCellFromRandomOffsetsWithThePreview) 
 }
 
 TEST_F(MovesTest, SpawningScansDownTheStartingColumnBeforeMovingToTheNext) {
-    srand48(7);
-    const int col = static_cast<int>(lrand48() % 5), row = static_cast<int>(lrand48() % 4);
+    BRKRandom stream = board->getRandom();
+    const int col = static_cast<int>(stream.next() % 5), row = static_cast<int>(stream.next() % 4);
     // The starting cell is taken; the cell beside it is free, so only the scan order decides.
     put(B::Castle, col, row);
-    srand48(7);
     BRKBlock* tile = board->spawnTile();
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(board->getTile(col, (row + 1) % 4), tile) << "the next row of the same column";

@@ -269,6 +269,45 @@ TEST(Obj, DoublesReadBackExactly) {
     EXPECT_EQ(differ, 0);
 }
 
+// Whole numbers that fit 64 bits stay whole, the rest are the nearest double; a literal past the double range is
+// damaged text, and a long literal (hundreds of digits) is read like any other.
+TEST(Obj, NumberLiteralsKeepTheirKindAndValue) {
+    const std::string longLiteral = "4" + std::string(300, '0') + "." + std::string(400, '0') + "e-464";
+    struct Case {
+        std::string literal;
+        Obj::ObjType kind;
+        double value;
+    };
+    const Case cases[] = {
+        {"12", Obj::Int64, 12},
+        {"-9223372036854775808", Obj::Int64, -9223372036854775808.0},
+        {"18446744073709551615", Obj::Int64, 18446744073709551615.0},
+        {"18446744073709551616", Obj::Double, 18446744073709551616.0},
+        {"1.0", Obj::Double, 1.0},
+        {"2.5e-3", Obj::Double, 0.0025},
+        {longLiteral, Obj::Double, 4e-164},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.literal.substr(0, 40));
+        const std::string text = "[" + c.literal + "]";
+        Obj* value = parse(text);
+        ASSERT_EQ(value->size(), 1);
+        EXPECT_EQ(value->at(0)->getObjType(), c.kind);
+        EXPECT_EQ(value->getDouble(0), c.value);
+        value->release();
+        rapidjson::Document document;
+        ASSERT_TRUE(entry::byteToJson(document, text.data(), static_cast<int>(text.size())));
+        Obj fromDocument(document);
+        EXPECT_EQ(fromDocument.at(0)->getObjType(), c.kind);
+        EXPECT_EQ(fromDocument.getDouble(0), c.value);
+    }
+    for (const char* tooBig : {"[1e400]", "[-1e309]"}) {
+        Obj* value = parse(tooBig);
+        EXPECT_EQ(value->size(), 0) << tooBig;
+        value->release();
+    }
+}
+
 TEST(Obj, JsonPastTheValueBudgetIsRefused) {
     auto zeros = [](int n) {
         std::string text = "[0";

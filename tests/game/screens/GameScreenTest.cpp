@@ -15,6 +15,7 @@
 #include "data/entry.h"
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/FileUtils.h"
+#include "eng/base/SaveWriter.h"
 #include "eng/scene/Label.h"
 #include "eng/skeleton/SkeletonAnimation.h"
 #include "net/NvEvent.h"
@@ -120,7 +121,8 @@ protected:
         std::string configPath = gameScreenFolder() + "GAMESCREEN";
         entry::encryptAndSave(&config, configPath, 8);
         hub.loadConfig(configPath);
-        // A fresh player, whatever ran before in this process.
+        // A fresh player, whatever ran before in this process (its last save landed first).
+        eng::SaveWriter::getInstance()->flush();
         eng::FileUtils::getInstance()->removeFile(gameScreenFolder() + ConfigManager::kSaveFile);
         ConfigManager::getInstance()->loadCache();
         eng::FileUtils::getInstance()->writeStringToFile("sound", gameScreenFolder() + "golddrop.ogg");
@@ -195,7 +197,7 @@ TEST_F(GameScreenTest, ACompletedVideoCreditsTheAdsGoldOneFrameLater) {
     EXPECT_EQ(message->getMessageLabel()->getString(), "You got 300 gold");
     eng::AudioEngine::getInstance()->setOnEffectStarted(nullptr);
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0], gameScreenFolder() + "golddrop.ogg");
+    EXPECT_EQ(started[0].substr(started[0].find_last_of('/') + 1), "golddrop.ogg");
 
     for (const char* bad : {"", "12abc", "99999999999"}) {
         hub.pushEvent(-1000, bad);

@@ -12,6 +12,7 @@
 #include "PictureCompare.h"
 #include "board/BRKBackend.h"
 #include "board/BRKCharacter.h"
+#include "board/BRKRandom.h"
 #include "board/BRKSkill.h"
 #include "board/SkillPreview.h"
 #include "eng/base/GLView.h"
@@ -53,11 +54,13 @@ void PrintTo(const Screen& screen, std::ostream* os) { *os << screen.width << "x
 
 class ScreenPictures : public GameRun, public ::testing::WithParamInterface<std::tuple<Flow, Screen>> {
 public:
+    using GameRun::board;
+    using GameRun::swipe;
     const Screen& screen() const { return std::get<1>(GetParam()); }
 
     void launchAt() {
         launch(static_cast<float>(screen().width), static_cast<float>(screen().height));
-        srand48(kSeed);
+        BRKRandom::seedRun(kSeed);
     }
     void home() {
         launchAt();
@@ -82,24 +85,12 @@ public:
         eng::UserDefault::getInstance()->setIntegerForKey("existed", ~0);
         eng::UserDefault::getInstance()->setBoolForKey("asked", true);
     }
-    BRKBackend* board() const {
-        auto* screen = current<BoardScreen>();
-        return screen ? screen->getBoard() : nullptr;
-    }
     // The board opens once its resources are loaded, sooner when an earlier test in the process loaded them:
     // the flow goes on from the frame it opened.
     void openedBoard() {
         for (int i = 0; i < 600 && !board(); ++i) wait(1.f / 60);
         ASSERT_NE(board(), nullptr);
         wait(1.f);
-    }
-    void swipe(BRKBackend::Straight d) {
-        eng::Vec2 from = centreOf(board()->getTileContainer()->getParent());
-        eng::Vec2 delta = d == BRKBackend::Left    ? eng::Vec2(-150, 0)
-                          : d == BRKBackend::Right ? eng::Vec2(150, 0)
-                          : d == BRKBackend::Up    ? eng::Vec2(0, 150)
-                                                   : eng::Vec2(0, -150);
-        driver->swipe(from, from + delta, 0.1f);
     }
     // A normal game from the home screen, after six swipes that score.
     void midGame() {

@@ -7,6 +7,7 @@
 #include "ServicesTestSupport.h"
 #include "data/Obj.h"
 #include "eng/base/FileUtils.h"
+#include "eng/base/Log.h"
 #include "eng/base/UserDefault.h"
 #include "eng/net/HttpClient.h"
 #include "eng/plugins/LocalLeaderboard.h"
@@ -374,6 +375,24 @@ TEST_F(NvManagerPopupTest, MessagesAndPromptsShowTheGamesPopupsOnTheCurrentScree
     EXPECT_NE(dynamic_cast<RateLikePopup*>(screen->getPopups()[1]), nullptr);
     nv->release();
     hub->setScreen(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A finished game's score goes to the server's leaderboard with its record; a refusal is logged with its reason.
+TEST_F(NvManagerTest, AScoreGoesToTheLeaderboardWithItsRecordAndARefusalIsLoggedWithItsReason) {
+    std::vector<std::string> warnings;
+    eng::log::Sink previous = eng::log::setSink([&](const std::string& m) { warnings.push_back(m); });
+    eng::UserDefault::getInstance()->setStringForKey("playerName", "Ann & Bob");
+    makeOnServer();
+    // Bytes that need every base64url character position: the server reads the whole form before it refuses.
+    nv->submitRecord(1234, std::string("BRKR\x01\xfb\xff\x00?>", 10));
+    ASSERT_TRUE(pumpUntil([&] { return !warnings.empty(); }));
+    eng::log::setSink(previous);
+    EXPECT_NE(warnings[0].find("refused the game's score"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("no verifier"), std::string::npos) << warnings[0];
 }
 
 }  // namespace

@@ -55,6 +55,32 @@ TEST_P(AutoplayPolicyTest, WholeGamesKeepTheRules) {
 // The thinking player's games run to thousands of turns; its choices are tested on set positions instead.
 INSTANTIATE_TEST_SUITE_P(Players, AutoplayPolicyTest, ::testing::Values("random", "greedy"));
 
+// A board whose tiles change their lock mid-turn (the kinds as predicted) is a turn the rules did not predict.
+TEST(AutoplayCheckTest, ALockFlagTheRulesDidNotPredictIsAMismatch) {
+    AutoplayOptions options;
+    options.games = 1;
+    options.seed = 17;
+    options.policy = "greedy";
+    Autoplay autoplay(options);
+    std::string error;
+    ASSERT_TRUE(autoplay.start(BRK_ASSETS_DIR, &error)) << error;
+    BoardPlayer* player = autoplay.getPlayer();
+    bool flipped = false;
+    player->setFrameObserver([&](double, bool) {
+        BRKBackend* board = player->getBoard();
+        if (flipped || board->getStatus() != BRKBackend::Resolving) return;
+        flipped = true;
+        for (int col = 0; col < BRKBackend::kCols; ++col)
+            for (int row = 0; row < BRKBackend::kRows; ++row)
+                if (BRKBlock* tile = board->getTile(col, row)) tile->setMovable(!tile->canMove());
+    });
+    autoplay.playGame();
+    ASSERT_TRUE(flipped);
+    EXPECT_EQ(autoplay.getFigures().mismatches, 1) << autoplay.getFirstProblem();
+    EXPECT_EQ(autoplay.getFirstProblem().find("turn 1 did not do what the rules predict"), 0u)
+        << autoplay.getFirstProblem();
+}
+
 // One line per swipe that moved: each grid holds 20 cells, a tile keeps its number from one line to the next,
 // the spawn is a new tile in the cell it names, and the last line of a game names its loss.
 TEST(AutoplayTraceTest, LinesFollowTheTilesFromSwipeToSwipe) {

@@ -11,6 +11,7 @@
 
 #include "PictureCompare.h"
 #include "TempWritableFolder.h"
+#include "board/BRKRecord.h"
 #include "eng/base/AutoreleasePool.h"
 #include "eng/scene/Texture2D.h"
 
@@ -217,7 +218,7 @@ namespace {
 TEST(Program, TheScriptedMinuteOfTheRunScriptPlaysTutorialAndAGameToGameOverAndReturnsHome) {
     brktest::TempFolder folder("brk-program");
     Outcome r = run("--script '" + std::string(BRK_SOURCE_DIR) +
-                    "/scripts/minute.script' --size 540x960 --seed 2 "
+                    "/scripts/minute.script' --size 540x960 --seed 4 "
                     "--offline --writable '" +
                     folder.path() + "/w' --shots '" + folder.path() + "/shots'");
     ASSERT_EQ(r.status, 0) << r.out;
@@ -262,6 +263,126 @@ TEST(Program, BoardOpensTheBoardScreenAtOnceAndTutorialStartsItsFirstStep) {
         EXPECT_NE(r.out.find(tutorial ? "\"tutorialStep\":1}" : "\"tutorialStep\":11}"), std::string::npos) << r.out;
     }
     EXPECT_EQ(run("--tutorial").status, 2) << "--tutorial goes with --board";
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The number after `"key": ` in a line of JSON.
+long figure(const std::string& json, const std::string& key) {
+    const size_t at = json.find("\"" + key + "\": ");
+    return at == std::string::npos ? -1 : std::stol(json.substr(at + key.size() + 4));
+}
+
+// Each recorded game, on the board and on the rules alone, verifies to the score the autoplay reported.
+TEST(Program, RecordedGamesVerifyToTheScoresTheyReached) {
+    brktest::TempFolder folder("brk-program");
+    for (const std::string mode : {"--policy greedy", "--policy random --rules-only"}) {
+        const std::string dir = folder.path() + "/" + (mode.size() > 16 ? "rules" : "board");
+        Outcome played = run("--autoplay 3 --seed 8 --json " + mode + " --record '" + dir + "'");
+        ASSERT_EQ(played.status, 0) << played.out;
+        for (int game = 1; game <= 3; ++game) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/game-%04d.brkrec", game);
+            Outcome verified = run("--verify '" + dir + name + "' --json");
+            EXPECT_EQ(verified.status, 0) << mode << " game " << game << ": " << verified.out;
+            EXPECT_NE(verified.out.find("\"valid\": true"), std::string::npos) << verified.out;
+            // The table row of this game: number, turns, seconds, score.
+            char row[16];
+            std::snprintf(row, sizeof row, "\n%5d ", game);
+            const size_t at = played.out.find(row);
+            ASSERT_NE(at, std::string::npos) << played.out;
+            int number = 0, turns = 0, score = 0;
+            double seconds = 0;
+            ASSERT_EQ(std::sscanf(played.out.c_str() + at, "%d %d %lf %d", &number, &turns, &seconds, &score), 4);
+            EXPECT_EQ(figure(verified.out, "score"), score) << mode << " game " << game;
+            EXPECT_EQ(figure(verified.out, "turns"), turns) << mode << " game " << game;
+        }
+    }
+}
+
+// A record that was changed, cut, is of another game or is no record at all is refused with a reason.
+TEST(Program, VerifyRefusesChangedCutAndForeignRecords) {
+    brktest::TempFolder folder("brk-program");
+    ASSERT_EQ(run("--autoplay 1 --seed 4 --rules-only --record '" + folder.path() + "/r'").status, 0);
+    const std::string good = readAll(folder.path() + "/r/game-0001.brkrec");
+    BRKRecord record;
+    ASSERT_TRUE(BRKRecord::decode(good.data(), good.size(), &record, nullptr));
+    BRKRecord::Result forged = record.getResult();
+    forged.score += 10;
+    BRKRecord higher = record;
+    higher.finish(forged);
+    BRKRecord reseeded = record;
+    reseeded.begin(record.getSeed() + 1, record.getStartGold(), record.getStartKingLevel(), record.getStartKingExp());
+    for (int i = 0; i < BRKRecord::kSkills; ++i) reseeded.setSkillCost(i, record.getSkillCost(i));
+    for (const BRKRecord::Move& move : record.getMoves()) {
+        if (move.kind == BRKRecord::Swipe) reseeded.addSwipe(move.value);
+        if (move.kind == BRKRecord::Skill) reseeded.addSkill(move.value);
+    }
+    reseeded.finish(record.getResult());
+    std::string changed = good;
+    changed[good.size() / 2] ^= 0x10;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"a forged score", higher.encode(), "claims score"},
+        {"another seed's game", reseeded.encode(), "turn "},
+        {"one byte changed", changed, "check word"},
+        {"cut short", good.substr(0, good.size() / 2), "check word"},
+        {"a picture", "\x89PNG\r\n\x1a\n", "not a game record"},
+    };
+    for (const Case& c : cases) {
+        folder.write("bad.brkrec", c.bytes);
+        Outcome r = run("--verify '" + folder.path() + "/bad.brkrec'");
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.out;
+        EXPECT_NE(r.out.find(c.reason), std::string::npos) << c.what << ": " << r.out;
+    }
+    Outcome missing = run("--verify '" + folder.path() + "/none.brkrec'");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find("cannot read"), std::string::npos) << missing.out;
+    EXPECT_EQ(run("--verify").status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Offscreen, a record plays back on the board to the score it claims, with a picture every 10 turns and the
+// final board; a record the board cannot follow ends the replay with the reason.
+TEST(Program, AReplayPlaysTheRecordBackToItsScoreWithPictures) {
+    brktest::TempFolder folder("brk-program");
+    ASSERT_EQ(run("--autoplay 1 --seed 2 --policy greedy --record '" + folder.path() + "/r'").status, 0);
+    const std::string file = folder.path() + "/r/game-0001.brkrec";
+    const std::string good = readAll(file);
+    BRKRecord record;
+    ASSERT_TRUE(BRKRecord::decode(good.data(), good.size(), &record, nullptr));
+    Outcome r = run("--replay '" + file + "' --shots '" + folder.path() + "/shots' --size 270x480");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("replayed " + std::to_string(record.getTurns()) + " turns: score " +
+                         std::to_string(record.getResult().score)),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(fs::exists(folder.path() + "/shots/final.png"));
+    EXPECT_TRUE(fs::exists(folder.path() + "/shots/turn-0010.png"));
+
+    // The same moves from another seed stop at the first swipe that no longer moves, or end elsewhere.
+    BRKRecord reseeded = record;
+    reseeded.begin(record.getSeed() + 1, record.getStartGold(), record.getStartKingLevel(), record.getStartKingExp());
+    for (int i = 0; i < BRKRecord::kSkills; ++i) reseeded.setSkillCost(i, record.getSkillCost(i));
+    for (const BRKRecord::Move& move : record.getMoves())
+        if (move.kind == BRKRecord::Swipe) reseeded.addSwipe(move.value);
+    reseeded.finish(record.getResult());
+    folder.write("other.brkrec", reseeded.encode());
+    Outcome other = run("--replay '" + folder.path() + "/other.brkrec' --shots '" + folder.path() + "/shots2'");
+    EXPECT_EQ(other.status, 1) << other.out;
+    folder.write("cut.brkrec", good.substr(0, 9));
+    Outcome cut = run("--replay '" + folder.path() + "/cut.brkrec' --shots '" + folder.path() + "/shots3'");
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.out.find("check word"), std::string::npos) << cut.out;
 }
 
 }  // namespace

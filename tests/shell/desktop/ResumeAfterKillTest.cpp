@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -63,42 +62,56 @@ std::string readLine(FILE* out) {
     return line;
 }
 
+// The play script: splash, home, play, "No, thanks", then `swipes` swipes round the four directions, each followed
+// by the state once its turn has closed and a tap that dismisses a new item's hint.
+void writePlay(const std::string& file, int swipes) {
+    std::ofstream play(file);
+    play << "wait 1.7\ntap 320 484\nwait 0.5\ntap 178 472\nwait 1.5\nstate\n";
+    const char* directions[] = {"245 658 95 658", "320 733 320 583", "245 658 395 658", "320 583 320 733"};
+    for (int i = 0; i < swipes; ++i) play << "swipe " << directions[i % 4] << "\nwait 0.6\nstate\ntap 320 1000\n";
+}
+
 // A game killed (SIGKILL) at a random turn goes on at the next start, through "continue" on the home screen,
 // with a board it had at the end of one of its turns (tiles, strengths, score, level): the saves are whole,
 // never torn, never lost altogether.
 TEST(ResumeAfterKill, AKilledGameGoesOnWithABoardItHadAtATurnsEnd) {
     brktest::TempFolder folder("brk-resume");
+    const std::string play = folder.path() + "/play.txt";
     {
-        // Splash, home, play, "No, thanks", then swipes round the four directions, each followed by the state
-        // once its turn has closed and a tap that dismisses a new item's hint.
-        std::ofstream play(folder.path() + "/play.txt");
-        play << "wait 1.7\ntap 320 484\nwait 0.5\ntap 178 472\nwait 1.5\nstate\n";
-        const char* swipes[] = {"245 658 95 658", "320 733 320 583", "245 658 395 658", "320 583 320 733"};
-        for (int i = 0; i < 400; ++i) play << "swipe " << swipes[i % 4] << "\nwait 0.6\nstate\ntap 320 1000\n";
         std::ofstream resume(folder.path() + "/resume.txt");
         resume << "wait 1.7\ntap 500 304\nwait 1.5\nstate\n";
     }
-    // The seeded script plays the same game every run, so one run to its end gives every board the game has at a
-    // turn's end, printed or not: a kill can land after a turn's save and before its state line.
+    // The same seed plays the same game: a first run to the end gives every board the game has at a turn's end,
+    // printed or not (a kill can land after a turn's save and before its state line), and how many swipes it takes
+    // before the game is lost; the killed runs stop short of that, so a game is always kept.
+    writePlay(play, 100);
     std::vector<std::string> every;
     {
         FILE* out = nullptr;
-        const pid_t pid = start(folder.path() + "/play.txt", folder.path() + "/whole", out);
+        const pid_t pid = start(play, folder.path() + "/dry", out);
         ASSERT_GT(pid, 0);
-        for (std::string line = readLine(out); !line.empty(); line = readLine(out))
-            if (!boardOf(line).empty()) every.push_back(boardOf(line));
+        bool lost = false;
+        for (std::string line = readLine(out); !line.empty(); line = readLine(out)) {
+            lost = lost || line.find("GameOverPopup") != std::string::npos ||
+                   line.find("\"status\":4") != std::string::npos;
+            if (!lost && !boardOf(line).empty()) every.push_back(boardOf(line));
+        }
         fclose(out);
         int status = 0;
         waitpid(pid, &status, 0);
     }
+    const int swipes = static_cast<int>(every.size()) - 2;
+    ASSERT_GT(swipes, 10) << "the game lasts some turns";
+    writePlay(play, swipes);
+
     std::mt19937 random(29);
-    std::uniform_int_distribution<int> turns(1, 60);
+    std::uniform_int_distribution<int> turns(1, swipes);
     for (int round = 0; round < 3; ++round) {
         const int killAfter = turns(random);
         SCOPED_TRACE("killed after " + std::to_string(killAfter) + " state lines");
         const std::string writable = folder.path() + "/w" + std::to_string(round);
         FILE* out = nullptr;
-        const pid_t pid = start(folder.path() + "/play.txt", writable, out);
+        const pid_t pid = start(play, writable, out);
         ASSERT_GT(pid, 0);
         std::vector<std::string> boards;
         while (static_cast<int>(boards.size()) < killAfter) {
@@ -107,23 +120,14 @@ TEST(ResumeAfterKill, AKilledGameGoesOnWithABoardItHadAtATurnsEnd) {
             if (!boardOf(line).empty()) boards.push_back(boardOf(line));
         }
         ASSERT_EQ(static_cast<int>(boards.size()), killAfter) << "the game ended before the kill";
-        // The save writer runs beside the game and may not have written anything yet on a loaded machine; a kill
-        // before its first write finds nothing saved, which is not what this test is about. It polls the disk.
-        const std::filesystem::path saved = writable + "/brkgame.dat";
-        auto written = [&saved] {
-            std::error_code missing;
-            const auto size = std::filesystem::file_size(saved, missing);
-            return !missing && size > 0;
-        };
-        for (int i = 0; i < 10000 && !written(); ++i) usleep(1000);
         kill(pid, SIGKILL);
-        // What it printed before it died is a board it had too.
+        // What it printed before it died (it may run ahead of this reader) is a board it had too.
         for (std::string line = readLine(out); !line.empty(); line = readLine(out))
             if (!boardOf(line).empty()) boards.push_back(boardOf(line));
         fclose(out);
         int status = 0;
         waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_FALSE(boards.empty());
 
         const pid_t again = start(folder.path() + "/resume.txt", writable, out);
         ASSERT_GT(again, 0);

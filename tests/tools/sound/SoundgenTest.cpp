@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "TempWritableFolder.h"
+
 namespace {
 
 struct Result {
@@ -29,7 +31,8 @@ Result soundgen(const std::string& arguments) {
 bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
 TEST(Soundgen, BadRecipeFailsNamingTheFieldAndWritesNothing) {
-    const std::string dir = testing::TempDir();
+    const brktest::TempFolder folder("brk-soundgen");  // its own: runs side by side must not share a recipe
+    const std::string dir = folder.path();
     const std::string recipe = dir + "/bad_recipe.json", out = dir + "/bad_recipe.ogg";
     std::ofstream(recipe) << R"({"voices": [{"wave": "sine", "frequency": 440, "envelope": {"decay": -1}}]})";
     std::remove(out.c_str());
@@ -40,7 +43,8 @@ TEST(Soundgen, BadRecipeFailsNamingTheFieldAndWritesNothing) {
 }
 
 TEST(Soundgen, RefusesMissingFilesAndUnknownModes) {
-    const std::string dir = testing::TempDir();
+    const brktest::TempFolder folder("brk-soundgen");  // its own: runs side by side must not share a recipe
+    const std::string dir = folder.path();
     EXPECT_EQ(soundgen("effect " + dir + "/no_such_recipe.json " + dir + "/x.ogg").status, 1);
     EXPECT_EQ(soundgen("loop a.json b.ogg").status, 2);
     EXPECT_EQ(soundgen("effect a.json b.wav").status, 1);
@@ -48,7 +52,8 @@ TEST(Soundgen, RefusesMissingFilesAndUnknownModes) {
 }
 
 TEST(Soundgen, WritesADecodableEffect) {
-    const std::string dir = testing::TempDir();
+    const brktest::TempFolder folder("brk-soundgen");  // its own: runs side by side must not share a recipe
+    const std::string dir = folder.path();
     const std::string recipe = dir + "/good_recipe.json", out = dir + "/good_recipe.ogg";
     std::ofstream(recipe)
         << R"({"voices": [{"wave": "sine", "frequency": 440, "envelope": {"decay": 0.2, "sustain": 0}}]})";

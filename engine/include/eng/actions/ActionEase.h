@@ -34,9 +34,7 @@ class EaseCurve : public ActionEase {
 public:
     static EaseCurve* create(ActionInterval* action) {
         if (!action) return nullptr;
-        auto* ease = new EaseCurve(action);
-        ease->autorelease();
-        return ease;
+        return autoreleased(new EaseCurve(action));
     }
 
 private:

@@ -35,6 +35,17 @@ T* autoreleased(T* object) {
     return object;
 }
 
+// The last step of a `create` whose init can fail: `initialised` is the new object's init result. On failure
+// the object is deleted and null returned; otherwise it is autoreleased and returned.
+template <typename T>
+T* created(T* object, bool initialised) {
+    if (!initialised) {
+        object->release();
+        return nullptr;
+    }
+    return autoreleased(object);
+}
+
 // Holds one reference for its lifetime; null is allowed.
 template <typename T>
 class RefPtr {

@@ -111,6 +111,8 @@ void SdlEventTranslator::handle(const SDL_Event& e) {
             }
             if ((key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) && _view && !e.key.repeat)
                 _view->handleKeyEvent(EventKeyboard::KeyCode::KEY_BACK, pressed);
+            else if (key == SDLK_SPACE && _view && !e.key.repeat)
+                _view->handleKeyEvent(EventKeyboard::KeyCode::KEY_SPACE, pressed);
             break;
         }
         case SDL_WINDOWEVENT:
