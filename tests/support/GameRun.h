@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ScriptDriver.h"
 #include "TempWritableFolder.h"
@@ -39,6 +40,8 @@ protected:
         if (const char* pictures = std::getenv("XDG_PICTURES_DIR")) previousPictures = pictures;
         setenv("XDG_PICTURES_DIR", (folder + "Pictures").c_str(), 1);
         eng::AudioEngine::useNullBackend();
+        previousRoot = eng::FileUtils::getInstance()->getResourceRoot();
+        previousSearchPaths = eng::FileUtils::getInstance()->getSearchPaths();
         eng::FileUtils::getInstance()->setResourceRoot(BRK_ASSETS_DIR);
         eng::FontAliases::getInstance()->loadFile(std::string(BRK_ASSETS_DIR) + "/fonts.json");
     }
@@ -47,6 +50,11 @@ protected:
         // Saves still on their way must not land in the next test's folder.
         eng::SaveWriter::getInstance()->flush();
         eng::FileUtils::getInstance()->setWritablePath(previousFolder);
+        // Nor the game's files be found first by names a later test means from its own folder (the sound engine
+        // keeps the paths it found, so it goes too).
+        eng::FileUtils::getInstance()->setResourceRoot(previousRoot);
+        eng::FileUtils::getInstance()->setSearchPaths(previousSearchPaths);
+        eng::AudioEngine::end();
         if (previousPictures.empty())
             unsetenv("XDG_PICTURES_DIR");
         else
@@ -105,6 +113,8 @@ protected:
     std::string folder;
     std::string previousFolder;
     std::string previousPictures;
+    std::string previousRoot;
+    std::vector<std::string> previousSearchPaths;
     eng::Size frame;
     std::ostringstream out;
     std::unique_ptr<GameApplication> app;

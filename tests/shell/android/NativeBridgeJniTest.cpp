@@ -141,11 +141,14 @@ TEST_F(NativeBridgeJniTest, AMissingClassOrMethodIsSurvived) {
     EXPECT_FALSE(env->ExceptionCheck());
 
     JniNativePlatform partial("org/quillon/keep/test/Partial");
+    // The class keeps its count for the life of the virtual machine, which an earlier test may have started.
+    jclass partialClass = env->FindClass("org/quillon/keep/test/Partial");
+    jfieldID commands = env->GetStaticFieldID(partialClass, "commands", "I");
+    const jint before = env->GetStaticIntField(partialClass, commands);
     partial.fromCpp(-6, "");
     EXPECT_EQ(partial.getNativeData(7), "") << "no getNativeData method";
     EXPECT_FALSE(env->ExceptionCheck());
-    jclass partialClass = env->FindClass("org/quillon/keep/test/Partial");
-    EXPECT_EQ(env->GetStaticIntField(partialClass, env->GetStaticFieldID(partialClass, "commands", "I")), 1);
+    EXPECT_EQ(env->GetStaticIntField(partialClass, commands), before + 1);
     env->DeleteLocalRef(partialClass);
 
     eng::JniMethodInfo info;
