@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (document.HasParseError()) std::abort();
     Obj again;
     again.loadFrom(text.data(), static_cast<int>(text.size()));
-    if (again.toString().size() == 0 || again.getObjType() != (value.is(Obj::Map) ? Obj::Map : Obj::Array)) std::abort();
+    if (again.toString().size() == 0 || again.getObjType() != (value.is(Obj::Map) ? Obj::Map : Obj::Array))
+        std::abort();
     return 0;
 }

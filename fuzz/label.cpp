@@ -1,11 +1,12 @@
 // Fuzzes plain labels with arbitrary text (UTF-8 or not, new lines, very long lines): a label of every kind
 // lays out, its picture fits a texture, and it draws.
+#include "eng/scene/Label.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "eng/base/AutoreleasePool.h"
-#include "eng/scene/Label.h"
 #include "eng/scene/Sprite.h"
 #include "eng/scene/Texture2D.h"
 #include "render/TextRasterizer.h"

@@ -192,8 +192,7 @@ BENCHMARK(BM_BoardFramesMidBattle)->Iterations(1)->UseManualTime()->Unit(benchma
 int main(int argc, char** argv) {
     return benchtarget::run(argc, argv, [](const MedianReporter& r) {
         using benchtarget::On;
-        const std::string start = "BM_StartUpToFirstBoardFrame",
-                          frames = "BM_BoardFramesMidBattle";
+        const std::string start = "BM_StartUpToFirstBoardFrame", frames = "BM_BoardFramesMidBattle";
         if (r.counters.count(start))
             benchtarget::print("Start-up to the first drawn board frame, offscreen (ms); beside: an empty start",
                                r.counter(start, "startup_ms"), r.counter(start, "empty_start_ms"), On::Ours, "<", 300);

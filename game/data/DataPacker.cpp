@@ -21,8 +21,8 @@ constexpr const char* kCacheFolderName = "downloadcache";
 
 // Names the packer keeps for itself: the pack record, the download cache and staged files.
 bool isReservedPackEntryName(const std::string& name) {
-    return name == DataPacker::kInfoName || name.compare(0, std::strlen(kCacheFolderName) + 1,
-                                                         std::string(kCacheFolderName) + "/") == 0 ||
+    return name == DataPacker::kInfoName ||
+           name.compare(0, std::strlen(kCacheFolderName) + 1, std::string(kCacheFolderName) + "/") == 0 ||
            name.compare(0, std::strlen(eng::FolderWriter::kStagePrefix), eng::FolderWriter::kStagePrefix) == 0;
 }
 

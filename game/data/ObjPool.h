@@ -26,4 +26,4 @@ public:
     ArenaScope& operator=(const ArenaScope&) = delete;
 };
 
-} // namespace ObjPool
+}  // namespace ObjPool

@@ -5,10 +5,10 @@
 #include <ctime>
 
 #include "net/Client.h"
+#include "net/NvEvent.h"
 #include "net/Packet.h"
 #include "net/PingNetwork.h"
 #include "net/SuperManager.h"
-#include "net/NvEvent.h"
 
 namespace {
 

@@ -353,7 +353,8 @@ void NvLabelHtml::handleTextRenderer(const SpanElementText& element) {
             split = pieces[first].end;
         } else {
             // Nothing fits on an empty row: its first word overflows rather than moving on for ever.
-            auto separator = std::find_if(pieces.begin() + first, pieces.end(), [](const Piece& p) { return p.breakBefore; });
+            auto separator =
+                std::find_if(pieces.begin() + first, pieces.end(), [](const Piece& p) { return p.breakBefore; });
             split = separator == pieces.end() ? text.size()
                     : separator->begin > pos  ? separator->begin
                                               : separator->end;

@@ -131,7 +131,7 @@ bool dump(const std::string& dataPath, const std::string& outPath) {
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::string(argv[1]) == "--dump" && argc <= 4)

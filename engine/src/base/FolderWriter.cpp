@@ -74,7 +74,8 @@ bool FolderWriter::begin(const std::string& name) {
     struct stat st;
     if (::fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) return false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = std::string(kStagePrefix) + std::to_string(::getpid()) + "-" + std::to_string(g_stageNumber++);
+        std::string temp =
+            std::string(kStagePrefix) + std::to_string(::getpid()) + "-" + std::to_string(g_stageNumber++);
         int fd = ::openat(_root, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return false;

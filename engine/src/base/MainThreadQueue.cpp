@@ -26,4 +26,4 @@ size_t MainThreadQueue::pending() const {
     return _queue.size();
 }
 
-} // namespace eng
+}  // namespace eng

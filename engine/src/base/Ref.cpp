@@ -23,4 +23,4 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-} // namespace eng
+}  // namespace eng

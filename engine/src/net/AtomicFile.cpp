@@ -1,7 +1,5 @@
 #include "net/AtomicFile.h"
 
-#include "eng/base/FileUtils.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -91,7 +91,8 @@ void Scale9Sprite::setCapInsets(const Rect& capInsets) {
     float w = _originalSize.width, h = _originalSize.height;
     if (capInsets.size.width <= 0 || capInsets.size.height <= 0)
         // Whole points, so the slices meet on pixel edges and no seam shows between them.
-        _insets = Rect(std::floor(w / 3.f), std::floor(h / 3.f), w - 2.f * std::floor(w / 3.f), h - 2.f * std::floor(h / 3.f));
+        _insets = Rect(std::floor(w / 3.f), std::floor(h / 3.f), w - 2.f * std::floor(w / 3.f),
+                       h - 2.f * std::floor(h / 3.f));
     else
         _insets = Rect(std::clamp(capInsets.origin.x, 0.f, w), std::clamp(capInsets.origin.y, 0.f, h),
                        std::min(capInsets.size.width, w - std::clamp(capInsets.origin.x, 0.f, w)),

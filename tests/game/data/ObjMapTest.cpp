@@ -8,8 +8,8 @@
 
 #include "data/NvBuffer.h"
 #include "data/Obj.h"
-#include "data/ObjPool.h"
 #include "data/ObjMap.h"
+#include "data/ObjPool.h"
 
 namespace {
 
@@ -109,4 +109,4 @@ TEST(ObjPool, AParsedTreeIsFreedWithItsLastValue) {
     EXPECT_EQ(holder.at(0)->getInt("n", -1), 7);
 }
 
-} // namespace
+}  // namespace

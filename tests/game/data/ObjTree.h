@@ -28,10 +28,13 @@ inline ::testing::AssertionResult sameTree(Obj* a, Obj* b, const std::string& pa
             return ::testing::AssertionSuccess();
         case Obj::String:
             if (a->getStringRef() == b->getStringRef()) return ::testing::AssertionSuccess();
-            return ::testing::AssertionFailure() << path << ": \"" << a->getStringRef() << "\" vs \"" << b->getStringRef() << "\"";
-        case Obj::Null: return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure()
+                   << path << ": \"" << a->getStringRef() << "\" vs \"" << b->getStringRef() << "\"";
+        case Obj::Null:
+            return ::testing::AssertionSuccess();
         default:
-            if (a->getDouble() == b->getDouble() || (a->getDouble() != a->getDouble() && b->getDouble() != b->getDouble()))
+            if (a->getDouble() == b->getDouble() ||
+                (a->getDouble() != a->getDouble() && b->getDouble() != b->getDouble()))
                 return ::testing::AssertionSuccess();
             return ::testing::AssertionFailure() << path << ": " << a->getDouble() << " vs " << b->getDouble();
     }

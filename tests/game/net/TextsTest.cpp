@@ -213,7 +213,8 @@ TEST_F(Texts, NestedFormatsCannotBlowUpAServerText) {
     manager->onLanguageDownloaded(texts);
     texts->release();
     std::string value = "0";
-    for (int depth = 0; depth < 5; ++depth) value = "[" + value + "," + value + "," + value + "," + value + "," + value + "]";
+    for (int depth = 0; depth < 5; ++depth)
+        value = "[" + value + "," + value + "," + value + "," + value + "," + value + "]";
     ASSERT_LT(value.size(), 40000u);
     EXPECT_EQ(server(value).size(), 16384u);
 }

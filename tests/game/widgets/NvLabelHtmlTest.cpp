@@ -42,8 +42,8 @@ extern "C" int TTF_MeasureUTF8(TTF_Font* font, const char* text, int width, int*
 }
 
 extern "C" SDL_Surface* TTF_RenderUTF8_Blended(TTF_Font* font, const char* text, SDL_Color colour) {
-    static auto real =
-        reinterpret_cast<SDL_Surface* (*)(TTF_Font*, const char*, SDL_Color)>(dlsym(RTLD_NEXT, "TTF_RenderUTF8_Blended"));
+    static auto real = reinterpret_cast<SDL_Surface* (*)(TTF_Font*, const char*, SDL_Color)>(
+        dlsym(RTLD_NEXT, "TTF_RenderUTF8_Blended"));
     g_fontBytes += std::strlen(text);
     return real(font, text, colour);
 }

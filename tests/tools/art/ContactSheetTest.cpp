@@ -52,7 +52,8 @@ TEST(ArtContactSheet, ShowsEveryPictureAndNoneIsBlank) {
         PlistSheet plist;
         ASSERT_TRUE(assetgen::readImage(kAssets + "/" + s.texture, texture, error)) << error;
         ASSERT_TRUE(readPlist(kAssets + "/" + s.plist, plist));
-        for (const auto& [name, f] : plist.frames) EXPECT_TRUE(visible(texture, f.x, f.y, f.w, f.h)) << name << " is blank";
+        for (const auto& [name, f] : plist.frames)
+            EXPECT_TRUE(visible(texture, f.x, f.y, f.w, f.h)) << name << " is blank";
         assetgen::Image sheet = backdrop(texture.width, texture.height);
         over(sheet, texture, 0, 0);
         auto path = dir / ("art_" + s.name + ".png");

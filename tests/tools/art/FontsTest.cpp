@@ -16,7 +16,8 @@ TEST(FontAliases, EveryGameFontMapsToAnInstalledFile) {
     rapidjson::Document doc;
     doc.Parse(text.str().c_str());
     ASSERT_TRUE(doc.IsObject());
-    for (const char* name : {"Supercell-Magic.ttf", "UTM Alter Gothic.ttf", "Fredoka One.ttf", "fonts/Marker Felt.ttf"}) {
+    for (const char* name :
+         {"Supercell-Magic.ttf", "UTM Alter Gothic.ttf", "Fredoka One.ttf", "fonts/Marker Felt.ttf"}) {
         ASSERT_TRUE(doc.HasMember(name) && doc[name].IsString()) << name;
         std::filesystem::path file = doc[name].GetString();
         EXPECT_TRUE(file.is_absolute()) << name;

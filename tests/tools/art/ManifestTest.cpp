@@ -38,7 +38,8 @@ TEST(ArtManifest, RejectsMalformedManifests) {
         {R"({"sheets":[],"pictures":[{"name":"a.png","source":"../a.svg","size":[4,4]}]})", "inside the art folder"},
         {R"({"sheets":[],"pictures":[{"name":"a.png","source":"/etc/a.svg","size":[4,4]}]})", "inside the art folder"},
         {R"({"sheets":[],"pictures":[{"name":"g_%c.png","source":"g.svg","size":[4,4]}]})", "chars"},
-        {R"({"sheets":[],"pictures":[{"name":"g_%c.png","source":"g.svg","size":[4,4],"chars":"/"}]})", "plain file name"},
+        {R"({"sheets":[],"pictures":[{"name":"g_%c.png","source":"g.svg","size":[4,4],"chars":"/"}]})",
+         "plain file name"},
         {R"({"sheets":[],"pictures":[{"name":"a.png","source":"a.svg","size":[4,4],"trim":"z"}]})", "trim"},
         {std::string("{") + sheet +
              R"("pictures":[{"name":"a.png","source":"a.svg","size":[4,4],"sheet":"s"},{"name":"%c.png","source":"g.svg","size":[4,4],"sheet":"s","chars":"ba"}]})",
@@ -67,8 +68,8 @@ TEST(ArtManifest, ExpandsGlyphSetsAndRequiredPatterns) {
     EXPECT_EQ(m.entries[1].text, "%");
     EXPECT_EQ(m.entries[2].name, "n_/.png");
     EXPECT_EQ(m.entries[2].trim, art::Trim::X);
-    EXPECT_EQ(m.required, (std::vector<std::string>{"bg.jpg", "skill0_r.png", "skill1_r.png", "skill2_r.png",
-                                                    "n_%.png", "n_0.png"}));
+    EXPECT_EQ(m.required, (std::vector<std::string>{"bg.jpg", "skill0_r.png", "skill1_r.png", "skill2_r.png", "n_%.png",
+                                                    "n_0.png"}));
 }
 
 TEST(ArtPicture, ChecksTheDeclaredSizeAndTheCanvas) {

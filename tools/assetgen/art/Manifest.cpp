@@ -96,10 +96,11 @@ bool parseManifest(const std::string& json, Manifest& out, std::string& error) {
             return false;
         }
         SheetSettings settings{str(s, "name"), str(s, "texture"), str(s, "plist"), integer(s, "padding", 2),
-                       integer(s, "extrude", 1)};
+                               integer(s, "extrude", 1)};
         if (settings.name.empty() || !plainFileName(settings.texture) || !plainFileName(settings.plist) ||
             out.findSheet(settings.name)) {
-            error = "sheet \"" + settings.name + "\" needs a unique name and plain file names for its texture and plist";
+            error =
+                "sheet \"" + settings.name + "\" needs a unique name and plain file names for its texture and plist";
             return false;
         }
         out.sheets.push_back(settings);

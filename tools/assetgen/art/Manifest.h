@@ -25,9 +25,9 @@ struct ArtEntry {
     std::string source;  // SVG path relative to the art folder
     int width = 0;       // the SVG's declared size in design units
     int height = 0;
-    std::string text;    // replaces {{text}} in the source (glyphs and texts as pictures)
+    std::string text;  // replaces {{text}} in the source (glyphs and texts as pictures)
     Trim trim = Trim::None;
-    int quality = 90;    // JPEG files only
+    int quality = 90;  // JPEG files only
 };
 
 struct Manifest {

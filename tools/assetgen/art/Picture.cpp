@@ -12,12 +12,23 @@ std::string escapeXml(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -69,8 +80,10 @@ bool renderPicture(const ArtEntry& entry, const std::string& artRoot, assetgen::
         return false;
     }
     const int margin = 1;
-    if (entry.trim == Trim::X) out = assetgen::crop(out, x - margin, 0, bw + 2 * margin, out.height);
-    else out = assetgen::crop(out, x - margin, y - margin, bw + 2 * margin, bh + 2 * margin);
+    if (entry.trim == Trim::X)
+        out = assetgen::crop(out, x - margin, 0, bw + 2 * margin, out.height);
+    else
+        out = assetgen::crop(out, x - margin, y - margin, bw + 2 * margin, bh + 2 * margin);
     return true;
 }
 

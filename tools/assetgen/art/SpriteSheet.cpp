@@ -57,8 +57,8 @@ std::string plistText(const SheetSettings& settings, const BuiltSheet& sheet) {
 bool writeSheet(const SheetSettings& settings, const BuiltSheet& sheet, const std::string& outDir, std::string& error) {
     if (!assetgen::writePng(sheet.texture, outDir + "/" + settings.texture, error)) return false;
     std::string plist = plistText(settings, sheet);
-    return assetgen::writeFileIfChanged(outDir + "/" + settings.plist, std::vector<unsigned char>(plist.begin(), plist.end()),
-                                        error);
+    return assetgen::writeFileIfChanged(outDir + "/" + settings.plist,
+                                        std::vector<unsigned char>(plist.begin(), plist.end()), error);
 }
 
 }  // namespace art

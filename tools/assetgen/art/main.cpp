@@ -43,7 +43,8 @@ bool buildFile(const art::ArtEntry& entry, const std::string& artRoot, const std
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: assetgen_art --manifest FILE --art DIR --out DIR [--sheet NAME]... [--file NAME]...\n");
+    std::fprintf(stderr,
+                 "usage: assetgen_art --manifest FILE --art DIR --out DIR [--sheet NAME]... [--file NAME]...\n");
     return 1;
 }
 
@@ -56,12 +57,18 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         if (i + 1 >= argc) return usage();
         std::string value = argv[++i];
-        if (arg == "--manifest") manifestPath = value;
-        else if (arg == "--art") artRoot = value;
-        else if (arg == "--out") outDir = value;
-        else if (arg == "--sheet") sheets.push_back(value);
-        else if (arg == "--file") files.push_back(value);
-        else return usage();
+        if (arg == "--manifest")
+            manifestPath = value;
+        else if (arg == "--art")
+            artRoot = value;
+        else if (arg == "--out")
+            outDir = value;
+        else if (arg == "--sheet")
+            sheets.push_back(value);
+        else if (arg == "--file")
+            files.push_back(value);
+        else
+            return usage();
     }
     if (manifestPath.empty() || artRoot.empty() || outDir.empty()) return usage();
 

@@ -20,9 +20,13 @@ struct Allocator {
     T* allocate(std::size_t n) { return static_cast<T*>(actionpool::allocate(n * sizeof(T))); }
     void deallocate(T* p, std::size_t n) noexcept { actionpool::deallocate(p, n * sizeof(T)); }
     template <typename U>
-    bool operator==(const Allocator<U>&) const { return true; }
+    bool operator==(const Allocator<U>&) const {
+        return true;
+    }
     template <typename U>
-    bool operator!=(const Allocator<U>&) const { return false; }
+    bool operator!=(const Allocator<U>&) const {
+        return false;
+    }
 };
 
 }  // namespace eng::actionpool

@@ -14,7 +14,8 @@ public:
     static AutoreleasePool* getInstance();
 
     void addObject(Ref* object);
-    // Releases every object added so far, once per time it was added; objects added while clearing wait for the next clear.
+    // Releases every object added so far, once per time it was added; objects added while clearing wait for the next
+    // clear.
     void clear();
     bool contains(const Ref* object) const;
     size_t size() const { return _objects.size(); }
@@ -24,4 +25,4 @@ private:
     std::vector<Ref*> _objects;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -23,4 +23,4 @@ private:
     std::vector<std::function<void()>> _queue;
 };
 
-} // namespace eng
+}  // namespace eng

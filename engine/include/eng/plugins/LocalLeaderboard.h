@@ -1,7 +1,7 @@
 // The desktop leaderboard: each board keeps the best score of every player, best first, in one JSON file in the
 // writable folder. Signing in reads the file; a damaged file reads as empty boards. Reports reach the listener at
-// the start of a later frame, as a remote service's would; a submitted score's once the save writer stored it. Gives the game's overlay its data (the top entries,
-// the player's rank, the connection status). Main thread only.
+// the start of a later frame, as a remote service's would; a submitted score's once the save writer stored it. Gives
+// the game's overlay its data (the top entries, the player's rank, the connection status). Main thread only.
 #pragma once
 
 #include <functional>

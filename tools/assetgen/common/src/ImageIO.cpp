@@ -35,7 +35,8 @@ int paeth(int a, int b, int c) {
 
 // Filters one row with each of the five PNG filters and keeps the one with the
 // smallest sum of absolute values (the usual heuristic).
-void filterRow(const unsigned char* row, const unsigned char* prev, int bytes, int bpp, std::vector<unsigned char>& out) {
+void filterRow(const unsigned char* row, const unsigned char* prev, int bytes, int bpp,
+               std::vector<unsigned char>& out) {
     std::vector<unsigned char> best, trial(bytes);
     long bestScore = -1;
     for (int f = 0; f < 5; ++f) {
@@ -82,8 +83,8 @@ bool encodePng(const Image& img, std::vector<unsigned char>& out) {
     std::vector<unsigned char> header;
     put32(header, static_cast<std::uint32_t>(img.width));
     put32(header, static_cast<std::uint32_t>(img.height));
-    header.push_back(8);                  // bit depth
-    header.push_back(opaque ? 2 : 6);     // colour type: RGB or RGBA
+    header.push_back(8);                     // bit depth
+    header.push_back(opaque ? 2 : 6);        // colour type: RGB or RGBA
     header.insert(header.end(), {0, 0, 0});  // deflate, adaptive filtering, no interlace
     chunk(out, "IHDR", header);
     chunk(out, "IDAT", packed);
@@ -95,7 +96,8 @@ bool writeFileIfChanged(const std::string& path, const std::vector<unsigned char
     {
         std::ifstream old(path, std::ios::binary);
         if (old) {
-            std::vector<unsigned char> existing((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+            std::vector<unsigned char> existing((std::istreambuf_iterator<char>(old)),
+                                                std::istreambuf_iterator<char>());
             if (existing == bytes) {
                 // Same bytes: keep the file but mark it fresh so build steps see it as up to date.
                 std::error_code ec;
@@ -144,10 +146,12 @@ bool writeJpeg(const Image& img, const std::string& path, int quality, std::stri
     const int bg[3] = {static_cast<int>(background >> 16 & 0xFF), static_cast<int>(background >> 8 & 0xFF),
                        static_cast<int>(background & 0xFF)};
     for (int y = 0; y < img.height; ++y) {
-        unsigned char* row = static_cast<unsigned char*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch;
+        unsigned char* row =
+            static_cast<unsigned char*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch;
         for (int x = 0; x < img.width; ++x) {
             const std::uint8_t* p = img.pixel(x, y);
-            for (int c = 0; c < 3; ++c) row[x * 3 + c] = static_cast<unsigned char>((p[c] * p[3] + bg[c] * (255 - p[3]) + 127) / 255);
+            for (int c = 0; c < 3; ++c)
+                row[x * 3 + c] = static_cast<unsigned char>((p[c] * p[3] + bg[c] * (255 - p[3]) + 127) / 255);
         }
     }
     std::string tmp = path + ".tmp";
@@ -180,7 +184,8 @@ bool readImage(const std::string& path, Image& out, std::string& error) {
     }
     Image img(rgba->w, rgba->h);
     for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(img.pixel(0, y), static_cast<unsigned char*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
+        std::memcpy(img.pixel(0, y),
+                    static_cast<unsigned char*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
                     static_cast<std::size_t>(rgba->w) * 4);
     SDL_FreeSurface(rgba);
     out = std::move(img);

@@ -25,7 +25,8 @@ HandlePtr loadHandle(const std::string& svgText, const std::string& baseDir, std
         rsvg_handle_set_base_gfile(handle.get(), dir);
         g_object_unref(dir);
     }
-    GInputStream* stream = g_memory_input_stream_new_from_data(svgText.data(), static_cast<gssize>(svgText.size()), nullptr);
+    GInputStream* stream =
+        g_memory_input_stream_new_from_data(svgText.data(), static_cast<gssize>(svgText.size()), nullptr);
     bool read = rsvg_handle_read_stream_sync(handle.get(), stream, nullptr, &gerr);
     g_object_unref(stream);
     if (!read) {
@@ -63,8 +64,7 @@ bool svgSize(const std::string& svgText, double& width, double& height, std::str
     return handle && intrinsicSize(handle.get(), width, height, error);
 }
 
-bool rasteriseSvg(const std::string& svgText, float scale, Image& out, std::string& error,
-                  const std::string& baseDir) {
+bool rasteriseSvg(const std::string& svgText, float scale, Image& out, std::string& error, const std::string& baseDir) {
     out = Image();
     if (!(scale > 0)) {
         error = "scale must be positive";
