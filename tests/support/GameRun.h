@@ -26,6 +26,8 @@
 #include "eng/render/FontAliases.h"
 #include "eng/scene/Node.h"
 #include "screens/BoardScreen.h"
+#include "services/ConfigManager.h"
+#include "services/NvManager.h"
 #include "ui/NvScreen.h"
 
 class GameRun : public ::testing::Test {
@@ -63,6 +65,15 @@ protected:
 
     void launch(float width = 640.f, float height = 960.f) {
         frame = eng::Size(width, height);
+        // The game reads the stored player again on every launch but its first in the process, when its services
+        // start from it; a test of a single screen may have started them before from a folder of its own.
+        static bool launchedBefore = false;
+        if (!launchedBefore) {
+            GameManager::getInstance()->loadConfig(GameApplication::kConfigFile);
+            ConfigManager::getInstance()->loadCache();
+            NvManager::getInstance()->startRun(NvManager::storedAdServer());
+        }
+        launchedBefore = true;
         app = std::make_unique<GameApplication>();
         headless = std::make_unique<eng::HeadlessDriver>(*app, frame);
         ASSERT_TRUE(headless->launch());

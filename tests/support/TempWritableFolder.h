@@ -55,9 +55,15 @@ private:
 inline const std::string& processTempFolder(const char* prefix) {
     static const std::string folder = [prefix] {
         std::string path = makeTempFolder(prefix) + "/";
-        // Registered before the settings store exists, so it runs after the store's last flush.
+        // Registered before the settings store exists, so it runs after the store's last flush, and after the save
+        // writer exists (a test of another fixture may have made it already), so the writer and the files it
+        // needs are still there when the handler drains it: no save lands in the folder while it is removed.
+        eng::SaveWriter::getInstance();
         static std::string removeAtExit = path;
-        std::atexit([] { std::filesystem::remove_all(removeAtExit); });
+        std::atexit([] {
+            eng::SaveWriter::getInstance()->flush();
+            std::filesystem::remove_all(removeAtExit);
+        });
         return path;
     }();
     return folder;

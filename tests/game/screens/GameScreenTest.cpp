@@ -11,6 +11,7 @@
 #include "HeadlessDirector.h"
 #include "PumpUntil.h"
 #include "TempWritableFolder.h"
+#include "app/GameManager.h"
 #include "data/Obj.h"
 #include "data/entry.h"
 #include "eng/audio/AudioEngine.h"
@@ -107,7 +108,6 @@ protected:
         setenv("SDL_AUDIODRIVER", "brk-no-such-driver", 1);
         HeadlessDirector::SetUp();
         entry::_scale = 1.f;
-        entry::_currentTime = 0.f;
         // The game's own tuning (the progress store reads it once per process), texts of this test's own.
         hub.loadConfig(std::string(BRK_ASSETS_DIR) + "/BRKDATA");
         const std::string tuning = hub.getText(0);
@@ -133,6 +133,12 @@ protected:
         director->replaceScene(next);
         frame();
     }
+    void TearDown() override {
+        // The shared manager keeps neither this test's screen nor its unread events.
+        hub.setScreen(nullptr);
+        hub.clearEvents();
+        HeadlessDirector::TearDown();
+    }
     void frame(int n = 1) {
         for (int i = 0; i < n; ++i) {
             ++screen->frame;
@@ -141,7 +147,8 @@ protected:
     }
     const Hint* hint() const { return screen->getHint(); }
 
-    SuperManager hub;
+    // The game's own manager, which every fixture of the process shares.
+    SuperManager& hub = *GameManager::getInstance();
     RecordingScreen* screen = nullptr;
 };
 

@@ -52,11 +52,10 @@ public:
 class BoardScreenTest : public HeadlessDirector {
 protected:
     void SetUp() override {
-        writableFolder();
+        useBuiltGame();
         setNativePlatform(&shell);
         HeadlessDirector::SetUp();
         entry::_scale = 1.f;
-        entry::_currentTime = 0.f;
         hub()->setSound(true);
         hub()->setMusic(true);
         loadSkeletons(director);
@@ -67,7 +66,8 @@ protected:
         // Games finished earlier in this process count towards the interstitial and the prompts: none have.
         eng::UserDefault::getInstance()->setIntegerForKey("playTimes", 0);
         NvManager::getInstance()->startRun(NvManager::storedAdServer());
-        srand48(7);
+        // The C library's numbers, the game seeds and the presentation stream, whatever ran before.
+        BRKRandom::seedRun(7);
         freshPlayer();
         writeProgress(progress());
         openScreen(tutorial());

@@ -14,8 +14,10 @@
 #include "HeadlessDirector.h"
 #include "PumpUntil.h"
 #include "TempWritableFolder.h"
+#include "app/GameManager.h"
 #include "board/BRKBackend.h"
 #include "board/BRKBlock.h"
+#include "board/BRKRandom.h"
 #include "data/entry.h"
 #include "eng/audio/AudioEngine.h"
 #include "eng/base/FileUtils.h"
@@ -45,15 +47,17 @@ inline std::string writableFolder() {
     return folder;
 }
 
-// The central manager with the real configuration, once per program (the progress singleton reads it once).
-inline SuperManager* hub() {
-    static SuperManager* manager = [] {
-        eng::FileUtils::getInstance()->addSearchPath(BRK_ASSETS_DIR, true);
-        auto* created = new SuperManager();
-        created->loadConfig("BRKDATA");
-        return created;
-    }();
-    return manager;
+// The game's own central manager: every fixture of the process shares it, since services such as the resource
+// manager bind to the manager current at their first use.
+inline SuperManager* hub() { return GameManager::getInstance(); }
+
+// What a test of the board needs from the process, whatever ran before: its folder as the writable path, the
+// built art among the search paths (a launch of the whole game clears them), and the built configuration in the
+// central manager (other tests load configurations of their own).
+inline void useBuiltGame() {
+    eng::FileUtils::getInstance()->setWritablePath(writableFolder());
+    eng::FileUtils::getInstance()->addSearchPath(BRK_ASSETS_DIR, true);
+    hub()->loadConfig("BRKDATA");
 }
 
 // The board's, the characters' and the projectiles' skeletons, loaded once through the resource manager as the
@@ -148,17 +152,17 @@ public:
 class BoardTest : public HeadlessDirector {
 protected:
     void SetUp() override {
-        writableFolder();
+        useBuiltGame();
         HeadlessDirector::SetUp();
         entry::_scale = 1.f;
         entry::_screenSize = eng::Size(640.f, 960.f);
-        entry::_currentTime = 0.f;
         hub()->setSound(true);
         recordSounds();
         loadSkeletons(director);
         eng::UserDefault::getInstance()->setIntegerForKey("existed", 0);
         freshPlayer();
-        srand48(seed());
+        // The C library's numbers, the game seeds and the presentation stream, whatever ran before.
+        BRKRandom::seedRun(static_cast<uint32_t>(seed()));
         screen = HostScreen::create();
         hub()->setScreen(screen);
         eng::Scene* next = eng::Scene::create();
