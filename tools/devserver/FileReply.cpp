@@ -71,10 +71,10 @@ enum class Range { Whole, Part, Unsatisfiable };
 Range parseRange(const std::string& header, uint64_t size, uint64_t& first, uint64_t& last) {
     const std::string unit = "bytes=";
     if (header.compare(0, unit.size(), unit) != 0) return Range::Whole;
-    std::string spec = header.substr(unit.size());
-    size_t dash = spec.find('-');
-    if (dash == std::string::npos || spec.find(',') != std::string::npos) return Range::Whole;
-    std::string from = spec.substr(0, dash), to = spec.substr(dash + 1);
+    std::string bounds = header.substr(unit.size());
+    size_t dash = bounds.find('-');
+    if (dash == std::string::npos || bounds.find(',') != std::string::npos) return Range::Whole;
+    std::string from = bounds.substr(0, dash), to = bounds.substr(dash + 1);
     uint64_t a = 0, b = 0;
     if (from.empty()) {
         if (!parseNumber(to, b)) return Range::Whole;

@@ -44,6 +44,17 @@ protected:
         return !(home->getPending() & HomeScreen::Loading);
     }
 
+    // Keeps the worker busy until `open`, so the sound preloading queued behind it cannot end; frames stop
+    // waiting for workers meanwhile.
+    void holdWorker(std::atomic<bool>& open) {
+        GameManager::getInstance()->sendTask(
+            [&open] {
+                while (!open) std::this_thread::yield();
+            },
+            nullptr);
+        driver->setWaitForWorkers(false);
+    }
+
     HomeScreen* home = nullptr;
 };
 
@@ -66,14 +77,8 @@ TEST_F(Home, TheFirstPlayAsksAboutTheTutorialWithTheConfiguredReward) {
 }
 
 TEST_F(Home, AnsweredBeforeTheLoadingEndsTheBoardOpensWhenItEnds) {
-    // The worker is held busy, so the sound preloading queued behind it cannot end before the answer.
     std::atomic<bool> open{false};
-    GameManager::getInstance()->sendTask(
-        [&open] {
-            while (!open) std::this_thread::yield();
-        },
-        nullptr);
-    driver->setWaitForWorkers(false);
+    holdWorker(open);  // the loading cannot end before the answer
     press(HomeScreen::Play);
     auto* question = topPopup<ConfirmPopup>();
     ASSERT_NE(question, nullptr);
@@ -127,12 +132,7 @@ TEST_F(Home, TheTutorialButtonStoresAskedSoALaterPlayAsksNothing) {
 
 TEST_F(Home, AHomeScreenNoLongerCurrentWhenItsLoadingEndsOpensNothing) {
     std::atomic<bool> open{false};
-    GameManager::getInstance()->sendTask(
-        [&open] {
-            while (!open) std::this_thread::yield();
-        },
-        nullptr);
-    driver->setWaitForWorkers(false);
+    holdWorker(open);
     eng::RefPtr<HomeScreen> keep(home);
     press(HomeScreen::Tutorial);
     ASSERT_EQ(home->getPending(), HomeScreen::Loading);
