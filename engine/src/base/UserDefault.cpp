@@ -55,7 +55,7 @@ void UserDefault::load() {
             _values[key] = v.GetBool();
         else if (v.IsInt())
             _values[key] = v.GetInt();
-        else if (v.IsNumber())
+        else if (v.IsNumber() && std::isfinite(v.GetDouble()))  // a literal past a double's range reads as missing
             _values[key] = v.GetDouble();
         else if (v.IsString())
             _values[key] = std::string(v.GetString(), v.GetStringLength());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <map>
 
@@ -150,6 +151,23 @@ std::vector<std::string> layout(TTF_Font* font, const std::string& text, const T
     return lines;
 }
 
+// Lays one rendered line's coverage into `out` with its top left corner at (x0, y0), keeping the stronger
+// coverage where lines overlap; what falls outside the picture is left out. Out of line, so that the fuzzing
+// build can leave this per-pixel loop without coverage callbacks.
+[[gnu::noinline]] void blendLine(const SDL_Surface& line, int x0, int y0, Image& out) {
+    const int left = std::max(0, -x0), right = std::min(line.w, out.width - x0);
+    const int rows = std::min(line.h, out.height - y0);
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* src = static_cast<const uint8_t*>(line.pixels) + static_cast<size_t>(y) * line.pitch;
+        uint8_t* dst = &out.rgba[static_cast<size_t>(y0 + y) * out.width * 4];
+        for (int x = left; x < right; ++x) {
+            uint8_t* d = dst + static_cast<size_t>(x0 + x) * 4;
+            const uint32_t grey = std::max(d[3], src[x * 4 + 3]) * 0x01010101u;
+            std::memcpy(d, &grey, 4);
+        }
+    }
+}
+
 }  // namespace
 
 int lineWidth(const std::string& text, const TextStyle& style) {
@@ -211,19 +229,8 @@ bool render(const std::string& text, const TextStyle& style, Image& out, int* li
         SDL_Surface* s = rendered[i];
         if (!s) continue;
         int x0 = style.hAlign == 1 ? (width - s->w) / 2 : style.hAlign == 2 ? width - s->w : 0;
-        int y0 = static_cast<int>(i) * skip;
         SDL_LockSurface(s);
-        for (int y = 0; y < s->h && y0 + y < total; ++y) {
-            const uint8_t* src = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
-            for (int x = 0; x < s->w; ++x) {
-                int dx = x0 + x;
-                if (dx < 0 || dx >= width) continue;
-                uint8_t a = src[x * 4 + 3];
-                uint8_t* d = &out.rgba[(static_cast<size_t>(y0 + y) * width + dx) * 4];
-                uint8_t v = std::max(d[3], a);
-                d[0] = d[1] = d[2] = d[3] = v;
-            }
-        }
+        blendLine(*s, x0, static_cast<int>(i) * skip, out);
         SDL_UnlockSurface(s);
         SDL_FreeSurface(s);
     }

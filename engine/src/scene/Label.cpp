@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "eng/base/Director.h"
 #include "eng/render/FontAliases.h"
@@ -268,7 +269,7 @@ void Label::layoutRendered() {
     Image image;
     RefPtr<Texture2D> texture;
     if (textraster::render(_text, style, image, &_lineCount))
-        texture = Texture2D::createWithPixels(image.rgba.data(), image.width, image.height, true);
+        texture = Texture2D::createWithPixels(std::move(image.rgba), image.width, image.height, true);
     if (!texture) {
         _textSprite = nullptr;
         _lineCount = 0;

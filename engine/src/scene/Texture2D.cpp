@@ -7,6 +7,12 @@
 
 namespace eng {
 
+namespace {
+
+bool fitsATexture(int width, int height) { return width > 0 && height > 0 && width <= 16384 && height <= 16384; }
+
+}  // namespace
+
 bool Texture2D::isPictureFormat(const void* data, size_t size) {
     return imagecodec::formatOf(data, size) != imagecodec::Format::None;
 }
@@ -19,6 +25,11 @@ Texture2D* Texture2D::createWithFile(const std::string& path) {
 Texture2D* Texture2D::createWithPixels(const uint8_t* rgba, int width, int height, bool premultiplied) {
     auto* t = new Texture2D();
     return created(t, t->initWithPixels(rgba, width, height, premultiplied));
+}
+
+Texture2D* Texture2D::createWithPixels(std::vector<uint8_t> rgba, int width, int height, bool premultiplied) {
+    auto* t = new Texture2D();
+    return created(t, t->initWithPixels(std::move(rgba), width, height, premultiplied));
 }
 
 bool Texture2D::adopt(int width, int height, std::vector<uint8_t> pixels) {
@@ -43,10 +54,15 @@ bool Texture2D::initWithEncodedData(const void* data, size_t size) {
 }
 
 bool Texture2D::initWithPixels(const uint8_t* rgba, int width, int height, bool premultiplied) {
-    if (!rgba || width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
-    std::vector<uint8_t> pixels(rgba, rgba + static_cast<size_t>(width) * height * 4);
-    if (!premultiplied) imagecodec::premultiply(pixels);
-    return adopt(width, height, std::move(pixels));
+    if (!rgba || !fitsATexture(width, height)) return false;
+    return initWithPixels(std::vector<uint8_t>(rgba, rgba + static_cast<size_t>(width) * height * 4), width, height,
+                          premultiplied);
+}
+
+bool Texture2D::initWithPixels(std::vector<uint8_t> rgba, int width, int height, bool premultiplied) {
+    if (!fitsATexture(width, height) || rgba.size() != static_cast<size_t>(width) * height * 4) return false;
+    if (!premultiplied) imagecodec::premultiply(rgba);
+    return adopt(width, height, std::move(rgba));
 }
 
 void Texture2D::updatePixels(const uint8_t* rgba) {

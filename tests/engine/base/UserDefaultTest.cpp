@@ -87,6 +87,20 @@ TEST_F(UserDefaultTest, ANonFiniteFloatDoesNotSpoilTheFile) {
     EXPECT_EQ(reloaded.getIntegerForKey("good", 0), 5);
 }
 
+TEST_F(UserDefaultTest, ANumberPastTheRangeOfADoubleReadsAsMissingAndTheRestStays) {
+    // Its exponent alone is in range: only the value overflows, to an infinity that could not be stored back.
+    ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile("{\"volume\": 47107E306, \"good\": 5}", path));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "as found" : "after a flush");
+        UserDefault settings(path);
+        EXPECT_FLOAT_EQ(settings.getFloatForKey("volume", 2.f), 2.f);
+        EXPECT_EQ(settings.getIntegerForKey("good", 0), 5);
+        settings.setIntegerForKey("written", 1);
+        settings.flush();
+        eng::SaveWriter::getInstance()->flush();
+    }
+}
+
 TEST_F(UserDefaultTest, TheSharedStoreLivesInTheWritableFolder) {
     FileUtils::getInstance()->setWritablePath(folder);
     UserDefault::getInstance()->setIntegerForKey("stats", 11);

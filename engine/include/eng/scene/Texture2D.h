@@ -28,10 +28,13 @@ public:
     static Texture2D* createWithFile(const std::string& path);
     // `rgba` is width * height * 4 bytes; `premultiplied` tells whether alpha is already multiplied in.
     static Texture2D* createWithPixels(const uint8_t* rgba, int width, int height, bool premultiplied);
+    // The same, taking the pixels over instead of copying them.
+    static Texture2D* createWithPixels(std::vector<uint8_t> rgba, int width, int height, bool premultiplied);
 
     bool initWithFile(const std::string& path);
     bool initWithEncodedData(const void* data, size_t size);
     bool initWithPixels(const uint8_t* rgba, int width, int height, bool premultiplied);
+    bool initWithPixels(std::vector<uint8_t> rgba, int width, int height, bool premultiplied);
     // Replaces all pixels (premultiplied, same size) and bumps the version.
     void updatePixels(const uint8_t* rgba);
 
