@@ -151,18 +151,23 @@ std::vector<std::string> layout(TTF_Font* font, const std::string& text, const T
     return lines;
 }
 
-// Lays one rendered line's coverage into `out` with its top left corner at (x0, y0), keeping the stronger
-// coverage where lines overlap; what falls outside the picture is left out. Out of line, so that the fuzzing
-// build can leave this per-pixel loop without coverage callbacks.
+// Lays the coverage (alpha) of one rendered line of 32-bit pixels into `out` with its top left corner at (x0, y0),
+// the stronger coverage kept where lines overlap; what falls outside the picture is left out. Out of line, so that
+// the fuzzing build can leave this per-pixel loop without coverage callbacks.
 [[gnu::noinline]] void blendLine(const SDL_Surface& line, int x0, int y0, Image& out) {
     const int left = std::max(0, -x0), right = std::min(line.w, out.width - x0);
     const int rows = std::min(line.h, out.height - y0);
+    const uint32_t alphaMask = line.format->Amask;
+    const int alphaShift = line.format->Ashift;
     for (int y = 0; y < rows; ++y) {
         const uint8_t* src = static_cast<const uint8_t*>(line.pixels) + static_cast<size_t>(y) * line.pitch;
         uint8_t* dst = &out.rgba[static_cast<size_t>(y0 + y) * out.width * 4];
         for (int x = left; x < right; ++x) {
+            uint32_t pixel;
+            std::memcpy(&pixel, src + static_cast<size_t>(x) * 4, 4);
             uint8_t* d = dst + static_cast<size_t>(x0 + x) * 4;
-            const uint32_t grey = std::max(d[3], src[x * 4 + 3]) * 0x01010101u;
+            const uint32_t alpha = std::max<uint32_t>(d[3], (pixel & alphaMask) >> alphaShift);
+            const uint32_t grey = alpha * 0x01010101u;
             std::memcpy(d, &grey, 4);
         }
     }
@@ -204,15 +209,18 @@ bool render(const std::string& text, const TextStyle& style, Image& out, int* li
         if (widthOf(font, line) > maxWidth) line.resize(clipBytes(font, line, maxWidth));
         SDL_Surface* s =
             line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
-        SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-        if (s) SDL_FreeSurface(s);
-        int wider = std::min(kMaxSide, std::max(width, argb ? argb->w : 0));
+        // The font library draws 32-bit pixels with alpha, whose coverage is read from them as they are.
+        if (s && (s->format->BytesPerPixel != 4 || s->format->Amask == 0)) {
+            SDL_FreeSurface(s);
+            s = nullptr;
+        }
+        int wider = std::min(kMaxSide, std::max(width, s ? s->w : 0));
         int64_t taller = int64_t{skip} * static_cast<int64_t>(rendered.size()) + height;
         if (!rendered.empty() && int64_t{wider} * taller > kMaxPixels) {
-            SDL_FreeSurface(argb);
+            SDL_FreeSurface(s);
             break;
         }
-        rendered.push_back(argb);
+        rendered.push_back(s);
         width = wider;
     }
     lines.resize(rendered.size());
