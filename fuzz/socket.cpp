@@ -135,6 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     client->stopClient();
     hub->clearEvents();
     // The worker is detached: let it finish exiting, so that what it frees at its end is not taken for a leak.
-    for (int i = 0; i < 2000 && threadCount() > threadsBefore; ++i) usleep(1000);
+    for (int i = 0; i < 20000 && threadCount() > threadsBefore; ++i) usleep(100);
     return 0;
 }
