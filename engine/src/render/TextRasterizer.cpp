@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <map>
 
@@ -157,18 +156,15 @@ std::vector<std::string> layout(TTF_Font* font, const std::string& text, const T
 [[gnu::noinline]] void blendLine(const SDL_Surface& line, int x0, int y0, Image& out) {
     const int left = std::max(0, -x0), right = std::min(line.w, out.width - x0);
     const int rows = std::min(line.h, out.height - y0);
-    const uint32_t alphaMask = line.format->Amask;
-    const int alphaShift = line.format->Ashift;
+    // The byte of a pixel in memory that holds its alpha.
+    const int alphaByte = SDL_BYTEORDER == SDL_LIL_ENDIAN ? line.format->Ashift / 8 : 3 - line.format->Ashift / 8;
     for (int y = 0; y < rows; ++y) {
         const uint8_t* src = static_cast<const uint8_t*>(line.pixels) + static_cast<size_t>(y) * line.pitch;
         uint8_t* dst = &out.rgba[static_cast<size_t>(y0 + y) * out.width * 4];
         for (int x = left; x < right; ++x) {
-            uint32_t pixel;
-            std::memcpy(&pixel, src + static_cast<size_t>(x) * 4, 4);
             uint8_t* d = dst + static_cast<size_t>(x0 + x) * 4;
-            const uint32_t alpha = std::max<uint32_t>(d[3], (pixel & alphaMask) >> alphaShift);
-            const uint32_t grey = alpha * 0x01010101u;
-            std::memcpy(d, &grey, 4);
+            const uint8_t alpha = src[static_cast<size_t>(x) * 4 + alphaByte];
+            d[0] = d[1] = d[2] = d[3] = alpha > d[3] ? alpha : d[3];
         }
     }
 }
