@@ -29,7 +29,11 @@ bool fail(std::string* why, const std::string& what) {
 
 std::string BRKRecordSave::path() { return eng::FileUtils::getInstance()->getWritablePath() + kFile; }
 
-uint32_t BRKRecordSave::gameCheck(const std::string& gameBytes) { return crcOf(gameBytes.data(), gameBytes.size()); }
+uint32_t BRKRecordSave::gameCheck(const std::string& gameBytes) {
+    // Not a CRC-32: over bytes that end in their own CRC-32, as the saved game's do, it is the same for all.
+    return static_cast<uint32_t>(
+        adler32(0L, reinterpret_cast<const Bytef*>(gameBytes.data()), static_cast<uInt>(gameBytes.size())));
+}
 
 std::string BRKRecordSave::encode(const BRKRecord& record, const State& state) {
     NvBuffer head(kHead);
