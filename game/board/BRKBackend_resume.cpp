@@ -59,10 +59,10 @@ std::string BRKBackend::takeUpRecord(const GameSave::State& state) {
     if (kept.kingLevel != progress->getKingLevel() || kept.kingExp != progress->getKingExp())
         return "kept with another king level or experience";
     // Gold credited since (a video watched at home, the tutorial's reward) is the player's, as video gold is.
-    const int gold = progress->getGold() - record.getResult().gold;
-    if (gold < 0) return "kept with more gold than the player has";
+    const long long gold = static_cast<long long>(progress->getGold()) - record.getResult().gold;
+    if (record.getResult().gold < 0 || gold < 0) return "kept with more gold than the player has";
     _record = std::move(record);
-    if (gold > 0) _record.addVideoGold(gold);
+    if (gold > 0) _record.addVideoGold(static_cast<int>(gold));
     _seed = _record.getSeed();
     _random.setState(kept.stream);
     _recording = true;
@@ -103,8 +103,8 @@ bool BRKBackend::resume(const GameSave::State& state) {
     // After the skills: their restart above notes fresh prices in the record.
     const std::string why = takeUpRecord(state);
     if (!why.empty()) {
-        eng::log::warn(std::string("the resumed game goes on from a fresh seed, unrecorded: ") + BRKRecordSave::kFile +
-                       " " + why);
+        eng::log::warn(std::string("resuming the saved game from a fresh seed, unrecorded (") + BRKRecordSave::kFile +
+                       ": " + why + ")");
         _seed = BRKRandom::nextGameSeed();
         _random.reseed(_seed);
         _recording = false;
