@@ -59,7 +59,7 @@ bool BRKRecordSave::decode(const void* bytes, size_t size, BRKRecord* record, St
     uint32_t stored = 0;
     for (int i = 0; i < 4; ++i) stored |= static_cast<uint32_t>(data[size - kCheck + i]) << (8 * i);
     if (stored != crcOf(data, size - kCheck)) return fail(why, "damaged or cut short (check word)");
-    NvBuffer buffer(const_cast<unsigned char*>(data), static_cast<int>(size), true);
+    NvBuffer buffer(const_cast<unsigned char*>(data), kHead, true);
     buffer.setPosition(sizeof kMagic + 1);
     State read;
     read.stream = static_cast<uint64_t>(buffer.getInt64());
@@ -70,6 +70,7 @@ bool BRKRecordSave::decode(const void* bytes, size_t size, BRKRecord* record, St
     BRKRecord moves;
     std::string error;
     if (!BRKRecord::decode(data + kHead, size - kHead - kCheck, &moves, &error)) return fail(why, error);
+    // A game in progress has no ending yet (BRKBackend::NotEnded).
     if (moves.getResult().ending != 0) return fail(why, "the record of a finished game");
     *record = std::move(moves);
     *state = read;
