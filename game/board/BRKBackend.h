@@ -215,6 +215,8 @@ public:
     Ending getEnding() const { return _ending; }
     // The normal game's record so far; whole once the game is lost.
     const BRKRecord& getRecord() const { return _record; }
+    // Whether the game that ended kept its whole record (a normal game played from its start).
+    bool hasWholeRecord() const { return _recordWhole; }
     // Gold a watched video paid, noted in the game's record.
     void creditVideoGold(int amount);
     // Sets the progress to what `record` started from (gold, king level and experience); false when no player
@@ -278,6 +280,7 @@ private:
     uint32_t _seed = 0;
     BRKRecord _record;
     bool _recording = false;  // a normal game in progress
+    bool _recordWhole = false;
     float _cellSize = 0.f;
     eng::Node* _tiles = nullptr;
     std::vector<Join> _joins;

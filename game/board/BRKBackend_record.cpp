@@ -63,6 +63,7 @@ void BRKBackend::keepRecord() {
     result.gold = _goldShown;
     result.ending = _ending;
     _record.finish(result);
+    _recordWhole = true;
     const std::string folder = eng::FileUtils::getInstance()->getWritablePath();
     const std::string bytes = _record.encode();
     eng::SaveWriter* writer = eng::SaveWriter::getInstance();

@@ -49,6 +49,7 @@ bool BRKBackend::resume(const GameSave::State& state) {
     _seed = BRKRandom::nextGameSeed();
     _random.reseed(_seed);
     _recording = false;
+    _recordWhole = false;
     for (int t = 0; t < BRKCharacter::kTypes; ++t) {
         _characters[t]->setNumber(state.numbers[t]);
         _characters[t]->updateLevel(false);
