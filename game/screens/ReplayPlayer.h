@@ -19,8 +19,8 @@ public:
     // Game seconds between a turn's end and the next move.
     static constexpr float kMovePause = 0.35f;
     // Game seconds from the loss to the final board's picture: the loss's closing scenes have played (the castle
-    // fallen, the troops gone) and the game-over popup (at 4 s) is not up yet.
-    static constexpr float kFinalBoardSeconds = 2.5f;
+    // fallen, the troops gone), its picture has stopped blinking (3 s) and the game-over popup (4 s) is not up yet.
+    static constexpr float kFinalBoardSeconds = 3.4f;
     // How much faster the speed-up key plays.
     static constexpr float kFastSpeed = 8.f;
 

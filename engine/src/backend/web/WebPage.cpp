@@ -93,7 +93,7 @@ void copyText(const std::string& text, ClipboardDone done) {
         var text = UTF8ToString($0);
         var id = $1;
         function show() {
-            window.prompt('', text);
+            window.prompt("", text);
             Module['_brk_page_copied'](id, 0);
         }
         if (navigator.clipboard && navigator.clipboard.writeText) {
