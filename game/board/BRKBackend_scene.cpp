@@ -372,6 +372,7 @@ void BRKBackend::start(bool tutorial, uint32_t seed) {
     setTutorial(tutorial, 0);
     _recording = !tutorial;
     _recordWhole = false;
+    if (_recording) readBestKept();
     if (!tutorial) {
         Obj* config = progress->at("config");
         Obj* initial = config ? config->at("initNumber") : nullptr;
