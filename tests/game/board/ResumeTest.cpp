@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 
@@ -97,9 +98,12 @@ TEST_F(ResumeTest, EveryTurnKeepsTheGameAndANewScreenGoesOnWithIt) {
     EXPECT_NE(GameSave::encode(kept()), before) << "the resumed game plays on and is kept";
 }
 
-// A resumed game holds no record from its start: its game-over popup offers no replay link.
-TEST_F(ResumeTest, AResumedGameOffersNoReplayLinkAtItsEnd) {
+// A game resumed without its kept record holds no record from its start: its game-over popup offers no replay
+// link.
+TEST_F(ResumeTest, AGameResumedWithoutItsRecordOffersNoReplayLinkAtItsEnd) {
     playTurns(1);
+    eng::SaveWriter::getInstance()->flush();
+    ASSERT_EQ(std::remove(recordFile().c_str()), 0);
     openScreen(false, true);
     layOut({{B::Human, 0, 0}, {B::Human, 1, 0}, {B::Dragon, 4, 3}});
     board->getCharacter(C::Castle)->setNumber(0);
