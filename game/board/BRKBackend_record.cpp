@@ -54,6 +54,16 @@ bool BRKBackend::startRecorded(const BRKRecord& record) {
     return true;
 }
 
+BRKRecord::Result BRKBackend::resultSoFar() const {
+    BRKRecord::Result result;
+    result.turns = _record.getTurns();
+    result.score = _score;
+    result.level = _level;
+    result.gold = _goldShown;
+    result.ending = _ending;
+    return result;
+}
+
 void BRKBackend::readBestKept() {
     const std::string folder = eng::FileUtils::getInstance()->getWritablePath();
     if (folder == _bestKeptFolder) return;
@@ -64,13 +74,8 @@ void BRKBackend::readBestKept() {
 void BRKBackend::keepRecord() {
     if (!_recording) return;
     _recording = false;
-    BRKRecord::Result result;
-    result.turns = _record.getTurns();
-    result.score = _score;
-    result.level = _level;
-    result.gold = _goldShown;
-    result.ending = _ending;
-    _record.finish(result);
+    _record.finish(resultSoFar());
+    _recordWhole = true;
     readBestKept();
     const std::string bytes = _record.encode();
     eng::SaveWriter* writer = eng::SaveWriter::getInstance();
