@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "data/entry.h"
 #include "eng/base/FileUtils.h"
@@ -260,6 +261,7 @@ void Obj::clear() {
     Children* held = _children;
     if (!held) return;
     _children = nullptr;
+    ObjPool::ReleaseBatch batch;
     for (auto& entry : held->map) entry.second->release();
     for (Obj* child : held->list) child->release();
     delete held;
@@ -536,14 +538,19 @@ struct Obj::TextBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TextBu
 };
 
 bool Obj::parseText(const char* data, int length) {
-    std::vector<char> text(data, data + length);
-    text.push_back('\0');  // the reader stops at the first zero byte
+    std::unique_ptr<char[]> text(new char[static_cast<size_t>(length) + 1]);
+    std::memcpy(text.get(), data, static_cast<size_t>(length));
+    text[static_cast<size_t>(length)] = '\0';  // the reader stops at the first zero byte
+    return parseInPlace(text.get());
+}
+
+bool Obj::parseInPlace(char* text) {
     ObjPool::ArenaScope packed;
     TextBuilder builder;
     rapidjson::Reader reader;
-    // In place: texts are decoded inside the copy, not gathered on the reader's stack first. Numbers come as
+    // In place: texts are decoded inside the text, not gathered on the reader's stack first. Numbers come as
     // their literal and are read exactly, so what the writer wrote reads back the same.
-    rapidjson::InsituStringStream stream(text.data());
+    rapidjson::InsituStringStream stream(text);
     if (reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag>(stream, builder).IsError() ||
         builder.values.size() != 1)
         return false;
@@ -553,7 +560,11 @@ bool Obj::parseText(const char* data, int length) {
     switch (_kind) {
         case Map:
         case Array:
-            std::swap(_children, root->_children);
+            // Children already here stay beside the new ones.
+            if (_children)
+                merge(root);
+            else
+                std::swap(_children, root->_children);
             break;
         case String:
             _text = std::move(root->_text);

@@ -116,6 +116,16 @@ public:
     void parseMsgPack(rapidjson::Value& json);
     std::string getDescription(const std::string& prefix, const std::string& indent) const;
 
+protected:
+    // Fills this value from the JSON text at `text`, ended by a zero byte, overwriting the text as it goes; false
+    // (and nothing changed) when the text is damaged, too deep or past the value budget. Children already in a
+    // map or list stay beside the new ones.
+    bool parseInPlace(char* text);
+    // The same, for `length` bytes that stay untouched.
+    bool parseText(const char* data, int length);
+    // Appends the value's compact JSON, as toString writes it, to `text`.
+    void writeCompact(rapidjson::StringBuffer& text) const;
+
 private:
     friend class NvBuffer;  // builds children in place
     // The list and the map, kept out of line from the first use so numbers and texts stay small.
@@ -132,15 +142,12 @@ private:
     const std::vector<Obj*>& list() const;
     const ObjMap& map() const;
     struct TextBuilder;
-    // Fills this value from JSON text; false (and nothing changed) when the text is damaged or too deep.
-    bool parseText(const char* data, int length);
     // Stores `child` under `key`, taking over one reference the caller holds.
     Obj* put(std::string&& key, Obj* child);
     Obj* put(std::string_view key, Obj* child);
     // After a try_emplace of `child`: an entry that was there already takes `child` in place of its value.
     Obj* replace(std::pair<ObjMap::iterator, bool> entry, Obj* child);
     void parseJson(const rapidjson::Value& json, int depth);
-    void writeCompact(rapidjson::StringBuffer& text) const;
     void writeChildren(rapidjson::Writer<rapidjson::StringBuffer>& writer) const;
 
     ObjType _kind = Map;  // first, so it fills the padding after the reference count

@@ -140,6 +140,19 @@ struct Arena {
     }
 };
 
+// Frees of arena blocks not yet counted off their chunk: `count` blocks of `chunk`, while a ReleaseBatch is open.
+struct Pending {
+    int depth = 0;
+    Chunk* chunk = nullptr;
+    size_t count = 0;
+
+    void flush() {
+        if (chunk && chunk->live.fetch_sub(count, std::memory_order_acq_rel) == count) freeArenaChunk(chunk);
+        chunk = nullptr;
+        count = 0;
+    }
+};
+
 // Blocks move between threads a whole chain at a time, so no list is ever walked.
 struct Local {
     FreeBlock* head = nullptr;  // the chain in use
@@ -186,6 +199,7 @@ struct Local {
 thread_local bool t_gone = false;
 thread_local Local t_local;
 thread_local Arena t_arena;
+thread_local Pending t_pending;
 
 Local::~Local() {
     t_gone = true;
@@ -225,6 +239,14 @@ void release(void* block, size_t size) {
     }
     Chunk* chunk = chunkOf(block);
     if (chunk->kind == Chunk::Arena) {
+        if (t_pending.depth > 0) {
+            if (chunk != t_pending.chunk) {
+                t_pending.flush();
+                t_pending.chunk = chunk;
+            }
+            ++t_pending.count;
+            return;
+        }
         if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) freeArenaChunk(chunk);
         return;
     }
@@ -247,6 +269,12 @@ ArenaScope::ArenaScope() {
 ArenaScope::~ArenaScope() {
     if (!kPooled || t_gone || t_arena.depth == 0) return;
     if (--t_arena.depth == 0) t_arena.close();
+}
+
+ReleaseBatch::ReleaseBatch() { ++t_pending.depth; }
+
+ReleaseBatch::~ReleaseBatch() {
+    if (--t_pending.depth == 0) t_pending.flush();
 }
 
 }  // namespace ObjPool

@@ -26,4 +26,14 @@ public:
     ArenaScope& operator=(const ArenaScope&) = delete;
 };
 
+// While a batch lives, this thread's frees of arena blocks lower their chunk's count once for each run of blocks
+// from one chunk instead of once for each block (a tree lies packed, so runs are long). Batches nest.
+class ReleaseBatch {
+public:
+    ReleaseBatch();
+    ~ReleaseBatch();
+    ReleaseBatch(const ReleaseBatch&) = delete;
+    ReleaseBatch& operator=(const ReleaseBatch&) = delete;
+};
+
 }  // namespace ObjPool
