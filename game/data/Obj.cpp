@@ -474,6 +474,8 @@ void Obj::loadFrom(const char* data, int length) {
 // ends and takes them all at once, at their exact count. Nesting past kMaxDepth stops the reader, so its
 // recursion stays bounded.
 struct Obj::TextBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TextBuilder> {
+    explicit TextBuilder(rapidjson::InsituStringStream& text) : stream(&text) {}
+    rapidjson::InsituStringStream* stream;
     std::vector<Obj*> values;
     // Views into the text parsed in place, which outlives the builder.
     std::vector<std::string_view> keys;
@@ -498,13 +500,24 @@ struct Obj::TextBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TextBu
     bool Uint(unsigned value) { return number(Obj::Int64, value); }
     bool Int64(int64_t value) { return number(Obj::Int64, static_cast<double>(value)); }
     bool Uint64(uint64_t value) { return number(Obj::Int64, static_cast<double>(value)); }
-    bool Double(double value) { return number(Obj::Double, value); }
-    bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+    // The reader's own reading of a fraction or an exponent may be off in the last place, so the literal is read
+    // again exactly; a whole number past 64 bits comes here too. The reader reads a number on its own copy of the
+    // stream, which therefore stands at the literal's start (without that copy it would stand just past its end).
+    bool Double(double) {
+        const char* start = stream->src_;
+        const char* end = start;
+        if (start > stream->head_ && inNumber(start[-1]))
+            while (start > stream->head_ && inNumber(start[-1])) --start;
+        else
+            while (inNumber(*end)) ++end;
         entry::JsonNumber read;
-        if (!entry::readJsonNumber(text, length, read)) return false;
+        if (!entry::readJsonNumber(start, static_cast<size_t>(end - start), read)) return false;
         if (read.kind == entry::JsonNumber::Real) return number(Obj::Double, read.d);
         return number(Obj::Int64, read.kind == entry::JsonNumber::Signed ? static_cast<double>(read.i)
                                                                          : static_cast<double>(read.u));
+    }
+    static bool inNumber(char c) {
+        return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+';
     }
     // A text keeps what comes before its first zero byte; a key keeps every byte.
     bool String(const char* text, rapidjson::SizeType, bool) { return push(new Obj(std::string(text))); }
@@ -546,13 +559,12 @@ bool Obj::parseText(const char* data, int length) {
 
 bool Obj::parseInPlace(char* text) {
     ObjPool::ArenaScope packed;
-    TextBuilder builder;
-    rapidjson::Reader reader;
-    // In place: texts are decoded inside the text, not gathered on the reader's stack first. Numbers come as
-    // their literal and are read exactly, so what the writer wrote reads back the same.
     rapidjson::InsituStringStream stream(text);
-    if (reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag>(stream, builder).IsError() ||
-        builder.values.size() != 1)
+    TextBuilder builder(stream);
+    rapidjson::Reader reader;
+    // In place: texts are decoded inside the text, not gathered on the reader's stack first. Whole numbers are
+    // the reader's, which reads them exactly; fractions and exponents are read again from their literal.
+    if (reader.Parse<rapidjson::kParseInsituFlag>(stream, builder).IsError() || builder.values.size() != 1)
         return false;
     Obj* root = builder.values.back();
     _number = 0;
