@@ -178,7 +178,7 @@ void NvBuffer::writeArray(Obj* value) {
         putShort(0);
         return;
     }
-    std::vector<Obj*>& list = value->getArray();
+    Obj::List& list = value->getArray();
     putShort(static_cast<int>(list.size()));
     for (Obj* child : list) writeChild(child);
 }

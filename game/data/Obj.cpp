@@ -3,6 +3,7 @@
 #include <rapidjson/reader.h>
 #include <rapidjson/writer.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,7 @@
 namespace {
 
 const std::string kEmpty;
-const std::vector<Obj*> kNoList;
+const Obj::List kNoList;
 const ObjMap kNoMap;
 
 // Saturating conversions: a huge or NaN number never reaches an undefined cast.
@@ -62,7 +63,7 @@ Obj::Obj(rapidjson::Value& json) { parseMsgPack(json); }
 
 Obj::~Obj() { clear(); }
 
-const std::vector<Obj*>& Obj::list() const { return _children ? _children->list : kNoList; }
+const Obj::List& Obj::list() const { return _children ? _children->list : kNoList; }
 
 const ObjMap& Obj::map() const { return _children ? _children->map : kNoMap; }
 
@@ -111,7 +112,7 @@ const std::string& Obj::getStringRef() const { return _kind == String ? _text : 
 const char* Obj::getChar() const { return getStringRef().c_str(); }
 
 Obj* Obj::at(int index) const {
-    const std::vector<Obj*>& elements = list();
+    const List& elements = list();
     if (index < 0 || index >= static_cast<int>(elements.size())) return nullptr;
     return elements[index];
 }
@@ -272,7 +273,7 @@ void Obj::copyTo(Obj& target) const {
     target._number = 0;
     switch (_kind) {
         case Array: {
-            std::vector<Obj*>& elements = target.children().list;
+            List& elements = target.children().list;
             elements.reserve(elements.size() + list().size());
             for (Obj* child : list()) elements.push_back(new Obj(child));
             break;
@@ -298,7 +299,7 @@ void Obj::merge(Obj* other) {
     if (_kind == Map) {
         for (const auto& entry : other->map()) add(entry.first, entry.second);
     } else {
-        std::vector<Obj*> elements = other->list();  // a value may merge itself
+        List elements = other->list();  // a value may merge itself
         for (Obj* child : elements) add(child);
     }
 }
@@ -415,9 +416,15 @@ void Obj::writeChildren(rapidjson::Writer<rapidjson::StringBuffer>& writer) cons
             case Double:
                 writer.Double(child->_number);
                 break;
-            case Int64:
-                writer.Int64(child->getInt64());
+            case Int64: {
+                // The same digits either way; the 32-bit writer is the quicker.
+                const long long whole = child->getInt64();
+                if (whole >= INT_MIN && whole <= INT_MAX)
+                    writer.Int(static_cast<int>(whole));
+                else
+                    writer.Int64(whole);
                 break;
+            }
             case Array:
                 writer.StartArray();
                 child->writeChildren(writer);
@@ -474,7 +481,10 @@ void Obj::loadFrom(const char* data, int length) {
 // ends and takes them all at once, at their exact count. Nesting past kMaxDepth stops the reader, so its
 // recursion stays bounded.
 struct Obj::TextBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TextBuilder> {
-    explicit TextBuilder(rapidjson::InsituStringStream& text) : stream(&text) {}
+    explicit TextBuilder(rapidjson::InsituStringStream& text) : stream(&text) {
+        values.reserve(64);
+        keys.reserve(64);
+    }
     rapidjson::InsituStringStream* stream;
     std::vector<Obj*> values;
     // Views into the text parsed in place, which outlives the builder.
@@ -520,7 +530,11 @@ struct Obj::TextBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TextBu
         return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+';
     }
     // A text keeps what comes before its first zero byte; a key keeps every byte.
-    bool String(const char* text, rapidjson::SizeType, bool) { return push(new Obj(std::string(text))); }
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        Obj* value = new Obj(Obj::String);
+        value->_text.assign(text, strnlen(text, length));
+        return push(value);
+    }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
         keys.emplace_back(text, length);
         return true;
@@ -613,7 +627,7 @@ void Obj::parseJson(const rapidjson::Value& json, int depth) {
         case rapidjson::kArrayType: {
             _kind = Array;
             if (depth >= kMaxDepth) return;
-            std::vector<Obj*>& elements = children().list;
+            List& elements = children().list;
             elements.reserve(elements.size() + json.Size());
             for (const auto& element : json.GetArray()) {
                 Obj* child = new Obj(Null);

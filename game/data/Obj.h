@@ -19,6 +19,8 @@ class Obj : public eng::Ref {
 public:
     // Fixed codes: they are also the type tags of the byte form.
     enum ObjType { Null = 0, Array = 1, Map = 2, String = 3, Int = 4, Double = 5, Int64 = 6 };
+    // The elements of an Array; a parsed list's storage lies in the parse's arena beside its values.
+    using List = std::vector<Obj*, ObjPool::StorageAllocator<Obj*>>;
 
     // Deepest nesting read: deeper JSON text is refused as damaged, the byte-form reader stops there, so
     // hostile input cannot exhaust the stack.
@@ -75,7 +77,7 @@ public:
     Obj* add(const std::string& value);
     // The child taken out, alive until the end of the frame; null when out of range.
     Obj* remove(int index);
-    std::vector<Obj*>& getArray() { return children().list; }
+    List& getArray() { return children().list; }
 
     // Map access. Numbers come only from numeric children; a text "12" gives the fallback.
     Obj* at(const std::string& key) const;
@@ -132,14 +134,14 @@ private:
     struct Children {
         static void* operator new(size_t size) { return ObjPool::allocate(size); }
         static void operator delete(void* block, size_t size) { ObjPool::release(block, size); }
-        std::vector<Obj*> list;
+        List list;
         ObjMap map;
     };
     Children& children() {
         if (!_children) _children = new Children;
         return *_children;
     }
-    const std::vector<Obj*>& list() const;
+    const List& list() const;
     const ObjMap& map() const;
     struct TextBuilder;
     // Stores `child` under `key`, taking over one reference the caller holds.

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "data/ObjPool.h"
+
 class Obj;
 
 class ObjMap {
@@ -54,7 +56,7 @@ private:
     std::pair<iterator, bool> emplace(Key&& key, Obj* value);
     void rebuildIndex();
 
-    std::vector<Entry> _entries;
+    std::vector<Entry, ObjPool::StorageAllocator<Entry>> _entries;
     // Open addressing over entry positions (-1 = free slot); absent while the map is small.
     std::unique_ptr<std::vector<int32_t>> _index;
 };

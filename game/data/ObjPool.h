@@ -14,6 +14,31 @@ namespace ObjPool {
 void* allocate(size_t size);
 void release(void* block, size_t size);
 
+// Storage of any size for the containers of values (a map's entries): from this thread's arena while an
+// ArenaScope is open and the size is at most kMaxStorage, from the heap otherwise. `releaseStorage` frees either.
+constexpr size_t kMaxStorage = 4096;
+void* allocateStorage(size_t size);
+void releaseStorage(void* storage);
+
+// The standard allocator interface over allocateStorage, for the containers' vectors.
+template <typename T>
+struct StorageAllocator {
+    using value_type = T;
+    StorageAllocator() = default;
+    template <typename U>
+    StorageAllocator(const StorageAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(allocateStorage(n * sizeof(T))); }
+    void deallocate(T* p, size_t) { releaseStorage(p); }
+    template <typename U>
+    bool operator==(const StorageAllocator<U>&) const {
+        return true;
+    }
+    template <typename U>
+    bool operator!=(const StorageAllocator<U>&) const {
+        return false;
+    }
+};
+
 // Arena chunks alive in the process (none under AddressSanitizer, where every value has its own block).
 size_t arenaChunks();
 
