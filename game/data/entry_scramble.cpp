@@ -37,12 +37,13 @@ void xorChain(unsigned char* data, int length, const std::string& key) {
         std::memcpy(&k, keys.data() + j, kWord);
         uint64_t out;
         if (Scramble) {
-            out = in ^ k;
-            out ^= out << 8;
-            out ^= out << 16;
-            out ^= out << 32;
-            out ^= previous * 0x0101010101010101ull;
-            previous = out >> 56;
+            uint64_t running = in ^ k;
+            running ^= running << 8;
+            running ^= running << 16;
+            running ^= running << 32;
+            out = running ^ (previous * 0x0101010101010101ull);
+            // From the running XOR rather than from out: the chain from word to word is one XOR long.
+            previous ^= running >> 56;
         } else {
             out = in ^ k ^ (in << 8) ^ previous;
             previous = in >> 56;
