@@ -53,6 +53,12 @@ template <typename Key>
 std::pair<ObjMap::iterator, bool> ObjMap::emplace(Key&& key, Obj* value) {
     int at = lookup(key);
     if (at >= 0) return {begin() + at, false};
+    append(std::forward<Key>(key), value);
+    return {end() - 1, true};
+}
+
+template <typename Key>
+void ObjMap::append(Key&& key, Obj* value) {
     size_t hash = _index || _entries.size() + 1 >= kIndexFrom ? hashOf(key) : 0;
     _entries.emplace_back(std::forward<Key>(key), value);
     if (_index && _entries.size() * 2 <= _index->size()) {
@@ -64,8 +70,9 @@ std::pair<ObjMap::iterator, bool> ObjMap::emplace(Key&& key, Obj* value) {
     } else if (_entries.size() >= kIndexFrom) {
         rebuildIndex();
     }
-    return {end() - 1, true};
 }
+
+void ObjMap::appendNew(std::string_view key, Obj* value) { append(key, value); }
 
 void ObjMap::erase(iterator at) {
     if (at < begin() || at >= end()) return;

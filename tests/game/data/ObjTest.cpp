@@ -59,6 +59,15 @@ TEST(Obj, JsonDuplicateKeysKeepTheLastAndTextsStopAtAZeroByte) {
     EXPECT_EQ(v->at("e")->size(), 0);
     EXPECT_EQ(v->at("m")->getObjType(), Obj::Map);
     v->release();
+
+    // The same in an object large enough for its hash index.
+    std::string wide = "{";
+    for (int i = 0; i < 12; ++i) wide += "\"a" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    v = parse(wide + "\"a3\":\"x\"}");
+    EXPECT_EQ(v->size(), 12);
+    EXPECT_EQ(v->getString("a3", "?"), "x");
+    EXPECT_EQ(v->getInt("a11", 0), 11);
+    v->release();
 }
 
 TEST(Obj, RootsAndNonFiniteNumbersStillWriteValidJson) {
