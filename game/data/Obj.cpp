@@ -235,6 +235,26 @@ Obj* Obj::put(std::string&& key, Obj* child) {
 
 Obj* Obj::put(std::string_view key, Obj* child) { return replace(children().map.try_emplace(key, child), child); }
 
+namespace {
+
+bool distinct(const std::string_view* keys, size_t count) {
+    for (size_t i = 1; i < count; ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (keys[i].size() == keys[j].size() && keys[i] == keys[j]) return false;
+    return true;
+}
+
+}  // namespace
+
+void Obj::putAll(const std::string_view* keys, Obj* const* values, size_t count) {
+    ObjMap& entries = children().map;
+    if (entries.empty() && count <= kFewKeys && distinct(keys, count)) {
+        for (size_t i = 0; i < count; ++i) entries.appendNew(keys[i], values[i]);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) put(keys[i], values[i]);
+}
+
 Obj* Obj::replace(std::pair<ObjMap::iterator, bool> entry, Obj* child) {
     if (!entry.second) {
         Obj* old = entry.first->second;
@@ -541,29 +561,14 @@ struct Obj::TextBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TextBu
     }
     bool StartObject() { return ++depth <= kMaxDepth; }
     bool StartArray() { return ++depth <= kMaxDepth; }
-    // Whether a small object's keys are all different, so its entries go in without a lookup each. Larger
-    // objects take the lookups, which their index makes cheap.
-    static bool distinct(const std::string_view* names, size_t count) {
-        if (count > 8) return false;
-        for (size_t i = 1; i < count; ++i)
-            for (size_t j = 0; j < i; ++j)
-                if (names[i].size() == names[j].size() && names[i] == names[j]) return false;
-        return true;
-    }
     bool EndObject(rapidjson::SizeType count) {
         --depth;
         Obj* map = new Obj(Obj::Map);
         size_t first = values.size() - count;
         size_t firstKey = keys.size() - count;
         if (count > 0) {
-            ObjMap& entries = map->children().map;
-            entries.reserve(count);
-            std::string_view* names = keys.data() + firstKey;
-            Obj** items = values.data() + first;
-            if (distinct(names, count))
-                for (size_t i = 0; i < count; ++i) entries.appendNew(names[i], items[i]);
-            else
-                for (size_t i = 0; i < count; ++i) map->put(names[i], items[i]);
+            map->children().map.reserve(count);
+            map->putAll(keys.data() + firstKey, values.data() + first, count);
         }
         values.resize(first);
         keys.resize(firstKey);

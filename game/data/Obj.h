@@ -147,6 +147,10 @@ private:
     // Stores `child` under `key`, taking over one reference the caller holds.
     Obj* put(std::string&& key, Obj* child);
     Obj* put(std::string_view key, Obj* child);
+    // Stores values[i] under keys[i] as put does one by one; into an empty map, up to kFewKeys keys that all
+    // differ go in without a lookup each.
+    static constexpr size_t kFewKeys = 8;
+    void putAll(const std::string_view* keys, Obj* const* values, size_t count);
     // After a try_emplace of `child`: an entry that was there already takes `child` in place of its value.
     Obj* replace(std::pair<ObjMap::iterator, bool> entry, Obj* child);
     void parseJson(const rapidjson::Value& json, int depth);
