@@ -88,7 +88,8 @@ public:
     // The normal game in progress, as the resume file keeps it.
     GameSave::State captureGame() const;
     // Goes on with a saved game instead of starting one; false (nothing changed) for a state this board cannot
-    // hold.
+    // hold. The game goes on recorded, drawing what it would have drawn, when the record kept with it is whole and
+    // agrees with it and with the player's progress; else from a fresh seed, unrecorded, with one log line.
     bool resume(const GameSave::State& state);
     // Whether the back key is swallowed: while the tutorial runs or its overlay shows.
     bool back();
@@ -244,6 +245,12 @@ private:
     void lose(Ending ending);
     // Finishes the record and hands it to the save writer as the last game's and, if it scores more, the best's.
     void keepRecord();
+    // The record's result for the game as it stands.
+    BRKRecord::Result resultSoFar() const;
+    // Takes up the record kept with the saved game `state` and the stream's state with it; why not, else "".
+    std::string takeUpRecord(const GameSave::State& state);
+    // Reads the best kept record's score when the writable folder is not the one read last.
+    void readBestKept();
     void closeTurn(bool resolveJoins, bool advanceTutorial);
     void glow(eng::SkeletonAnimation* glow);
     void playNumber(eng::SkeletonAnimation* number, eng::Node* label);
@@ -258,7 +265,7 @@ private:
     void resetGame();
     // The bars, skills and labels once the game's numbers are set.
     void showGameNumbers();
-    // After a turn of a normal game: the game as it stands, or no game once it is lost.
+    // After a turn of a normal game: the game as it stands with its record so far, or no game once it is lost.
     void saveGame();
     // Skills
     bool applySkill(int index, int amount);
@@ -278,6 +285,9 @@ private:
     uint32_t _seed = 0;
     BRKRecord _record;
     bool _recording = false;  // a normal game in progress
+    // The score of the best record kept in `_bestKeptFolder`, -1 for none: read once, then kept up to date.
+    std::string _bestKeptFolder;
+    int _bestKept = -1;
     float _cellSize = 0.f;
     eng::Node* _tiles = nullptr;
     std::vector<Join> _joins;

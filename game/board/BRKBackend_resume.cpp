@@ -1,5 +1,7 @@
-// The game in progress kept after every turn, and a kept game taken up again at the next start.
+// The game in progress kept after every turn with its record so far, and a kept game taken up again at the next
+// start, recorded when its record is whole and agrees with it.
 #include "board/BRKBackend.h"
+#include "board/BRKRecordSave.h"
 #include "board/BRKSkill.h"
 #include "eng/base/Log.h"
 #include "services/ConfigManager.h"
@@ -30,10 +32,42 @@ GameSave::State BRKBackend::captureGame() const {
 }
 
 void BRKBackend::saveGame() {
-    if (_status == Ended)
+    if (_status == Ended) {
         GameSave::clear();
-    else
-        GameSave::write(captureGame());
+        BRKRecordSave::clear();
+        return;
+    }
+    const GameSave::State state = captureGame();
+    GameSave::write(state);
+    if (!_recording) {
+        BRKRecordSave::clear();
+        return;
+    }
+    _record.finish(resultSoFar());
+    ConfigManager* progress = ConfigManager::getInstance();
+    BRKRecordSave::write(_record, {_random.getState(), BRKRecordSave::gameCheck(GameSave::encode(state)),
+                                   progress->getKingLevel(), progress->getKingExp()});
+}
+
+std::string BRKBackend::takeUpRecord(const GameSave::State& state) {
+    BRKRecord record;
+    BRKRecordSave::State kept;
+    std::string why;
+    if (!BRKRecordSave::load(&record, &kept, &why)) return why;
+    ConfigManager* progress = ConfigManager::getInstance();
+    if (kept.game != BRKRecordSave::gameCheck(GameSave::encode(state))) return "kept with another turn of the game";
+    if (kept.kingLevel != progress->getKingLevel() || kept.kingExp != progress->getKingExp())
+        return "kept with another king level or experience";
+    // Gold credited since (a video watched at home, the tutorial's reward) is the player's, as video gold is.
+    const long long gold = static_cast<long long>(progress->getGold()) - record.getResult().gold;
+    if (record.getResult().gold < 0 || gold < 0) return "kept with more gold than the player has";
+    _record = std::move(record);
+    if (gold > 0) _record.addVideoGold(static_cast<int>(gold));
+    _seed = _record.getSeed();
+    _random.setState(kept.stream);
+    _recording = true;
+    readBestKept();
+    return std::string();
 }
 
 bool BRKBackend::resume(const GameSave::State& state) {
@@ -45,10 +79,6 @@ bool BRKBackend::resume(const GameSave::State& state) {
     }
     resetGame();
     setTutorial(false, 0);
-    // The kept game holds neither its stream nor its moves: it goes on from a fresh seed, unrecorded.
-    _seed = BRKRandom::nextGameSeed();
-    _random.reseed(_seed);
-    _recording = false;
     for (int t = 0; t < BRKCharacter::kTypes; ++t) {
         _characters[t]->setNumber(state.numbers[t]);
         _characters[t]->updateLevel(false);
@@ -70,5 +100,14 @@ bool BRKBackend::resume(const GameSave::State& state) {
         _skills[i]->restore(kept.level, kept.count, kept.remain, kept.baseCost);
     }
     setNext(static_cast<BRKBlock::ID>(state.next));
+    // After the skills: their restart above notes fresh prices in the record.
+    const std::string why = takeUpRecord(state);
+    if (!why.empty()) {
+        eng::log::warn(std::string("resuming the saved game from a fresh seed, unrecorded (") + BRKRecordSave::kFile +
+                       ": " + why + ")");
+        _seed = BRKRandom::nextGameSeed();
+        _random.reseed(_seed);
+        _recording = false;
+    }
     return true;
 }

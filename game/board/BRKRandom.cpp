@@ -6,7 +6,7 @@ namespace {
 
 // The 48-bit linear congruential generator of POSIX's rand48 family, so a seed draws the same numbers on every
 // platform and library.
-constexpr uint64_t kMultiplier = 0x5DEECE66Dull, kIncrement = 0xB, kMask = (1ull << 48) - 1;
+constexpr uint64_t kMultiplier = 0x5DEECE66Dull, kIncrement = 0xB;
 
 struct GameSeeds {
     BRKRandom stream;
@@ -24,7 +24,7 @@ GameSeeds& gameSeeds() {
 void BRKRandom::reseed(uint32_t seed) { _state = (static_cast<uint64_t>(seed) << 16) | 0x330E; }
 
 long BRKRandom::next() {
-    _state = (kMultiplier * _state + kIncrement) & kMask;
+    _state = (kMultiplier * _state + kIncrement) & BRKRandom::kStateMask;
     return static_cast<long>(_state >> 17);
 }
 

@@ -8,12 +8,18 @@
 
 class BRKRandom {
 public:
+    // The generator's 48 bits.
+    static constexpr uint64_t kStateMask = (1ull << 48) - 1;
+
     explicit BRKRandom(uint32_t seed = 0) { reseed(seed); }
     void reseed(uint32_t seed);
     // 0 to 2^31 - 1.
     long next();
     // [0, 1).
     double unit();
+    // Where the stream stands, and back to it: a stream set to another's state draws what that one draws next.
+    uint64_t getState() const { return _state; }
+    void setState(uint64_t state) { _state = state & kStateMask; }
 
     // Game seeds from now on: the next game gets `seed` itself, each game after it one drawn from that seed.
     static void seedGames(uint32_t seed);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "BoardScreenFixture.h"
+#include "board/BRKRecordSave.h"
 #include "eng/base/Log.h"
 #include "eng/base/SaveWriter.h"
 #include "services/GameSave.h"
@@ -39,6 +41,24 @@ protected:
         GameSave::State state;
         EXPECT_TRUE(GameSave::load(state));
         return state;
+    }
+    static std::string recordFile() { return writableFolder() + BRKRecordSave::kFile; }
+    static std::string keptRecord() {
+        settleSaves();
+        const std::vector<unsigned char> bytes = eng::FileUtils::getInstance()->getDataFromFile(recordFile());
+        return std::string(bytes.begin(), bytes.end());
+    }
+    static void putRecord(const std::string& bytes) {
+        settleSaves();
+        ASSERT_TRUE(eng::FileUtils::getInstance()->writeStringToFile(bytes, recordFile()));
+    }
+    // A new screen resuming the kept game, and what it logged.
+    std::vector<std::string> resumeLogged() {
+        std::vector<std::string> warnings;
+        eng::log::setSink([&warnings](const std::string& message) { warnings.push_back(message); });
+        openScreen(false, true);
+        eng::log::setSink(nullptr);
+        return warnings;
     }
 };
 
@@ -92,6 +112,67 @@ TEST_F(ResumeTest, ALostGameIsNoLongerKeptAndATutorialLeavesTheKeptGameAlone) {
     EXPECT_EQ(GameSave::encode(kept()), game);
     openScreen(false, true);
     EXPECT_EQ(GameSave::encode(board->captureGame()), game);
+}
+
+TEST_F(ResumeTest, AMissingDamagedOrDisagreeingRecordLeavesTheResumedGameUnrecordedWithALogLine) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& now, const std::string& earlier)> spoil;
+        const char* reason;
+    } cases[] = {
+        {"missing",
+         [](const std::string&, const std::string&) {
+             settleSaves();
+             eng::FileUtils::getInstance()->removeFile(recordFile());
+         },
+         "missing"},
+        {"one byte changed",
+         [](const std::string& now, const std::string&) {
+             std::string changed = now;
+             changed[now.size() / 2] ^= 0x10;
+             putRecord(changed);
+         },
+         "check word"},
+        {"cut short", [](const std::string& now, const std::string&) { putRecord(now.substr(0, now.size() - 9)); },
+         "check word"},
+        {"a finished record's bytes",
+         [this](const std::string&, const std::string&) { putRecord(board->getRecord().encode()); },
+         "not a record in progress"},
+        {"kept a turn earlier", [](const std::string&, const std::string& earlier) { putRecord(earlier); },
+         "another turn"},
+        {"the king's experience changed since", [](const std::string&, const std::string&) { player()->addExp(1); },
+         "king level or experience"},
+        {"gold spent since", [](const std::string&, const std::string&) { player()->addGold(-1); }, "more gold"},
+    };
+    for (const Case& c : cases) {
+        board->start(false);
+        playTurns(1);
+        const std::string earlier = keptRecord();
+        playTurns(1);
+        const GameSave::State played = kept();
+        c.spoil(keptRecord(), earlier);
+        const std::vector<std::string> warnings = resumeLogged();
+        EXPECT_EQ(GameSave::encode(board->captureGame()), GameSave::encode(played)) << c.what << ": resumed";
+        ASSERT_EQ(warnings.size(), 1u) << c.what << ": " << testing::PrintToString(warnings);
+        EXPECT_NE(warnings[0].find(BRKRecordSave::kFile), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.reason), std::string::npos) << c.what << ": " << warnings[0];
+        playTurns(1);
+        EXPECT_EQ(keptRecord(), "") << c.what << ": the game goes on unrecorded";
+    }
+}
+
+TEST_F(ResumeTest, GoldCreditedBetweenTheBreakAndTheResumeIsNotedInTheRecord) {
+    playTurns(2);
+    const BRKRecord before = board->getRecord();
+    player()->addGold(250);  // a video watched at home
+    EXPECT_TRUE(resumeLogged().empty());
+    const std::vector<BRKRecord::Move>& moves = board->getRecord().getMoves();
+    ASSERT_EQ(moves.size(), before.getMoves().size() + 1);
+    EXPECT_TRUE(std::equal(before.getMoves().begin(), before.getMoves().end(), moves.begin()));
+    EXPECT_EQ(moves.back().kind, BRKRecord::VideoGold);
+    EXPECT_EQ(moves.back().value, 250);
+    EXPECT_EQ(moves.back().turn, 2);
+    EXPECT_EQ(board->getGoldShown(), player()->getGold());
 }
 
 TEST_F(ResumeTest, AKeptGameThisBoardCannotHoldStartsANewGameWithALogLine) {

@@ -73,7 +73,7 @@ void writePlay(const std::string& file, int swipes) {
 
 // A game killed (SIGKILL) at a random turn goes on at the next start, through "continue" on the home screen,
 // with a board it had at the end of one of its turns (tiles, strengths, score, level): the saves are whole,
-// never torn, never lost altogether.
+// never torn, never lost altogether, and the game's record goes on with it.
 TEST(ResumeAfterKill, AKilledGameGoesOnWithABoardItHadAtATurnsEnd) {
     brktest::TempFolder folder("brk-resume");
     const std::string play = folder.path() + "/play.txt";
@@ -147,6 +147,13 @@ TEST(ResumeAfterKill, AKilledGameGoesOnWithABoardItHadAtATurnsEnd) {
         for (size_t i = 0; i < boards.size() && i < every.size(); ++i)
             EXPECT_EQ(boards[i], every[i]) << "the seeded game plays the same in every run";
         EXPECT_EQ(text.find("ignoring the saved game"), std::string::npos) << text;
+        // It goes on recorded, unless the kill fell between the files one turn saves.
+        if (text.find("unrecorded") != std::string::npos) {
+            EXPECT_TRUE(text.find("another turn") != std::string::npos ||
+                        text.find("another king level") != std::string::npos ||
+                        text.find("more gold") != std::string::npos)
+                << text;
+        }
     }
 }
 
