@@ -240,7 +240,7 @@ namespace {
 bool distinct(const std::string_view* keys, size_t count) {
     for (size_t i = 1; i < count; ++i)
         for (size_t j = 0; j < i; ++j)
-            if (keys[i].size() == keys[j].size() && keys[i] == keys[j]) return false;
+            if (keys[i] == keys[j]) return false;
     return true;
 }
 

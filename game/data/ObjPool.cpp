@@ -275,14 +275,14 @@ void release(void* block, size_t size) {
 }
 
 void* allocateStorage(size_t size) {
-    const size_t bytes = (size + kHeader + 15) / 16 * 16;
+    const size_t bytes = (size + kHeader + 15) / 16 * 16;  // arena blocks stay 16-aligned
     unsigned char* block;
     StorageHeader::From from;
     if (kPooled && !t_gone && t_arena.depth > 0 && bytes <= kMaxStorage) {
         block = static_cast<unsigned char*>(t_arena.take(bytes));
         from = StorageHeader::Arena;
     } else {
-        block = static_cast<unsigned char*>(std::malloc(bytes));
+        block = static_cast<unsigned char*>(std::malloc(size + kHeader));
         if (!block) throw std::bad_alloc();
         from = StorageHeader::Heap;
     }

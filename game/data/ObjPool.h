@@ -1,8 +1,8 @@
 // Fixed-size blocks for Obj values: per-thread free lists carved from 64 KB chunks, so building and dropping
 // large trees costs no malloc per value. Pool chunks are kept for the life of the process (memory peaks, never
 // shrinks); a thread's spare blocks go to a shared list when it exits. While an ArenaScope is open, a thread's
-// values come in order from arena chunks instead, each freed whole when its last value goes, so a parsed tree
-// lies packed in memory. Any thread may allocate or free.
+// values, and the storage of their lists and maps, come in order from arena chunks instead, each freed whole when
+// its last block goes, so a parsed tree lies packed in memory. Any thread may allocate or free.
 #pragma once
 
 #include <cstddef>

@@ -79,22 +79,23 @@ Inflated inflatePayload(const char* data, int length, int limit, InflatedText& o
     return result == Z_STREAM_END ? Inflated::Whole : Inflated::Damaged;
 }
 
-// The compact JSON of a packet's value, written into a buffer each thread keeps, so a warm writer grows nothing.
-// A buffer grown past kKeptText bytes is given back after use.
+// The compact JSON of a packet's value goes into a text buffer each thread keeps, so a warm writer grows nothing;
+// one grown past kKeptText bytes is given back when the frame is written.
 constexpr size_t kKeptText = 64 * 1024;
 
-rapidjson::StringBuffer& textBuffer() {
-    thread_local rapidjson::StringBuffer text;
-    text.Clear();
-    return text;
-}
-
-void releaseTextBuffer(rapidjson::StringBuffer& text) {
-    if (text.GetSize() > kKeptText) {
+struct PayloadText {
+    rapidjson::StringBuffer& text;
+    PayloadText() : text(kept()) { text.Clear(); }
+    ~PayloadText() {
+        if (text.GetSize() <= kKeptText) return;
         text.Clear();
         text.ShrinkToFit();
     }
-}
+    static rapidjson::StringBuffer& kept() {
+        thread_local rapidjson::StringBuffer buffer;
+        return buffer;
+    }
+};
 
 }  // namespace
 
@@ -154,11 +155,9 @@ int Packet::readJson(char* bytes, int length, const std::string& key, int inflat
 
 int Packet::writeJson(char* out) {
     if (_data) return writeFrame(out, _data, _dataLength, false);
-    rapidjson::StringBuffer& text = textBuffer();
-    writeCompact(text);
-    int size = writeFrame(out, text.GetString(), static_cast<int>(text.GetSize()), _flag & kFlagScrambled);
-    releaseTextBuffer(text);
-    return size;
+    PayloadText payload;
+    writeCompact(payload.text);
+    return writeFrame(out, payload.text.GetString(), static_cast<int>(payload.text.GetSize()), _flag & kFlagScrambled);
 }
 
 int Packet::writeJson(std::vector<char>& out) {
@@ -167,12 +166,11 @@ int Packet::writeJson(std::vector<char>& out) {
         out.resize(at + static_cast<size_t>(kHeaderSize + _dataLength));
         return writeFrame(out.data() + at, _data, _dataLength, false);
     }
-    rapidjson::StringBuffer& text = textBuffer();
-    writeCompact(text);
-    out.resize(at + kHeaderSize + text.GetSize());
-    int size = writeFrame(out.data() + at, text.GetString(), static_cast<int>(text.GetSize()), _flag & kFlagScrambled);
-    releaseTextBuffer(text);
-    return size;
+    PayloadText payload;
+    writeCompact(payload.text);
+    out.resize(at + kHeaderSize + payload.text.GetSize());
+    return writeFrame(out.data() + at, payload.text.GetString(), static_cast<int>(payload.text.GetSize()),
+                      _flag & kFlagScrambled);
 }
 
 int Packet::getDataLength() const { return _data ? _dataLength : static_cast<int>(toString().size()); }
