@@ -21,6 +21,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    bool compileInto(std::vector<Tween>& out) const override;
 
 private:
     explicit Sequence(const std::vector<FiniteTimeAction*>& actions);
@@ -46,6 +47,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    bool compileInto(std::vector<Tween>& out) const override;
 
 private:
     explicit Spawn(const std::vector<FiniteTimeAction*>& actions);
@@ -65,6 +67,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    bool compileInto(std::vector<Tween>& out) const override;
 
 private:
     Repeat(FiniteTimeAction* action, unsigned times);
@@ -84,6 +87,7 @@ public:
     void stop() override;
     void step(float dt) override;
     bool isDone() const override { return false; }
+    bool compileInto(std::vector<Tween>& out) const override;
 
 private:
     explicit RepeatForever(ActionInterval* action);
