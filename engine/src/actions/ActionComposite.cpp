@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "Tween.h"
-
 namespace eng {
 
 namespace {
@@ -72,18 +70,6 @@ void Sequence::update(float t) {
     }
 }
 
-bool Sequence::compileInto(std::vector<Tween>& out) const {
-    const size_t at = out.size();
-    out.emplace_back(Tween::Kind::Sequence, _duration);
-    for (const Part& part : _parts) {
-        const size_t first = out.size();
-        if (!part.action->compileInto(out)) return false;
-        out[first].begin = part.begin;
-    }
-    out[at].size = static_cast<uint32_t>(out.size() - at);
-    return true;
-}
-
 // --- Spawn ----------------------------------------------------------------------------------------------
 
 Spawn* Spawn::createWithActions(const std::vector<FiniteTimeAction*>& actions) {
@@ -141,15 +127,6 @@ void Spawn::update(float t) {
     }
 }
 
-bool Spawn::compileInto(std::vector<Tween>& out) const {
-    const size_t at = out.size();
-    out.emplace_back(Tween::Kind::Spawn, _duration);
-    for (const Part& part : _parts)
-        if (!part.action->compileInto(out)) return false;
-    out[at].size = static_cast<uint32_t>(out.size() - at);
-    return true;
-}
-
 // --- Repeat ---------------------------------------------------------------------------------------------
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
@@ -200,14 +177,6 @@ void Repeat::update(float t) {
     }
 }
 
-bool Repeat::compileInto(std::vector<Tween>& out) const {
-    const size_t at = out.size();
-    out.emplace_back(Tween::Kind::Repeat, _duration).leaf.times = _times;
-    if (!_inner->compileInto(out)) return false;
-    out[at].size = static_cast<uint32_t>(out.size() - at);
-    return true;
-}
-
 // --- RepeatForever --------------------------------------------------------------------------------------
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
@@ -239,14 +208,6 @@ void RepeatForever::step(float dt) {
         if (_inner->getDuration() <= 0.f || over <= ActionInterval::TIME_TOLERANCE) break;
         _inner->step(static_cast<float>(over));
     }
-}
-
-bool RepeatForever::compileInto(std::vector<Tween>& out) const {
-    const size_t at = out.size();
-    out.emplace_back(Tween::Kind::RepeatForever);
-    if (!_inner->compileInto(out)) return false;
-    out[at].size = static_cast<uint32_t>(out.size() - at);
-    return true;
 }
 
 }  // namespace eng

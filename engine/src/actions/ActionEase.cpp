@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "Tween.h"
-
 namespace eng {
 
 namespace {
@@ -31,10 +29,6 @@ float cubicInOut(float t) {
     return 1.f - u * u * u / 2.f;
 }
 
-float powerIn(float t, float rate) { return std::pow(t, rate); }
-
-float powerOut(float t, float rate) { return rate != 0.f ? std::pow(t, 1.f / rate) : 1.f; }
-
 }  // namespace easing
 
 ActionEase::ActionEase(ActionInterval* inner) : ActionInterval(inner->getDuration()), _inner(inner) {
@@ -57,44 +51,18 @@ void ActionEase::update(float t) {
     if (_target) _inner->update(ease(t));
 }
 
-bool ActionEase::compileEase(std::vector<Tween>& out, const Tween& head) const {
-    const size_t at = out.size();
-    out.push_back(head);
-    if (!_inner->compileInto(out)) return false;
-    out[at].size = static_cast<uint32_t>(out.size() - at);
-    return true;
-}
-
-bool ActionEase::compileCurve(std::vector<Tween>& out, float (*curve)(float)) const {
-    Tween head(Tween::Kind::EaseCurve, _duration);
-    head.leaf.curve = curve;
-    return compileEase(out, head);
-}
-
 EaseIn* EaseIn::create(ActionInterval* action, float rate) {
     if (!action) return nullptr;
     return autoreleased(new EaseIn(action, rate));
 }
 
-float EaseIn::ease(float t) const { return easing::powerIn(t, _rate); }
-
-bool EaseIn::compileInto(std::vector<Tween>& out) const {
-    Tween head(Tween::Kind::EaseIn, _duration);
-    head.leaf.rate = _rate;
-    return compileEase(out, head);
-}
+float EaseIn::ease(float t) const { return std::pow(t, _rate); }
 
 EaseOut* EaseOut::create(ActionInterval* action, float rate) {
     if (!action) return nullptr;
     return autoreleased(new EaseOut(action, rate));
 }
 
-float EaseOut::ease(float t) const { return easing::powerOut(t, _rate); }
-
-bool EaseOut::compileInto(std::vector<Tween>& out) const {
-    Tween head(Tween::Kind::EaseOut, _duration);
-    head.leaf.rate = _rate;
-    return compileEase(out, head);
-}
+float EaseOut::ease(float t) const { return _rate != 0.f ? std::pow(t, 1.f / _rate) : 1.f; }
 
 }  // namespace eng

@@ -1,6 +1,5 @@
 #include "eng/actions/ActionInstant.h"
 
-#include "Tween.h"
 #include "eng/scene/Node.h"
 
 namespace eng {
@@ -22,46 +21,22 @@ void Show::update(float t) {
     if (_target) _target->setVisible(true);
 }
 
-bool Show::compileInto(std::vector<Tween>& out) const {
-    out.emplace_back(Tween::Kind::Show);
-    return true;
-}
-
 Hide* Hide::create() { return autoreleased(new Hide()); }
 
 void Hide::update(float t) {
     if (_target) _target->setVisible(false);
 }
 
-bool Hide::compileInto(std::vector<Tween>& out) const {
-    out.emplace_back(Tween::Kind::Hide);
-    return true;
-}
-
 CallFunc* CallFunc::create(std::function<void()> fn) { return autoreleased(new CallFunc(std::move(fn))); }
 
 void CallFunc::update(float t) {
-    if (_target) call();
-}
-
-void CallFunc::call() const {
-    if (_fn) _fn();
-}
-
-bool CallFunc::compileInto(std::vector<Tween>& out) const {
-    out.emplace_back(Tween::Kind::Call).leaf.call = this;
-    return true;
+    if (_target && _fn) _fn();
 }
 
 RemoveSelf* RemoveSelf::create(bool cleanup) { return autoreleased(new RemoveSelf(cleanup)); }
 
 void RemoveSelf::update(float t) {
     if (_target) _target->removeFromParentAndCleanup(_cleanup);
-}
-
-bool RemoveSelf::compileInto(std::vector<Tween>& out) const {
-    out.emplace_back(Tween::Kind::RemoveSelf).leaf.cleanup = _cleanup;
-    return true;
 }
 
 }  // namespace eng

@@ -2,15 +2,10 @@
 
 #include <algorithm>
 
-#include "Tween.h"
-#include "TweenRunner.h"
 #include "eng/actions/Action.h"
-#include "eng/actions/ActionInterval.h"
 #include "eng/scene/Node.h"
 
 namespace eng {
-
-ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() { removeAllActions(); }
 
@@ -27,37 +22,9 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         _byTarget[target] = e;
     }
     action->retain();
-    const uint32_t program = compile(action, target);
-    _elements[e].slots.push_back({action, program, _frameOpen});
+    _elements[e].slots.push_back({action, _frameOpen});
     ++_elements[e].live;
-    if (program == kNoProgram) {
-        action->startWithTarget(target);
-        return;
-    }
-    // The handle is attached without starting its parts: the records run in their place.
-    action->_target = action->_originalTarget = target;
-    if (auto* interval = dynamic_cast<ActionInterval*>(action)) interval->_elapsed = 0.0;
-    TweenRunner(_tweens, program, target, action).start();
-}
-
-uint32_t ActionManager::compile(Action* action, Node* target) {
-    if (!_compiling) return kNoProgram;
-    const size_t first = _tweens.size();
-    // A root is stepped: an interval, or a RepeatForever.
-    if (!action->compileInto(_tweens) ||
-        (!dynamic_cast<ActionInterval*>(action) && _tweens[first].kind != Tween::Kind::RepeatForever)) {
-        _tweens.erase(_tweens.begin() + static_cast<std::ptrdiff_t>(first), _tweens.end());
-        return kNoProgram;
-    }
-    return static_cast<uint32_t>(first);
-}
-
-bool ActionManager::stepProgram(uint32_t program, Node* target, Action* action, float dt) {
-    TweenRunner(_tweens, program, target, action).step(dt);
-    const Tween& root = _tweens[program];
-    if (root.kind == Tween::Kind::RepeatForever) return false;
-    static_cast<ActionInterval*>(action)->_elapsed = root.elapsed;
-    return root.reachedEnd();
+    action->startWithTarget(target);
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -135,21 +102,13 @@ void ActionManager::update(float dt) {
             Action* action = slot.action;
             // The step may remove this action, its siblings or the node, or add targets; removeSlot then
             // leaves the release of this one to us.
-            const uint32_t program = slot.program;
-            Node* target = element.target;
             _stepping = action;
             _steppingRemoved = false;
-            bool done;
-            if (program == kNoProgram) {
-                action->step(dt);
-                done = !_steppingRemoved && action->isDone();
-            } else {
-                done = stepProgram(program, target, action, dt);
-            }
+            action->step(dt);
             _stepping = nullptr;
             if (_steppingRemoved)
                 action->release();
-            else if (done)
+            else if (action->isDone())
                 removeSlot(e, i);
         }
     }
@@ -171,7 +130,6 @@ void ActionManager::removeSlot(size_t element, size_t index) {
     Element& entry = _elements[element];
     Action* action = entry.slots[index].action;
     entry.slots[index].action = nullptr;
-    if (entry.slots[index].program != kNoProgram) _deadTweens += _tweens[entry.slots[index].program].size;
     --entry.live;
     _needsSweep = true;
     // Nothing of the entry is used past here: stopping or releasing may call back into the manager.
@@ -204,25 +162,9 @@ void ActionManager::sweep() {
         ++kept;
     }
     _elements.resize(kept);
-    // Dead records are dropped once they are as many as the live ones.
-    if (_deadTweens > 0 && _deadTweens * 2 >= _tweens.size()) compactTweens();
     _sweeping = false;
     // Last: releasing a node may destroy it, and its destructor calls back in here.
     for (Node* target : released) target->release();
-}
-
-void ActionManager::compactTweens() {
-    std::vector<Tween> packed;
-    packed.reserve(_tweens.size() - _deadTweens);
-    for (Element& element : _elements)
-        for (Slot& slot : element.slots) {
-            if (slot.program == kNoProgram) continue;
-            const auto first = _tweens.begin() + slot.program;
-            slot.program = static_cast<uint32_t>(packed.size());
-            packed.insert(packed.end(), first, first + first->size);
-        }
-    _tweens.swap(packed);
-    _deadTweens = 0;
 }
 
 }  // namespace eng

@@ -4,14 +4,12 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 #include "eng/base/Ref.h"
 
 namespace eng {
 
 class Node;
-struct Tween;
 
 class Action : public Ref {
 public:
@@ -32,18 +30,12 @@ public:
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
 
-    // Appends this action as flat tween records (itself, then its parts) that the ActionManager steps in
-    // place of step(); false when it cannot be, which keeps the whole tree on step(). The actions of this
-    // engine all can; one of another kind cannot.
-    virtual bool compileInto(std::vector<Tween>& out) const { return false; }
-
     // Actions come from the action pool (eng/actions/ActionPool.h).
     static void* operator new(std::size_t size);
     static void operator delete(void* block, std::size_t size) noexcept;
 
 protected:
     Action() = default;
-    friend class ActionManager;  // attaches compiled actions without starting their parts
 
     Node* _target = nullptr;
     Node* _originalTarget = nullptr;

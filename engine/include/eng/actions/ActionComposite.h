@@ -21,7 +21,6 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
-    bool compileInto(std::vector<Tween>& out) const override;
 
 private:
     explicit Sequence(const std::vector<FiniteTimeAction*>& actions);
@@ -47,7 +46,6 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
-    bool compileInto(std::vector<Tween>& out) const override;
 
 private:
     explicit Spawn(const std::vector<FiniteTimeAction*>& actions);
@@ -67,7 +65,6 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
-    bool compileInto(std::vector<Tween>& out) const override;
 
 private:
     Repeat(FiniteTimeAction* action, unsigned times);
@@ -87,7 +84,6 @@ public:
     void stop() override;
     void step(float dt) override;
     bool isDone() const override { return false; }
-    bool compileInto(std::vector<Tween>& out) const override;
 
 private:
     explicit RepeatForever(ActionInterval* action);

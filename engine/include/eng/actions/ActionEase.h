@@ -16,12 +16,8 @@ protected:
     explicit ActionEase(ActionInterval* inner);
     ~ActionEase() override;
     virtual float ease(float t) const = 0;
-    // Appends `head` (an easing record) and the wrapped action after it.
-    bool compileEase(std::vector<Tween>& out, const Tween& head) const;
 
     ActionInterval* _inner;
-
-    bool compileCurve(std::vector<Tween>& out, float (*curve)(float)) const;
 };
 
 // The fixed curves.
@@ -31,9 +27,6 @@ float sineOut(float t);
 float sineInOut(float t);
 float backOut(float t);
 float cubicInOut(float t);
-// t to the power rate, and to the power 1 / rate (1 for a rate of 0).
-float powerIn(float t, float rate);
-float powerOut(float t, float rate);
 }  // namespace easing
 
 template <float (*Curve)(float)>
@@ -47,7 +40,6 @@ public:
 private:
     explicit EaseCurve(ActionInterval* inner) : ActionEase(inner) {}
     float ease(float t) const override { return Curve(t); }
-    bool compileInto(std::vector<Tween>& out) const override { return compileCurve(out, Curve); }
 };
 
 using EaseSineIn = EaseCurve<&easing::sineIn>;
@@ -64,7 +56,6 @@ public:
 private:
     EaseIn(ActionInterval* inner, float rate) : ActionEase(inner), _rate(rate) {}
     float ease(float t) const override;
-    bool compileInto(std::vector<Tween>& out) const override;
     float _rate;
 };
 
@@ -75,7 +66,6 @@ public:
 private:
     EaseOut(ActionInterval* inner, float rate) : ActionEase(inner), _rate(rate) {}
     float ease(float t) const override;
-    bool compileInto(std::vector<Tween>& out) const override;
     float _rate;
 };
 

@@ -22,14 +22,12 @@ class Show : public ActionInstant {
 public:
     static Show* create();
     void update(float t) override;
-    bool compileInto(std::vector<Tween>& out) const override;
 };
 
 class Hide : public ActionInstant {
 public:
     static Hide* create();
     void update(float t) override;
-    bool compileInto(std::vector<Tween>& out) const override;
 };
 
 // The function may do anything, stopping this action or removing its node included.
@@ -37,9 +35,6 @@ class CallFunc : public ActionInstant {
 public:
     static CallFunc* create(std::function<void()> fn);
     void update(float t) override;
-    bool compileInto(std::vector<Tween>& out) const override;
-    // Calls the function, if any.
-    void call() const;
 
 private:
     explicit CallFunc(std::function<void()> fn) : _fn(std::move(fn)) {}
@@ -51,7 +46,6 @@ class RemoveSelf : public ActionInstant {
 public:
     static RemoveSelf* create(bool cleanup = true);
     void update(float t) override;
-    bool compileInto(std::vector<Tween>& out) const override;
 
 private:
     explicit RemoveSelf(bool cleanup) : _cleanup(cleanup) {}

@@ -1,10 +1,7 @@
 // Actions that last a set time: the interval base, which turns frame steps into progress 0..1 and lands
 // exactly on 1 in the frame that reaches the duration, and the property actions (move, scale, rotate,
-// fade, tint, delay). Each property action keeps what it changes in a `State`, started and applied by its
-// static functions, which the ActionManager's compiled tweens share. Main thread only.
+// fade, tint, delay). Main thread only.
 #pragma once
-
-#include <vector>
 
 #include "eng/actions/Action.h"
 #include "eng/base/Types.h"
@@ -30,66 +27,42 @@ protected:
     double _elapsed = 0.0;
 
 private:
-    friend class ActionManager;  // keeps the time of a compiled action's handle
     double _inverseDuration = 0.0;
 };
 
 class MoveTo : public ActionInterval {
 public:
-    struct State {
-        Vec2 start, end;
-    };
-    static void start(State& state, Node* target);
-    static void apply(const State& state, Node* target, float t);
-
     static MoveTo* create(float duration, const Vec2& position);
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    bool compileInto(std::vector<Tween>& out) const override;
 
 private:
-    MoveTo(float duration, const Vec2& position) : ActionInterval(duration), _state{Vec2(), position} {}
-    State _state;
+    MoveTo(float duration, const Vec2& position) : ActionInterval(duration), _end(position) {}
+    Vec2 _start, _end;
 };
 
 // Moves by an offset; moves made meanwhile by others (another MoveBy, say) are kept and add up.
 class MoveBy : public ActionInterval {
 public:
-    struct State {
-        Vec2 delta, start, previous;
-    };
-    static void start(State& state, Node* target);
-    static void apply(State& state, Node* target, float t);
-
     static MoveBy* create(float duration, const Vec2& delta);
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    bool compileInto(std::vector<Tween>& out) const override;
 
 private:
-    MoveBy(float duration, const Vec2& delta) : ActionInterval(duration), _state{delta, Vec2(), Vec2()} {}
-    State _state;
+    MoveBy(float duration, const Vec2& delta) : ActionInterval(duration), _delta(delta) {}
+    Vec2 _delta, _start, _previous;
 };
 
 class ScaleTo : public ActionInterval {
 public:
-    // A relative state multiplies the starting scale by (byX, byY).
-    struct State {
-        float startX, startY, endX, endY, byX, byY;
-        bool relative;
-    };
-    static void start(State& state, Node* target);
-    static void apply(const State& state, Node* target, float t);
-
     static ScaleTo* create(float duration, float scale) { return create(duration, scale, scale); }
     static ScaleTo* create(float duration, float scaleX, float scaleY);
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    bool compileInto(std::vector<Tween>& out) const override;
 
 protected:
-    ScaleTo(float duration, const State& state) : ActionInterval(duration), _state(state) {}
-    State _state;
+    ScaleTo(float duration, float scaleX, float scaleY) : ActionInterval(duration), _endX(scaleX), _endY(scaleY) {}
+    float _startX = 1.f, _startY = 1.f, _endX, _endY;
 };
 
 // Multiplies the scale the node has when the action starts.
@@ -97,65 +70,46 @@ class ScaleBy : public ScaleTo {
 public:
     static ScaleBy* create(float duration, float scale) { return create(duration, scale, scale); }
     static ScaleBy* create(float duration, float scaleX, float scaleY);
+    void startWithTarget(Node* target) override;
 
 private:
     ScaleBy(float duration, float scaleX, float scaleY)
-        : ScaleTo(duration, State{1.f, 1.f, scaleX, scaleY, scaleX, scaleY, true}) {}
+        : ScaleTo(duration, scaleX, scaleY), _byX(scaleX), _byY(scaleY) {}
+    float _byX, _byY;
 };
 
 // Turns the short way round and ends on exactly the given angle.
 class RotateTo : public ActionInterval {
 public:
-    struct State {
-        float start, diff, end;
-    };
-    static void start(State& state, Node* target);
-    static void apply(const State& state, Node* target, float t);
-
     static RotateTo* create(float duration, float degrees);
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    bool compileInto(std::vector<Tween>& out) const override;
 
 private:
-    RotateTo(float duration, float degrees) : ActionInterval(duration), _state{0.f, 0.f, degrees} {}
-    State _state;
+    RotateTo(float duration, float degrees) : ActionInterval(duration), _end(degrees) {}
+    float _start = 0.f, _diff = 0.f, _end;
 };
 
 class RotateBy : public ActionInterval {
 public:
-    struct State {
-        float start, by;
-    };
-    static void start(State& state, Node* target);
-    static void apply(const State& state, Node* target, float t);
-
     static RotateBy* create(float duration, float degrees);
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    bool compileInto(std::vector<Tween>& out) const override;
 
 private:
-    RotateBy(float duration, float degrees) : ActionInterval(duration), _state{0.f, degrees} {}
-    State _state;
+    RotateBy(float duration, float degrees) : ActionInterval(duration), _by(degrees) {}
+    float _start = 0.f, _by;
 };
 
 class FadeTo : public ActionInterval {
 public:
-    struct State {
-        uint8_t start, end;
-    };
-    static void start(State& state, Node* target);
-    static void apply(const State& state, Node* target, float t);
-
     static FadeTo* create(float duration, uint8_t opacity);
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    bool compileInto(std::vector<Tween>& out) const override;
 
 protected:
-    FadeTo(float duration, uint8_t opacity) : ActionInterval(duration), _state{255, opacity} {}
-    State _state;
+    FadeTo(float duration, uint8_t opacity) : ActionInterval(duration), _end(opacity) {}
+    uint8_t _start = 255, _end;
 };
 
 class FadeIn : public FadeTo {
@@ -176,29 +130,21 @@ private:
 
 class TintTo : public ActionInterval {
 public:
-    struct State {
-        Color3B start, end;
-    };
-    static void start(State& state, Node* target);
-    static void apply(const State& state, Node* target, float t);
-
     static TintTo* create(float duration, const Color3B& color);
     static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b) {
         return create(duration, Color3B(r, g, b));
     }
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    bool compileInto(std::vector<Tween>& out) const override;
 
 private:
-    TintTo(float duration, const Color3B& color) : ActionInterval(duration), _state{Color3B(), color} {}
-    State _state;
+    TintTo(float duration, const Color3B& color) : ActionInterval(duration), _end(color) {}
+    Color3B _start, _end;
 };
 
 class DelayTime : public ActionInterval {
 public:
     static DelayTime* create(float duration);
-    bool compileInto(std::vector<Tween>& out) const override;
 
 private:
     explicit DelayTime(float duration) : ActionInterval(duration) {}

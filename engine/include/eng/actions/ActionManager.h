@@ -1,13 +1,10 @@
 // Runs the actions of every node: one entry per target in order of first use, its actions in order of
 // arrival. Actions and callbacks may add, stop or remove anything mid-step (their own node included):
 // removals take effect at once, actions added during a step first run in the next frame. A target whose
-// last action ends is released at the end of the next update. Trees made only of this engine's actions are
-// compiled when run into flat tween records in one array, stepped without a virtual call per action; the
-// action stays the handle (tags, isDone, stop) and the values are the same frame by frame. Main thread only.
+// last action ends is released at the end of the next update. Main thread only.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -15,11 +12,9 @@ namespace eng {
 
 class Action;
 class Node;
-struct Tween;
 
 class ActionManager {
 public:
-    ActionManager();
     ~ActionManager();
 
     // Retains the target and the action until the action is done or removed; starts it at once.
@@ -39,16 +34,10 @@ public:
     void beginFrame() { _frameOpen = true; }
     void update(float dt);
 
-    // On by default; off, actions run afterwards go through their own step() (the reference the compiled
-    // path is checked against).
-    void setCompiling(bool compiling) { _compiling = compiling; }
-
 private:
-    static constexpr uint32_t kNoProgram = UINT32_MAX;
     struct Slot {
         Action* action;
-        uint32_t program;  // first record of the compiled tree in _tweens, or kNoProgram
-        bool fresh;        // added during the current frame
+        bool fresh;  // added during the current frame
     };
     // Held by value: the frame's pass walks one array. Steps may add targets, which moves the array, so
     // code that calls out of the manager keeps indexes, not references.
@@ -63,17 +52,9 @@ private:
     size_t find(const Node* target) const;
     void removeSlot(size_t element, size_t index);
     void sweep();
-    uint32_t compile(Action* action, Node* target);
-    // Steps a compiled tree; true when it has ended.
-    bool stepProgram(uint32_t program, Node* target, Action* action, float dt);
-    // Packs the records of the live trees together, in the order they are stepped.
-    void compactTweens();
 
     std::vector<Element> _elements;
     std::unordered_map<const Node*, size_t> _byTarget;
-    std::vector<Tween> _tweens;
-    size_t _deadTweens = 0;  // records of removed trees still in _tweens
-    bool _compiling = true;
     Action* _stepping = nullptr;  // the action inside step(), released by update() if removed meanwhile
     bool _steppingRemoved = false;
     bool _updating = false;
