@@ -20,7 +20,7 @@ class EventDispatcher;
 class Renderer;
 class Touch;
 
-class Node : public Ref {
+class alignas(64) Node : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
     // Bits of the flags handed down by visit.
@@ -206,7 +206,9 @@ private:
     void markTransformDirty();
     void updateAnchorPointInPoints();
 
-    // What visit reads of a clean node comes first, to share cache lines.
+    // Laid out for the frame (a node starts on a cache line): the first line holds all that visit reads of a
+    // clean node and what the common setters touch besides their own value; the next, the transforms and the
+    // position and scale they are made from.
     bool _transformUpdated = true;  // changed since the last visit
     bool _contentSizeDirty = true;
     mutable bool _transformDirty = true;  // _transform needs recomputing
@@ -224,23 +226,27 @@ protected:
 private:
     int _localZOrder = 0;
     float _globalZOrder = 0.f;
+
+protected:
+    Node* _parent = nullptr;
+
+private:
     AffineTransform _worldTransform;
     mutable AffineTransform _transform;
 
 protected:
-    Node* _parent = nullptr;
     Vec2 _position;
-    Vec2 _anchorPoint;
-    Vec2 _anchorPointInPoints;
-    Size _contentSize;
     float _scaleX = 1.f, _scaleY = 1.f;
     float _rotation = 0.f;
+    Vec2 _anchorPointInPoints;
+    Vec2 _anchorPoint;
+    Size _contentSize;
     Color3B _realColor, _displayedColor;
 
 private:
+    bool _ignoreAnchorPointForPosition = false;
     unsigned _orderOfArrival = 0;
     int _tag = INVALID_TAG;
-    bool _ignoreAnchorPointForPosition = false;
     std::string _name;
     Ref* _userObject = nullptr;
     void* _userData = nullptr;
