@@ -76,7 +76,11 @@ public:
     void* getUserData() const { return _userData; }
 
     // --- placement --------------------------------------------------------------------------------------
-    virtual void setPosition(const Vec2& position);
+    void setPosition(const Vec2& position) {
+        if (position == _position) return;
+        _position = position;
+        markTransformDirty();
+    }
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return _position; }
     void setPositionX(float x) { setPosition(Vec2(x, _position.y)); }
@@ -97,7 +101,12 @@ public:
     virtual const Size& getContentSize() const { return _contentSize; }
 
     void setScale(float scale) { setScale(scale, scale); }
-    virtual void setScale(float scaleX, float scaleY);
+    void setScale(float scaleX, float scaleY) {
+        if (scaleX == _scaleX && scaleY == _scaleY) return;
+        _scaleX = scaleX;
+        _scaleY = scaleY;
+        markTransformDirty();
+    }
     void setScaleX(float scaleX) { setScale(scaleX, _scaleY); }
     void setScaleY(float scaleY) { setScale(_scaleX, scaleY); }
     // The x scale; callers that scale unevenly ask for each axis.
@@ -105,7 +114,11 @@ public:
     float getScaleX() const { return _scaleX; }
     float getScaleY() const { return _scaleY; }
     // Degrees, clockwise.
-    virtual void setRotation(float degrees);
+    void setRotation(float degrees) {
+        if (degrees == _rotation) return;
+        _rotation = degrees;
+        markTransformDirty();
+    }
     float getRotation() const { return _rotation; }
 
     virtual void setVisible(bool visible) { _visible = visible; }
@@ -203,7 +216,10 @@ private:
     void insertChild(Node* child, int localZOrder);
     void visitChild(size_t index, Renderer* renderer, uint32_t flags);
     void detachChild(size_t index, bool cleanup);
-    void markTransformDirty();
+    void markTransformDirty() {
+        _transformDirty = true;
+        _transformUpdated = true;
+    }
     void updateAnchorPointInPoints();
 
     // Laid out for the frame (a node starts on a cache line): the first line holds all that visit reads of a
