@@ -26,6 +26,7 @@
 #include "eng/base/FileUtils.h"
 #include "eng/base/GLView.h"
 #include "eng/base/SaveWriter.h"
+#include "eng/render/FontAliases.h"
 #include "eng/scene/Scene.h"
 #include "net/SuperManager.h"
 #include "services/ConfigManager.h"
@@ -80,6 +81,8 @@ struct Headless {
         setenv("SDL_AUDIODRIVER", "brk-no-such-driver", 1);
         files->setWritablePath(folder);
         files->addSearchPath(BRK_ASSETS_DIR, true);
+        // The game's font names, as the program loads them at start-up.
+        eng::FontAliases::getInstance()->loadFile(std::string(BRK_ASSETS_DIR) + "/fonts.json");
         director = eng::Director::getInstance();
         director->reset();
         director->setOpenGLView(eng::GLView::createWithFrameSize(eng::Size(640.f, 960.f)));

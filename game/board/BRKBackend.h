@@ -244,6 +244,8 @@ private:
     void lose(Ending ending);
     // Finishes the record and hands it to the save writer as the last game's and, if it scores more, the best's.
     void keepRecord();
+    // Reads the best kept record's score when the writable folder is not the one read last.
+    void readBestKept();
     void closeTurn(bool resolveJoins, bool advanceTutorial);
     void glow(eng::SkeletonAnimation* glow);
     void playNumber(eng::SkeletonAnimation* number, eng::Node* label);
@@ -278,6 +280,9 @@ private:
     uint32_t _seed = 0;
     BRKRecord _record;
     bool _recording = false;  // a normal game in progress
+    // The score of the best record kept in `_bestKeptFolder`, -1 for none: read once, then kept up to date.
+    std::string _bestKeptFolder;
+    int _bestKept = -1;
     float _cellSize = 0.f;
     eng::Node* _tiles = nullptr;
     std::vector<Join> _joins;

@@ -1,5 +1,6 @@
 // The record of a normal game: its moves as the board takes them, and at the loss the record kept as the last
-// game's and, when it beats the kept best, as the best one's.
+// game's and, when it beats the kept best, as the best one's. The best one's score is read from disk when a
+// game starts in a folder not read before, so that a game's end makes no file call on the main thread.
 #include <algorithm>
 
 #include "board/BRKBackend.h"
@@ -53,6 +54,13 @@ bool BRKBackend::startRecorded(const BRKRecord& record) {
     return true;
 }
 
+void BRKBackend::readBestKept() {
+    const std::string folder = eng::FileUtils::getInstance()->getWritablePath();
+    if (folder == _bestKeptFolder) return;
+    _bestKeptFolder = folder;
+    _bestKept = keptScore(folder + BRKRecord::kBestFile);
+}
+
 void BRKBackend::keepRecord() {
     if (!_recording) return;
     _recording = false;
@@ -63,11 +71,13 @@ void BRKBackend::keepRecord() {
     result.gold = _goldShown;
     result.ending = _ending;
     _record.finish(result);
-    const std::string folder = eng::FileUtils::getInstance()->getWritablePath();
+    readBestKept();
     const std::string bytes = _record.encode();
     eng::SaveWriter* writer = eng::SaveWriter::getInstance();
-    writer->save(folder + BRKRecord::kLastFile, bytes);
-    const std::string best = folder + BRKRecord::kBestFile;
-    if (_score > keptScore(best)) writer->save(best, bytes);
+    writer->save(_bestKeptFolder + BRKRecord::kLastFile, bytes);
+    if (_score > _bestKept) {
+        writer->save(_bestKeptFolder + BRKRecord::kBestFile, bytes);
+        _bestKept = _score;
+    }
     NvManager::getInstance()->submitRecord(_score, bytes);
 }

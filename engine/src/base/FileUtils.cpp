@@ -134,6 +134,7 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     std::lock_guard<std::mutex> guard(_lock);
     _searchPaths.clear();
     for (const std::string& p : paths) _searchPaths.push_back(withSlash(p));
+    ++_searchChanges;
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
@@ -145,6 +146,7 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
         _searchPaths.insert(_searchPaths.begin(), p);
     else
         _searchPaths.push_back(p);
+    ++_searchChanges;
 }
 
 std::string FileUtils::getWritablePath() {
@@ -170,12 +172,14 @@ std::string FileUtils::getResourceRoot() const {
 void FileUtils::setResourceRoot(const std::string& path) {
     std::lock_guard<std::mutex> guard(_lock);
     _resourceRoot = path.empty() ? "" : withSlash(path);
+    ++_searchChanges;
 }
 
 void FileUtils::setWritablePath(const std::string& path) {
     std::lock_guard<std::mutex> guard(_lock);
     _writablePath = path.empty() ? "" : absoluteFolder(path);
     _checkedWritablePath.clear();
+    ++_searchChanges;
 }
 
 std::string FileUtils::resolve(const std::string& name) const {

@@ -28,7 +28,18 @@ bool FontAliases::loadFile(const std::string& path) {
         found.emplace_back(it->name.GetString(), it->value.GetString());
     }
     for (auto& entry : found) _aliases[entry.first] = entry.second;
+    _found.clear();
     return true;
+}
+
+void FontAliases::setAlias(const std::string& name, const std::string& fontFile) {
+    _aliases[name] = fontFile;
+    _found.clear();
+}
+
+void FontAliases::clear() {
+    _aliases.clear();
+    _found.clear();
 }
 
 std::string FontAliases::resolve(const std::string& name) const {
@@ -39,10 +50,21 @@ std::string FontAliases::resolve(const std::string& name) const {
 
 std::string FontAliases::find(const std::string& name) const {
     if (name.empty()) return "";
-    std::string direct = assetpath::resolve(name);
-    if (!direct.empty()) return direct;
-    auto it = _aliases.find(name);
-    return it == _aliases.end() ? "" : assetpath::resolve(it->second);
+    const uint64_t searches = FileUtils::getInstance()->getSearchChangeCount();
+    if (searches != _foundAt) {
+        _found.clear();
+        _foundAt = searches;
+    }
+    auto known = _found.find(name);
+    if (known != _found.end()) return known->second;
+    std::string file = assetpath::resolve(name);
+    if (file.empty()) {
+        auto it = _aliases.find(name);
+        if (it != _aliases.end()) file = assetpath::resolve(it->second);
+    }
+    // Only what was found is kept: a missing font is looked for again, since it may be written later.
+    if (!file.empty()) _found.emplace(name, file);
+    return file;
 }
 
 }  // namespace eng

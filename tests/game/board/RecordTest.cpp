@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BoardFixture.h"
 #include "board/BRKRecord.h"
+#include "eng/base/FileUtils.h"
 #include "eng/base/SaveWriter.h"
 
 namespace {
@@ -150,6 +152,23 @@ TEST_F(RecordKeepingTest, TheLastGameAndTheBestOneAreKeptInTheWritableFolder) {
     }
     EXPECT_GT(replaced, 0);
     EXPECT_GT(kept, 0);
+}
+
+TEST_F(RecordKeepingTest, AGameAfterTheFirstKeepsItsRecordsWithoutAFileCallOnTheMainThread) {
+    playToLoss(11);
+    eng::SaveWriter::getInstance()->flush();
+    const std::thread::id main = std::this_thread::get_id();
+    std::vector<std::string> mainThreadCalls;
+    eng::FileUtils::getInstance()->setDiskCallObserver([&](const std::string& path) {
+        if (std::this_thread::get_id() == main) mainThreadCalls.push_back(path);
+    });
+    const int score = playToLoss(13);
+    eng::FileUtils::getInstance()->setDiskCallObserver({});
+    EXPECT_TRUE(mainThreadCalls.empty()) << testing::PrintToString(mainThreadCalls);
+    BRKRecord last;
+    std::string error;
+    ASSERT_TRUE(decodes(kept(BRKRecord::kLastFile), &last, &error)) << error;
+    EXPECT_EQ(last.getResult().score, score);
 }
 
 }  // namespace

@@ -68,6 +68,9 @@ public:
     // only a copy of the real store (the browser's), the platform writes the copy back whenever it has moved.
     uint64_t getChangeCount() const { return _changes.load(); }
     void noteChange() { ++_changes; }
+    // Advances whenever the search paths, the resource root or the writable folder are set: a name may then
+    // resolve to another file.
+    uint64_t getSearchChangeCount() const { return _searchChanges.load(); }
 
     // The system calls of a replacement, injectable so that tests can fail each step.
     struct ReplaceSteps {
@@ -99,6 +102,7 @@ private:
     ReplaceSteps _steps;
     std::function<void(const std::string&)> _observer;
     std::atomic<uint64_t> _changes{0};
+    std::atomic<uint64_t> _searchChanges{0};
 };
 
 }  // namespace eng
