@@ -216,6 +216,8 @@ public:
     Ending getEnding() const { return _ending; }
     // The normal game's record so far; whole once the game is lost.
     const BRKRecord& getRecord() const { return _record; }
+    // Whether the game that ended kept its whole record (a normal game played from its start).
+    bool hasWholeRecord() const { return _recordWhole; }
     // Gold a watched video paid, noted in the game's record.
     void creditVideoGold(int amount);
     // Sets the progress to what `record` started from (gold, king level and experience); false when no player
@@ -285,6 +287,7 @@ private:
     uint32_t _seed = 0;
     BRKRecord _record;
     bool _recording = false;  // a normal game in progress
+    bool _recordWhole = false;
     // The score of the best record kept in `_bestKeptFolder`, -1 for none: read once, then kept up to date.
     std::string _bestKeptFolder;
     int _bestKept = -1;

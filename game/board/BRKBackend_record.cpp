@@ -75,6 +75,7 @@ void BRKBackend::keepRecord() {
     if (!_recording) return;
     _recording = false;
     _record.finish(resultSoFar());
+    _recordWhole = true;
     readBestKept();
     const std::string bytes = _record.encode();
     eng::SaveWriter* writer = eng::SaveWriter::getInstance();

@@ -79,6 +79,7 @@ bool BRKBackend::resume(const GameSave::State& state) {
     }
     resetGame();
     setTutorial(false, 0);
+    _recordWhole = false;
     for (int t = 0; t < BRKCharacter::kTypes; ++t) {
         _characters[t]->setNumber(state.numbers[t]);
         _characters[t]->updateLevel(false);

@@ -371,6 +371,7 @@ void BRKBackend::start(bool tutorial, uint32_t seed) {
     // The tutorial overlay takes over from here in a tutorial game.
     setTutorial(tutorial, 0);
     _recording = !tutorial;
+    _recordWhole = false;
     if (_recording) readBestKept();
     if (!tutorial) {
         Obj* config = progress->at("config");

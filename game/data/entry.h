@@ -61,6 +61,10 @@ std::string decodeBase64(const std::string& data);
 // A malloc block the caller frees. Input whose length is not a multiple of 4 comes back copied as it is;
 // no input gives null with `outLength` untouched; text that is not Base64 gives null and 0.
 char* decodeBase64(const char* data, int length, int& outLength);
+// RFC 4648 base64url: encoded without padding; decoded with or without it. False, leaving `bytes` as it was, for
+// any other character, a length no encoder gives, or set bits past the last byte.
+std::string encodeBase64Url(const std::string& data);
+bool decodeBase64Url(const std::string& text, std::string* bytes);
 
 // In place; c[i] = p[i] ^ key[i mod K] ^ c[i - 1]. An empty key leaves the bytes as they are.
 void xorEncrypt(unsigned char* data, int length, const std::string& key);

@@ -1,8 +1,11 @@
 #include "screens/BoardScreen.h"
 
 #include "board/BRKBackend.h"
+#include "board/ReplayLink.h"
 #include "data/entry.h"
 #include "eng/platform/Capture.h"
+#include "eng/platform/Clipboard.h"
+#include "eng/platform/PageAddress.h"
 #include "net/NvEvent.h"
 #include "screens/GameOverPopup.h"
 #include "screens/PausePopup.h"
@@ -17,6 +20,9 @@ namespace {
 constexpr const char* kShareTitle = "Brick Rampart";
 constexpr int kCastleFallenText = 30;
 constexpr int kNoMoveLeftText = 31;
+constexpr int kLinkCopiedText = 34;
+constexpr int kLinkNotCopiedText = 35;
+constexpr float kLinkHintSeconds = 2.f;
 constexpr float kHintBelowTop = 150.f;
 
 void playSound(const char* file) { SoundManager::getInstance()->playSound(file); }
@@ -144,7 +150,7 @@ void BoardScreen::showGameOver(int score, int best, int gold, int level) {
                                : ending == BRKBackend::NoMoveLeft ? entry::getString(kNoMoveLeftText)
                                                                   : std::string();
     _gameOver->setBannerRoom(services->getBannerRoom());
-    _gameOver->show(score, best, gold, level, reason, _board->isNewBest());
+    _gameOver->show(score, best, gold, level, reason, _board->isNewBest(), _board->hasWholeRecord());
     services->showBanner();
 }
 
@@ -168,10 +174,32 @@ void BoardScreen::onGameOverClick(int code) {
         case GameOverPopup::Twitter:
             shareScreenShot(false);
             break;
+        case GameOverPopup::CopyLink:
+            copyReplayLink();
+            break;
         default:
             return;
     }
     playSound("clickbutton2.ogg");
+}
+
+std::string BoardScreen::replayAddress() {
+    const std::string page = eng::pageAddress();
+    if (!page.empty()) return page;
+    const std::string configured = NvManager::getInstance()->getString("shareLink", "");
+    return configured.rfind("https://", 0) == 0 || configured.rfind("http://", 0) == 0 ? configured : std::string();
+}
+
+void BoardScreen::copyReplayLink() {
+    if (!_board->hasWholeRecord()) return;
+    const std::string link = ReplayLink::make(replayAddress(), _board->getRecord().encode());
+    eng::copyToClipboard(link, [](eng::ClipboardOutcome outcome) {
+        // The page's prompt is its own message.
+        auto* screen = dynamic_cast<GameScreen*>(NvScreen::getCurrent());
+        if (!screen || outcome == eng::ClipboardOutcome::Shown) return;
+        screen->showHint(outcome == eng::ClipboardOutcome::Copied ? kLinkCopiedText : kLinkNotCopiedText,
+                         kLinkHintSeconds);
+    });
 }
 
 void BoardScreen::showHelp() {

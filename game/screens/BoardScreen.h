@@ -1,6 +1,9 @@
 // The screen that hosts one board for its lifetime: starts and restarts games, shows the pause, game-over and
-// help popups, shares screenshots, and credits video gold onto the board. Main thread only.
+// help popups, shares screenshots, copies the finished game's replay link, and credits video gold onto the
+// board. Main thread only.
 #pragma once
+
+#include <string>
 
 #include "eng/base/Ref.h"
 #include "screens/GameScreen.h"
@@ -31,6 +34,11 @@ public:
     void showGameOver(int score, int best, int gold, int level);
     void showHelp();
     void shareScreenShot(bool facebook);
+    // The finished game's record as a link to the clipboard, with a hint that says whether it got there.
+    void copyReplayLink();
+    // Where a replay link points: the page the game runs in, else the game's web address from the dynamic
+    // configuration ("shareLink"); empty when there is neither, and the link is the record's text alone.
+    static std::string replayAddress();
 
     BRKBackend* getBoard() const { return _board; }
     GameOverPopup* getGameOverPopup() const { return _gameOver; }

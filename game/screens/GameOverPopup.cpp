@@ -11,7 +11,9 @@
 #include "screens/GameScreen.h"
 #include "services/ConfigManager.h"
 #include "services/NvManager.h"
+#include "ui/MessagePopup.h"
 #include "widgets/NvButton.h"
+#include "widgets/NvLabel.h"
 #include "widgets/NvSprite.h"
 
 namespace {
@@ -19,11 +21,16 @@ namespace {
 constexpr const char* kRowCaptions[3] = {"Score", "Best", "Gold"};
 constexpr int kRowColors[3] = {0xFFFFFF, 0xFFFFFF, 0xFFB60E};
 constexpr int kNewBestText = 32;
+constexpr int kCopyLinkText = 33;
 constexpr int kNewBestColor = 0xFFD24A;
 constexpr int kPulseTag = 77;
 // The line above the title, and how wide it may run before it wraps.
 constexpr float kReasonY = 700.f;
 constexpr float kReasonWidth = 560.f;
+// The copy link button, a popup's text button above that line: within the 960 units every screen shows.
+constexpr float kLinkY = 805.f;
+constexpr float kLinkWidth = 300.f, kLinkHeight = 60.f;
+constexpr float kLinkFontSize = 26.f;
 
 eng::Vec2 at(float x, float y) { return eng::Vec2(entry::scalef(x), entry::scalef(y)); }
 
@@ -83,6 +90,10 @@ bool GameOverPopup::init() {
         if (i == 1) _bestCaption = caption;
         _values[i] = addText(_content, "Supercell-Magic.ttf", 30, at(0, y - 15), kRowColors[i]);
     }
+    _linkButton = _content->addButton("button.png", entry::scalef(kLinkWidth, kLinkHeight), at(0, kLinkY),
+                                      eng::Vec2::ANCHOR_MIDDLE);
+    _linkButton->setOnClick(this, CopyLink);
+    MessagePopup::addCaption(_linkButton, kLinkFontSize)->setString(entry::getString(kCopyLinkText));
     _reason = addText(_content, "Fredoka One.ttf", 30, at(0, kReasonY), 0xFFFFFF);
     if (_reason) {
         _reason->setMaxLineWidth(entry::scalef(kReasonWidth));
@@ -126,7 +137,9 @@ void GameOverPopup::setBannerRoom(float designUnits) {
     layout();
 }
 
-void GameOverPopup::show(int score, int best, int gold, int level, const std::string& reason, bool newBest) {
+void GameOverPopup::show(int score, int best, int gold, int level, const std::string& reason, bool newBest,
+                         bool hasReplay) {
+    _linkButton->setVisible(hasReplay);
     if (_level) _level->setString(std::to_string(level));
     const int values[3] = {score, best, gold};
     for (int i = 0; i < 3; ++i)

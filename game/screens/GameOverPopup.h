@@ -13,18 +13,20 @@ namespace eng {
 class Label;
 class SkeletonAnimation;
 }  // namespace eng
+class NvButton;
 class NvSprite;
 class NvTouch;
 
 class GameOverPopup : public NvPopup {
 public:
-    enum Code { Home = 0, Retry = 1, Facebook = 2, Video = 3, Twitter = 4 };
+    enum Code { Home = 0, Retry = 1, Facebook = 2, Video = 3, Twitter = 4, CopyLink = 5 };
     using ClickCallback = std::function<void(int code)>;
 
     static GameOverPopup* create();
 
-    // `reason` is the line that says why the game ended; `newBest` marks the best row.
-    void show(int score, int best, int gold, int level, const std::string& reason, bool newBest);
+    // `reason` is the line that says why the game ended; `newBest` marks the best row; `hasReplay` shows the copy
+    // link button.
+    void show(int score, int best, int gold, int level, const std::string& reason, bool newBest, bool hasReplay);
     // Places the popup, its background and its content group on the current screen; after a resize too.
     void layout();
     // The banner strip along the bottom (design units, 0 for none): the content is raised, and shrunk where the
@@ -46,6 +48,7 @@ public:
     eng::Label* getLevelLabel() const { return _level; }
     eng::Label* getReasonLabel() const { return _reason; }
     eng::Label* getBestCaption() const { return _bestCaption; }
+    NvButton* getLinkButton() const { return _linkButton; }
     bool isNewBest() const { return _newBest; }
 
 protected:
@@ -61,6 +64,7 @@ private:
     eng::Label* _level = nullptr;
     eng::Label* _reason = nullptr;
     eng::Label* _bestCaption = nullptr;
+    NvButton* _linkButton = nullptr;
     float _bannerRoom = 0.f;
     bool _newBest = false;
     ClickCallback _onClick;

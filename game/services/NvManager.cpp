@@ -265,22 +265,11 @@ void NvManager::onRequestCompleted(eng::HttpClient*, eng::HttpResponse* response
     saveTo(kDynamicFile, "");
 }
 
-namespace {
-
-// RFC 4648 base64url without padding, as the leaderboard takes records.
-std::string base64Url(const std::string& bytes) {
-    std::string text = entry::encodeBase64(bytes);
-    while (!text.empty() && text.back() == '=') text.pop_back();
-    for (char& c : text) c = c == '+' ? '-' : c == '/' ? '_' : c;
-    return text;
-}
-
-}  // namespace
-
 void NvManager::submitRecord(int score, const std::string& record) {
     const std::string player = eng::UserDefault::getInstance()->getStringForKey("playerName", "Player");
     sendAdRequest("leaderboard", "leaderboard/submit",
-                  "player=" + formEncode(player) + "&score=" + std::to_string(score) + "&record=" + base64Url(record));
+                  "player=" + formEncode(player) + "&score=" + std::to_string(score) +
+                      "&record=" + entry::encodeBase64Url(record));
 }
 
 void NvManager::sendAdRequest(const std::string& tag, const std::string& path, const std::string& body) {

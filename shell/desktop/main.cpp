@@ -17,7 +17,6 @@
 #include "GameSetup.h"
 #include "ProgramOptions.h"
 #include "RecordCheck.h"
-#include "ReplayPlayer.h"
 #include "ScriptDriver.h"
 #include "app/GameApplication.h"
 #include "app/GameManager.h"
@@ -29,13 +28,12 @@
 #include "eng/base/FileUtils.h"
 #include "eng/base/GLView.h"
 #include "eng/base/HeadlessDriver.h"
-#include "eng/base/Scheduler.h"
-#include "eng/base/UserDefault.h"
 #include "eng/platform/DesktopWindow.h"
 #include "eng/render/OffscreenRenderBackend.h"
 #include "eng/scene/Scene.h"
 #include "eng/scene/StatsOverlay.h"
 #include "gallery/GalleryScreen.h"
+#include "screens/ReplayPlayer.h"
 
 namespace {
 
@@ -225,7 +223,7 @@ int runScript(const ProgramOptions& options) {
 }
 
 // Plays the record of --replay on a fresh player: offscreen with --shots (a picture every 10 turns and the
-// final board), else in the window at normal speed, the space key switching to eight times faster and back.
+// final board), else in the window at normal speed, the space key switching to faster and back.
 int runReplay(ProgramOptions options) {
     BRKRecord record;
     std::string error;
@@ -250,10 +248,8 @@ int runReplay(ProgramOptions options) {
         chooseAudio(true);
     }
     launchGame(app, headless.get(), options);
-    // Every item is known: no first-appearance hint stops the replay.
-    eng::UserDefault::getInstance()->setIntegerForKey("existed", -1);
-    DesktopPlatform platform;
     ReplayPlayer player(record);
+    DesktopPlatform platform;
     if (offscreen) {
         ScriptDriver driver(size, options.shots, std::cout);
         int shotTurn = -1;
@@ -268,23 +264,14 @@ int runReplay(ProgramOptions options) {
                 driver.shot(name);
             }
         }
-        // The loss's closing scenes, then the final board.
-        driver.wait(1.f);
+        driver.wait(ReplayPlayer::kFinalBoardSeconds);
         driver.shot("final");
     } else {
         setup::followWindowSize();
-        eng::Director* director = eng::Director::getInstance();
-        director->getScheduler()->schedule([&player](float dt) { player.update(dt); }, &player, 0.f, false, "replay");
-        auto* keys = eng::EventListenerKeyboard::create();
-        keys->onKeyPressed = [director](eng::EventKeyboard::KeyCode code, eng::Event*) {
-            if (code != eng::EventKeyboard::KeyCode::KEY_SPACE) return;
-            eng::Scheduler* scheduler = director->getScheduler();
-            scheduler->setTimeScale(scheduler->getTimeScale() > 1.f ? 1.f : 8.f);
-        };
-        director->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 10);
+        player.run();
         window->run();
-        director->getScheduler()->unscheduleAllForTarget(&player);
-        if (!director->isEnded()) GameManager::getInstance()->stop();
+        player.stop();
+        if (!eng::Director::getInstance()->isEnded()) GameManager::getInstance()->stop();
     }
     if (!player.isDone()) {
         std::fprintf(stderr, "brick-rampart: the replay stopped at turn %d of %d\n", player.getTurn(),

@@ -80,11 +80,15 @@ inline bool loadPicture(const std::string& path, Picture& out) {
 }
 
 // The metric: the mean absolute difference of the colour channels (0-255), and the share of pixels where some
-// channel differs by more than kFarOff. Pictures of different sizes are as far apart as can be.
+// channel differs by more than kFarOff. Pictures of different sizes are as far apart as can be. A picture passes
+// against another when the mean stays within kMaxMean and at most kMaxFarOff of its pixels are far off.
 struct PictureDifference {
     static constexpr int kFarOff = 48;
+    static constexpr double kMaxMean = 5.0;
+    static constexpr double kMaxFarOff = 0.015;
     double mean = 255;
     double farOff = 1;
+    bool passes() const { return mean <= kMaxMean && farOff <= kMaxFarOff; }
 };
 
 inline PictureDifference compare(const Picture& a, const Picture& b) {

@@ -4,7 +4,10 @@
 // comparing each picture with the desktop program's offscreen one at the canvas's own size. On the first page
 // it also checks the sound's start on the first tap, hiding and showing, what a reload moves over the network
 // and that it keeps the progress, the back gesture, quitting, and, with the server stopped, the leaderboard's
-// state and a reload that still starts the game with its progress. Prints the page's figures.
+// state and a reload that still starts the game with its progress. A replay link plays a short game's record
+// to the same final board as the desktop program's replay (the picture tests' metric, build/picture-compare),
+// leaves the player's saves alone and copies its own link from the game-over popup; damaged and foreign links
+// are told on the page over a normal game. Prints the page's figures.
 // Usage: node tests/web/browser-test.js ROOT   (scripts/web --test builds first). Pictures go to ROOT/out/web/:
 // NAME-browser.png from the page, NAME-desktop.png from the desktop program, per run.
 'use strict';
@@ -28,10 +31,10 @@ function check(name, ok, detail) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Waits for `test` in the page, polling; false when `seconds` pass first.
-async function waitInPage(page, test, seconds) {
+// Waits for `test` (given `arg`) in the page, polling; false when `seconds` pass first.
+async function waitInPage(page, test, seconds, arg) {
   try {
-    await page.waitForFunction(test, null, { timeout: seconds * 1000, polling: 100 });
+    await page.waitForFunction(test, arg, { timeout: seconds * 1000, polling: 100 });
     return true;
   } catch (error) {
     return false;
@@ -586,6 +589,141 @@ async function checkRun(browser, origin, name, options) {
   await run.context.close();
 }
 
+// The replay page's pictures and records go here, per run.
+function replayFolder() {
+  const folder = path.join(out, 'replay');
+  fs.rmSync(folder, { recursive: true, force: true });
+  fs.mkdirSync(folder, { recursive: true });
+  return folder;
+}
+
+// base64url (RFC 4648) without padding, as the game writes links.
+const base64Url = (bytes) => Buffer.from(bytes).toString('base64url');
+
+// The shortest of a few quick games on the rules alone, as its bytes, with what --verify says of it.
+function shortRecord(folder) {
+  const game = path.join(root, 'build', 'brick-rampart');
+  const records = path.join(folder, 'records');
+  execFileSync(game, ['--autoplay', '40', '--seed', '1', '--policy', 'random', '--rules-only', '--record', records],
+               { stdio: 'ignore', timeout: 120000 });
+  let best = null;
+  for (const name of fs.readdirSync(records)) {
+    const file = path.join(records, name);
+    const verdict = JSON.parse(execFileSync(game, ['--verify', file, '--json'], { timeout: 60000 }).toString());
+    if (verdict.valid && (!best || verdict.turns < best.verdict.turns)) best = { file, verdict };
+  }
+  return { file: best.file, bytes: fs.readFileSync(best.file), verdict: best.verdict };
+}
+
+// The game-over popup's copy link button on a page `box` (CSS pixels): design (0, 805) in its content group,
+// which sits (height - 920) / 3 above the bottom at full scale.
+function copyLinkButton(box) {
+  const h = designHeight(box.width, box.height);
+  const fromBottom = Math.max(0, (h - 920) / 3) + 805 * Math.min(1, h / 960);
+  return [box.x + box.width / 2, box.y + (h - fromBottom) * box.width / 640];
+}
+
+// A replay link on a fresh player: the final board matches the desktop program's replay of the same record, the
+// player's saves are left alone, and the game-over popup copies the page's own link (to the clipboard, or to a
+// prompt when the browser refuses it).
+async function checkReplayLink(browser, origin) {
+  const folder = replayFolder();
+  const record = shortRecord(folder);
+  const link = `${origin}/#replay=${base64Url(record.bytes)}`;
+  console.log(`figure: replay link of a ${record.verdict.turns}-turn game: ${link.length} characters ` +
+              `(${record.bytes.length}-byte record)`);
+  // At ratio 2 (1080 x 1920 pixels): the two renderers place edges up to a pixel apart, which a picture scaled down
+  // from 540 wide still shows.
+  const context = await newContext(browser, origin, { viewport: { width: 540, height: 960 }, deviceScaleFactor: 2,
+                                                      pixelBudget: 1080 * 1920 });
+  await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(link);
+  await waitForFirstFrame(page);
+  const canvas = await page.evaluate(() => ({ width: Module.canvas.width, height: Module.canvas.height }));
+  const shots = path.join(folder, 'desktop');
+  execFileSync(path.join(root, 'build', 'brick-rampart'),
+               ['--replay', record.file, '--shots', shots, '--size', `${canvas.width}x${canvas.height}`],
+               { stdio: 'ignore', timeout: 300000 });
+
+  // The final board once the loss has played out, as the desktop's final picture (ReplayPlayer's
+  // kFinalBoardSeconds): the loss picture no longer blinks and the popup is not up yet.
+  const finalSeconds = 3.4;
+  const ended = await waitInPage(page, (seconds) => Module.replay && Module.replay.done &&
+                                 Module.replay.secondsDone >= seconds, 60 + record.verdict.turns * 5, finalSeconds);
+  const state = await page.evaluate(() => Module.replay);
+  check('a replay link plays the record out to its end', ended && state.problem === '' &&
+        state.turn === record.verdict.turns, JSON.stringify(state));
+  const seen = path.join(folder, 'final-browser.png');
+  await canvasPicture(page, seen);
+  let compared = '';
+  let same = false;
+  try {
+    compared = execFileSync(path.join(root, 'build', 'picture-compare'), [seen, path.join(shots, 'final.png')])
+      .toString().trim();
+    same = true;
+  } catch (error) {
+    compared = (error.stdout || '').toString().trim() + (error.stderr || '').toString().trim();
+  }
+  console.log(`figure: replay's final board, browser against desktop: ${compared}`);
+  check('the replay link shows the same final board as the desktop replay', same, compared);
+  const saves = await page.evaluate(() => Module.FS.readdir('/save').filter((name) => name[0] !== '.'));
+  check('a replay leaves the player\'s saves alone', saves.length === 0, saves.join(', '));
+
+  // The game-over popup is up from 4 s after the loss; its button copies this page's link.
+  await waitInPage(page, () => Module.replay.secondsDone >= 6, 20);
+  const [x, y] = copyLinkButton(await page.locator('#canvas').boundingBox());
+  await page.mouse.click(x, y);
+  let copied = '';
+  for (let waited = 0; copied !== link && waited < 5000; waited += 100) {
+    await sleep(100);
+    copied = await page.evaluate(() => navigator.clipboard.readText());
+  }
+  check('the game-over popup copies the replay link of the game', copied === link, copied.slice(0, 80));
+  await page.evaluate(() => {
+    navigator.clipboard.writeText = () => Promise.reject(new Error('refused'));
+  });
+  const prompted = page.waitForEvent('dialog', { timeout: 5000 }).then(async (dialog) => {
+    const offered = dialog.defaultValue();
+    await dialog.dismiss();
+    return offered;
+  }, () => '');
+  await sleep(1000);  // past the popup's click gap
+  await page.mouse.click(x, y);
+  const offered = await prompted;
+  check('a refused clipboard shows the link to copy by hand', offered === link, offered.slice(0, 80));
+  check('no errors on the replay page', errors.length === 0, errors.join(' | '));
+  await context.close();
+
+  // Links that hold no record: told on the page, and the game starts as usual.
+  const bytes = record.bytes;
+  const bad = [
+    ['bad characters', `#replay=${base64Url(bytes).slice(0, 10)}*+/${base64Url(bytes).slice(13)}`, /not base64url/],
+    ['truncated', `#replay=${base64Url(bytes.subarray(0, bytes.length - 6))}`, /check word/],
+    ['foreign', `#replay=${base64Url(fs.readFileSync(path.join(shots, 'final.png')).subarray(0, 600))}`,
+     /not a game record/],
+  ];
+  for (const [what, fragment, reason] of bad) {
+    const other = await newContext(browser, origin, { viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
+    const badPage = await other.newPage();
+    const badErrors = [];
+    badPage.on('pageerror', (error) => badErrors.push(error.message));
+    await badPage.goto(`${origin}/${fragment}`);
+    await waitForFirstFrame(badPage);
+    await sleep(1000);
+    const told = await badPage.evaluate(() => !document.getElementById('notice').hidden &&
+                                              document.getElementById('notice').textContent);
+    const running = await badPage.evaluate(() => ({ replay: Module.replay, frames: Module.frames,
+                                                    status: document.getElementById('status').hidden }));
+    check(`a ${what} replay link is told on the page and the game starts as usual`,
+          reason.test(told || '') && running.replay === undefined && running.frames > 10 && running.status &&
+          badErrors.length === 0, `${told} ${JSON.stringify(running)} ${badErrors.join(' | ')}`);
+    await other.close();
+  }
+}
+
 async function main() {
   fs.mkdirSync(out, { recursive: true });
   for (const name of ['index.html', 'brick-rampart.js', 'brick-rampart.wasm', 'brick-rampart.data']) {
@@ -607,6 +745,7 @@ async function main() {
     await checkRun(browser, origin, 'ratio2',
                    { viewport: { width: 540, height: 960 }, deviceScaleFactor: 2, pixelBudget: 1080 * 1920 });
     await checkRun(browser, origin, 'phone-ratio3', phone);
+    await checkReplayLink(browser, origin);
     await checkFirstPage(browser, relay, origin);
   } finally {
     await browser.close();

@@ -14,6 +14,7 @@
 
 #include "AdServer.h"
 #include "JsonReply.h"
+#include "data/entry.h"
 
 extern char** environ;
 
@@ -99,15 +100,6 @@ bool runProgram(const std::vector<std::string>& argv, std::string* out) {
     return !timedOut && WIFEXITED(status);
 }
 
-int sextet(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '-') return 62;
-    if (c == '_') return 63;
-    return -1;
-}
-
 }  // namespace
 
 LeaderboardRoutes::LeaderboardRoutes(LeaderboardSettings settings) : _settings(std::move(settings)) {}
@@ -116,26 +108,6 @@ void LeaderboardRoutes::install(httplib::Server& server) {
     server.Post("/leaderboard/submit",
                 [this](const httplib::Request& req, httplib::Response& res) { submit(req, res); });
     server.Get("/leaderboard/top", [this](const httplib::Request& req, httplib::Response& res) { top(req, res); });
-}
-
-bool LeaderboardRoutes::decodeBase64Url(const std::string& text, std::string* bytes) {
-    std::string body = text;
-    while (!body.empty() && body.back() == '=') body.pop_back();
-    if (body.size() % 4 == 1) return false;
-    bytes->clear();
-    unsigned bits = 0;
-    int count = 0;
-    for (char c : body) {
-        const int v = sextet(c);
-        if (v < 0) return false;
-        bits = (bits << 6) | static_cast<unsigned>(v);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            *bytes += static_cast<char>((bits >> count) & 0xFF);
-        }
-    }
-    return true;
 }
 
 LeaderboardRoutes::Verdict LeaderboardRoutes::verify(const std::string& record) const {
@@ -181,7 +153,7 @@ void LeaderboardRoutes::submit(const httplib::Request& req, httplib::Response& r
         replyError(res, 400, "a score is taken only with its game record");
         return;
     }
-    if (form["record"].size() > kMaxRecordBytes * 4 / 3 + 4 || !decodeBase64Url(form["record"], &record)) {
+    if (form["record"].size() > kMaxRecordBytes * 4 / 3 + 4 || !entry::decodeBase64Url(form["record"], &record)) {
         replyError(res, 400, "the record is not base64url or too large");
         return;
     }

@@ -34,8 +34,6 @@ public:
     };
     // Runs the verifier on `record` (its bytes).
     Verdict verify(const std::string& record) const;
-    // RFC 4648 base64url with or without padding; false for any other character or a bad length.
-    static bool decodeBase64Url(const std::string& text, std::string* bytes);
 
 private:
     void submit(const httplib::Request& req, httplib::Response& res);

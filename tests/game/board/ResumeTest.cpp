@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 
@@ -8,6 +9,7 @@
 #include "board/BRKRecordSave.h"
 #include "eng/base/Log.h"
 #include "eng/base/SaveWriter.h"
+#include "screens/GameOverPopup.h"
 #include "services/GameSave.h"
 #include "widgets/NvLabelImage.h"
 
@@ -94,6 +96,23 @@ TEST_F(ResumeTest, EveryTurnKeepsTheGameAndANewScreenGoesOnWithIt) {
     const std::string before = GameSave::encode(board->captureGame());
     playTurns(1);
     EXPECT_NE(GameSave::encode(kept()), before) << "the resumed game plays on and is kept";
+}
+
+// A game resumed without its kept record holds no record from its start: its game-over popup offers no replay
+// link.
+TEST_F(ResumeTest, AGameResumedWithoutItsRecordOffersNoReplayLinkAtItsEnd) {
+    playTurns(1);
+    eng::SaveWriter::getInstance()->flush();
+    ASSERT_EQ(std::remove(recordFile().c_str()), 0);
+    openScreen(false, true);
+    layOut({{B::Human, 0, 0}, {B::Human, 1, 0}, {B::Dragon, 4, 3}});
+    board->getCharacter(C::Castle)->setNumber(0);
+    swipeBoard(BRKBackend::Left);
+    stepSeconds(6.f);
+    auto* over = topPopup<GameOverPopup>();
+    ASSERT_NE(over, nullptr);
+    EXPECT_FALSE(board->hasWholeRecord());
+    EXPECT_FALSE(over->getLinkButton()->isVisible());
 }
 
 TEST_F(ResumeTest, ALostGameIsNoLongerKeptAndATutorialLeavesTheKeptGameAlone) {

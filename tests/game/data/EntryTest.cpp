@@ -113,6 +113,28 @@ TEST(Entry, Base64) {
     EXPECT_EQ(length, 0);
 }
 
+// base64url: no padding out, padding taken or not in; anything an encoder never gives is refused and leaves the
+// bytes as they were.
+TEST(Entry, Base64Url) {
+    const std::pair<std::string, std::string> table[] = {
+        {"", ""},        {"f", "Zg"},        {"fo", "Zm8"},
+        {"foo", "Zm9v"}, {"BRKR", "QlJLUg"}, {std::string("\xfb\xff\xbf\x00", 4), "-_-_AA"}};
+    for (const auto& [plain, coded] : table) {
+        EXPECT_EQ(entry::encodeBase64Url(plain), coded);
+        std::string bytes = "old";
+        EXPECT_TRUE(entry::decodeBase64Url(coded, &bytes)) << coded;
+        EXPECT_EQ(bytes, plain);
+    }
+    std::string bytes;
+    EXPECT_TRUE(entry::decodeBase64Url("QlJLUg==", &bytes));
+    EXPECT_EQ(bytes, "BRKR");
+    for (const char* bad : {"Ql+L", "Ql/L", "QlJLU", "QlJLUg=", "QlJLUg===", "Zh", "Zm9=v", "Zm 9v", "Zm9v\n"}) {
+        bytes = "kept";
+        EXPECT_FALSE(entry::decodeBase64Url(bad, &bytes)) << bad;
+        EXPECT_EQ(bytes, "kept") << bad;
+    }
+}
+
 TEST(Entry, FormatMoney) {
     const std::tuple<long long, int, const char*> table[] = {{123, 7, "123"},
                                                              {1000, 7, "1.000"},

@@ -7,6 +7,8 @@
 
 #include "BoardScreenFixture.h"
 #include "board/BRKProgress.h"
+#include "board/ReplayLink.h"
+#include "eng/platform/Clipboard.h"
 #include "eng/plugins/FolderShare.h"
 #include "eng/skeleton/SkeletonAnimation.h"
 #include "screens/GameOverPopup.h"
@@ -125,9 +127,11 @@ TEST_F(PlayTest, GameOverButtonsStayAboveTheBannerAtEverySize) {
             const float bottom = over->getContent()->convertToWorldSpace(box.origin).y;
             EXPECT_GE(bottom, banner - 0.5f) << "button " << code;
         }
-        const eng::Rect reason = over->getReasonLabel()->getBoundingBox();
-        const float top = over->getContent()->convertToWorldSpace(eng::Vec2(0.f, reason.getMaxY())).y;
-        EXPECT_LE(top, height + 0.5f);
+        const eng::Node* tops[] = {over->getReasonLabel(), over->getLinkButton()};
+        for (const eng::Node* top : tops) {
+            const eng::Rect box = top->getBoundingBox();
+            EXPECT_LE(over->getContent()->convertToWorldSpace(eng::Vec2(0.f, box.getMaxY())).y, height + 0.5f);
+        }
 
         over->setBannerRoom(0.f);
         const float fit = std::min(1.f, height / 960.f);
@@ -281,6 +285,46 @@ TEST_F(PlayTest, ShareButtonsCaptureTheScreenAndHandItToTheShareService) {
     ASSERT_EQ(pictures.size(), before + 2) << "one picture a share";
     for (size_t i = before; i < pictures.size(); ++i)
         EXPECT_EQ(pictures[i].rfind("\xFF\xD8\xFF", 0), 0u) << "a JPEG capture of the screen";
+}
+
+// The game-over popup copies the finished game's replay link: the configured web address (a desktop has no page
+// of its own), the marker and the game's record, or the record's text alone without an address; a hint says
+// whether it reached the clipboard.
+TEST_F(PlayTest, TheGameOverPopupCopiesTheFinishedGamesReplayLink) {
+    std::vector<std::string> copied;
+    eng::ClipboardOutcome outcome = eng::ClipboardOutcome::Copied;
+    eng::setClipboardWriter([&](const std::string& text, eng::ClipboardDone done) {
+        copied.push_back(text);
+        done(outcome);
+    });
+    NvManager* services = NvManager::getInstance();
+    services->add("shareLink", std::string("https://games.example/brick-rampart"));
+    loseAGame();
+    auto* over = topPopup<GameOverPopup>();
+    ASSERT_NE(over, nullptr);
+    ASSERT_TRUE(board->hasWholeRecord());
+    EXPECT_TRUE(over->getLinkButton()->isVisible());
+    const std::string record = board->getRecord().encode();
+    sounds();
+    tap(over->getLinkButton());
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0], "https://games.example/brick-rampart#replay=" + entry::encodeBase64Url(record));
+    BRKRecord read;
+    std::string error;
+    ASSERT_TRUE(ReplayLink::read(copied[0], &read, &error)) << error;
+    EXPECT_EQ(read.encode(), record);
+    EXPECT_EQ(hintShown(), entry::getString(34));
+    EXPECT_TRUE(played(sounds(), "clickbutton2.ogg"));
+    EXPECT_TRUE(over->isShowing()) << "the popup stays";
+
+    services->remove("shareLink");
+    outcome = eng::ClipboardOutcome::Failed;
+    stepSeconds(3.f);
+    tap(over->getLinkButton());
+    ASSERT_EQ(copied.size(), 2u);
+    EXPECT_EQ(copied[1], entry::encodeBase64Url(record));
+    EXPECT_EQ(hintShown(), entry::getString(35));
+    eng::setClipboardWriter(nullptr);
 }
 
 TEST_F(PlayTest, ANewItemsHintWaitsOverTheBoardForATapAnywhere) {

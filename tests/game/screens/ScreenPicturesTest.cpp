@@ -26,12 +26,9 @@
 
 namespace {
 
-// A picture passes when, against its reference, the mean channel difference stays within kMaxMean (of 255)
-// and at most kMaxFarOff of its pixels differ by more than 48 in some channel. Today the sizes differ from the
+// A picture passes against its reference by PictureDifference::passes. Today the sizes differ from the
 // 540-wide pictures by a mean of at most 3.7 and at most 0.8 % of pixels far off (fonts and filtering at other
 // scales); a board without its bars' batch (lost at 1080 wide and up) was 18 % far off.
-constexpr double kMaxMean = 5.0;
-constexpr double kMaxFarOff = 0.015;
 constexpr long kSeed = 2;
 
 // Each shape's 540-wide screen writes its reference.
@@ -202,9 +199,8 @@ TEST_P(ScreenPictures, MatchesTheReferenceOfItsShape) {
                              "x" + std::to_string(s.height) + ".png";
     std::filesystem::create_directories(std::string(BRK_BINARY_DIR) + "/test-shots");
     brktest::savePicture(small, seen);
-    EXPECT_TRUE(d.mean <= kMaxMean && d.farOff <= kMaxFarOff)
-        << flowName() << " at " << s.width << "x" << s.height << ": mean " << d.mean << ", far off " << 100 * d.farOff
-        << "% against " << reference << "; this run's picture: " << seen;
+    EXPECT_TRUE(d.passes()) << flowName() << " at " << s.width << "x" << s.height << ": mean " << d.mean << ", far off "
+                            << 100 * d.farOff << "% against " << reference << "; this run's picture: " << seen;
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, ScreenPictures,

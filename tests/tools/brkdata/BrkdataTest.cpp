@@ -93,8 +93,8 @@ TEST_F(Brkdata, EveryLanguageHasTheClientTextsWithTheirPlaceholders) {
         SCOPED_TRACE(language);
         Obj* texts = data->at(language);
         ASSERT_NE(texts, nullptr);
-        ASSERT_GE(texts->size(), 33);
-        for (int id = 0; id < 33; ++id) {
+        ASSERT_GE(texts->size(), 36);
+        for (int id = 0; id < 36; ++id) {
             const std::string& text = texts->getStringRef(id);
             EXPECT_FALSE(text.empty()) << id;
             std::string expected = placeholder(id);

@@ -6,27 +6,11 @@
 #include <string>
 
 #include "DevServerTestSupport.h"
+#include "data/entry.h"
 
 namespace {
 
 const std::string kGame = std::string(BRK_BINARY_DIR) + "/brick-rampart";
-
-std::string base64Url(const std::string& bytes) {
-    static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string out;
-    unsigned bits = 0;
-    int count = 0;
-    for (unsigned char c : bytes) {
-        bits = (bits << 8) | c;
-        count += 8;
-        while (count >= 6) {
-            count -= 6;
-            out += kAlphabet[(bits >> count) & 0x3F];
-        }
-    }
-    if (count > 0) out += kAlphabet[(bits << (6 - count)) & 0x3F];
-    return out;
-}
 
 // One rules-only game's record and the score the game program reports for it.
 struct Game {
@@ -55,7 +39,7 @@ Game recordedGame(const std::string& folder, int seed) {
 }
 
 std::string form(const std::string& player, long score, const std::string& record) {
-    return "player=" + player + "&score=" + std::to_string(score) + "&record=" + base64Url(record);
+    return "player=" + player + "&score=" + std::to_string(score) + "&record=" + entry::encodeBase64Url(record);
 }
 
 std::string errorOf(const devtest::Answer& a) {
@@ -107,17 +91,6 @@ TEST(LeaderboardRoutes, WithoutAVerifierEveryScoreIsRefused) {
     devtest::Answer a = server.post("/leaderboard/submit", "player=ann&score=5&record=QlJLUg");
     EXPECT_EQ(a.status, 422);
     EXPECT_NE(errorOf(a).find("no verifier"), std::string::npos) << a.body;
-}
-
-TEST(LeaderboardRoutes, Base64UrlDecodesWithOrWithoutPaddingAndRefusesOtherText) {
-    std::string bytes;
-    EXPECT_TRUE(devserver::LeaderboardRoutes::decodeBase64Url("QlJLUg", &bytes));
-    EXPECT_EQ(bytes, "BRKR");
-    EXPECT_TRUE(devserver::LeaderboardRoutes::decodeBase64Url("QlJLUg==", &bytes));
-    EXPECT_EQ(bytes, "BRKR");
-    EXPECT_TRUE(devserver::LeaderboardRoutes::decodeBase64Url(base64Url("\xff\xfe\x00x"), &bytes));
-    EXPECT_FALSE(devserver::LeaderboardRoutes::decodeBase64Url("Ql+L", &bytes));
-    EXPECT_FALSE(devserver::LeaderboardRoutes::decodeBase64Url("QlJLU", &bytes));
 }
 
 }  // namespace

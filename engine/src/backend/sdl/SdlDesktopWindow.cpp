@@ -1,5 +1,5 @@
 // The SDL desktop window: window, SDL_Renderer backend that presents each frame, the event translator, the
-// system text input, and the run loop.
+// system text input and clipboard, and the run loop.
 #include <SDL.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "eng/base/Director.h"
 #include "eng/base/GLView.h"
 #include "eng/base/SaveWriter.h"
+#include "eng/platform/Clipboard.h"
 #include "eng/platform/DesktopWindow.h"
 #include "eng/platform/TextInput.h"
 #include "eng/render/RenderBackend.h"
@@ -71,6 +72,7 @@ public:
         resized();
         _last = SDL_GetPerformanceCounter();
 #ifdef __EMSCRIPTEN__
+        setClipboardWriter(webpage::copyText);
         webpage::install({[this] { _translator.enterBackground(); }, [this] { _translator.enterForeground(); },
                           [] {
                               if (GLView* view = Director::getInstance()->getOpenGLView()) {
@@ -78,6 +80,11 @@ public:
                                   view->handleKeyEvent(EventKeyboard::KeyCode::KEY_BACK, false);
                               }
                           }});
+#else
+        setClipboardWriter([](const std::string& text, ClipboardDone done) {
+            const bool copied = SDL_SetClipboardText(text.c_str()) == 0;
+            if (done) done(copied ? ClipboardOutcome::Copied : ClipboardOutcome::Failed);
+        });
 #endif
     }
 
@@ -85,6 +92,7 @@ public:
         Director* director = Director::getInstance();
         if (director->getRenderBackend() == _backend.get()) director->setRenderBackend(nullptr);
         if (TextInput::getInstance() == &_textInput) TextInput::setInstance(nullptr);
+        setClipboardWriter(nullptr);
         _backend.reset();
         SDL_DestroyRenderer(_renderer);
         SDL_DestroyWindow(_window);

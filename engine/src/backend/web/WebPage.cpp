@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <cstdint>
+#include <map>
 
 #include "eng/base/FileUtils.h"
 
@@ -15,6 +16,9 @@ Hooks hooks;
 std::function<bool()> stepFunction;
 bool writing = false;
 uint64_t writtenChanges = 0;
+// The copies the page has not answered yet, by number.
+std::map<int, ClipboardDone> pendingCopies;
+int copies = 0;
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     if (event->hidden) {
@@ -81,6 +85,26 @@ void flushSaves() {
     // clang-format on
 }
 
+void copyText(const std::string& text, ClipboardDone done) {
+    const int id = ++copies;
+    pendingCopies[id] = std::move(done);
+    // clang-format off
+    EM_ASM({
+        var text = UTF8ToString($0);
+        var id = $1;
+        function show() {
+            window.prompt("", text);
+            Module['_brk_page_copied'](id, 0);
+        }
+        if (navigator.clipboard && navigator.clipboard.writeText) {
+            navigator.clipboard.writeText(text).then(function() { Module['_brk_page_copied'](id, 1); }, show);
+        } else {
+            show();
+        }
+    }, text.c_str(), id);
+    // clang-format on
+}
+
 }  // namespace eng::webpage
 
 extern "C" {
@@ -90,6 +114,14 @@ EMSCRIPTEN_KEEPALIVE void brk_page_back() {
 }
 
 EMSCRIPTEN_KEEPALIVE void brk_page_leave() { eng::webpage::flushSaves(); }
+
+EMSCRIPTEN_KEEPALIVE void brk_page_copied(int id, int copied) {
+    auto found = eng::webpage::pendingCopies.find(id);
+    if (found == eng::webpage::pendingCopies.end()) return;
+    eng::ClipboardDone done = std::move(found->second);
+    eng::webpage::pendingCopies.erase(found);
+    if (done) done(copied ? eng::ClipboardOutcome::Copied : eng::ClipboardOutcome::Shown);
+}
 
 // A change made while the last write ran is written now.
 EMSCRIPTEN_KEEPALIVE void brk_saves_written() {

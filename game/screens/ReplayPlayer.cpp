@@ -1,16 +1,56 @@
-#include "ReplayPlayer.h"
+#include "screens/ReplayPlayer.h"
 
-#include "app/GameManager.h"
 #include "board/BRKBackend.h"
+#include "eng/base/Director.h"
+#include "eng/base/EventDispatcher.h"
+#include "eng/base/EventListenerKeyboard.h"
+#include "eng/base/Scheduler.h"
+#include "eng/base/UserDefault.h"
+#include "net/SuperManager.h"
 #include "screens/BoardScreen.h"
 
+ReplayPlayer::ReplayPlayer(BRKRecord record) : _record(std::move(record)) {
+    // The board reads what the player has seen when it is made.
+    eng::UserDefault::getInstance()->setIntegerForKey("existed", -1);
+}
+
+ReplayPlayer::~ReplayPlayer() { stop(); }
+
 BRKBackend* ReplayPlayer::board() const {
-    auto* screen = dynamic_cast<BoardScreen*>(GameManager::getInstance()->getScreen());
+    SuperManager* manager = SuperManager::getInstance();
+    auto* screen = manager ? dynamic_cast<BoardScreen*>(manager->getScreen()) : nullptr;
     return screen && !screen->isTutorial() ? screen->getBoard() : nullptr;
 }
 
+void ReplayPlayer::run() {
+    if (_keys) return;
+    eng::Director* director = eng::Director::getInstance();
+    director->getScheduler()->schedule([this](float dt) { update(dt); }, this, 0.f, false, "replay");
+    _keys = eng::EventListenerKeyboard::create();
+    _keys->retain();
+    _keys->onKeyPressed = [director](eng::EventKeyboard::KeyCode code, eng::Event*) {
+        if (code != eng::EventKeyboard::KeyCode::KEY_SPACE) return;
+        eng::Scheduler* scheduler = director->getScheduler();
+        scheduler->setTimeScale(scheduler->getTimeScale() > 1.f ? 1.f : kFastSpeed);
+    };
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(_keys, 10);
+}
+
+void ReplayPlayer::stop() {
+    if (!_keys) return;
+    eng::Director* director = eng::Director::getInstance();
+    director->getScheduler()->unscheduleAllForTarget(this);
+    director->getScheduler()->setTimeScale(1.f);
+    director->getEventDispatcher()->removeEventListener(_keys);
+    _keys->release();
+    _keys = nullptr;
+}
+
 void ReplayPlayer::update(float dt) {
-    if (_done) return;
+    if (_done) {
+        _secondsDone += dt;
+        return;
+    }
     BRKBackend* current = board();
     if (!current) return;
     if (current != _board) {
