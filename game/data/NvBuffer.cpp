@@ -178,7 +178,7 @@ void NvBuffer::writeArray(Obj* value) {
         putShort(0);
         return;
     }
-    std::vector<Obj*>& list = value->getArray();
+    Obj::List& list = value->getArray();
     putShort(static_cast<int>(list.size()));
     for (Obj* child : list) writeChild(child);
 }
@@ -254,6 +254,11 @@ void NvBuffer::readChildren(Obj* target, bool map, int depth) {
         else
             target->getArray().reserve(target->getArray().size() + static_cast<size_t>(count < room ? count : room));
     }
+    // A small map's entries are gathered and go in together; a larger one's one by one.
+    std::string_view keys[Obj::kFewKeys];
+    Obj* gathered[Obj::kFewKeys];
+    size_t few = 0;
+    const bool gather = map && static_cast<size_t>(count) <= Obj::kFewKeys;
     for (int i = 0; i < count && !_overrun; ++i) {
         // A key is built in its map entry straight from the bytes, which stay put while this reads.
         std::string_view key;
@@ -262,7 +267,7 @@ void NvBuffer::readChildren(Obj* target, bool map, int depth) {
             if (unsigned char* at = getBuff(length)) key = std::string_view(reinterpret_cast<const char*>(at), length);
         }
         char tag = getChar();
-        if (_overrun) return;
+        if (_overrun) break;
         Obj* child = nullptr;
         switch (tag) {
             case Obj::Array:
@@ -287,13 +292,19 @@ void NvBuffer::readChildren(Obj* target, bool map, int depth) {
         // A value cut off by the end of the data is not stored.
         if (_overrun) {
             child->release();
-            return;
+            break;
         }
         // The container takes over the child's first reference.
-        if (map)
+        if (gather) {
+            keys[few] = key;
+            gathered[few++] = child;
+        } else if (map) {
             target->put(key, child);
-        else
+        } else {
             target->children().list.push_back(child);
+        }
         if (tag == Obj::Array || tag == Obj::Map) readChildren(child, tag == Obj::Map, depth + 1);
     }
+    // What was read before a fault stays.
+    if (few > 0) target->putAll(keys, gathered, few);
 }

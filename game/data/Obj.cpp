@@ -3,11 +3,13 @@
 #include <rapidjson/reader.h>
 #include <rapidjson/writer.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "data/entry.h"
 #include "eng/base/FileUtils.h"
@@ -16,7 +18,7 @@
 namespace {
 
 const std::string kEmpty;
-const std::vector<Obj*> kNoList;
+const Obj::List kNoList;
 const ObjMap kNoMap;
 
 // Saturating conversions: a huge or NaN number never reaches an undefined cast.
@@ -61,7 +63,7 @@ Obj::Obj(rapidjson::Value& json) { parseMsgPack(json); }
 
 Obj::~Obj() { clear(); }
 
-const std::vector<Obj*>& Obj::list() const { return _children ? _children->list : kNoList; }
+const Obj::List& Obj::list() const { return _children ? _children->list : kNoList; }
 
 const ObjMap& Obj::map() const { return _children ? _children->map : kNoMap; }
 
@@ -110,7 +112,7 @@ const std::string& Obj::getStringRef() const { return _kind == String ? _text : 
 const char* Obj::getChar() const { return getStringRef().c_str(); }
 
 Obj* Obj::at(int index) const {
-    const std::vector<Obj*>& elements = list();
+    const List& elements = list();
     if (index < 0 || index >= static_cast<int>(elements.size())) return nullptr;
     return elements[index];
 }
@@ -233,6 +235,26 @@ Obj* Obj::put(std::string&& key, Obj* child) {
 
 Obj* Obj::put(std::string_view key, Obj* child) { return replace(children().map.try_emplace(key, child), child); }
 
+namespace {
+
+bool distinct(const std::string_view* keys, size_t count) {
+    for (size_t i = 1; i < count; ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (keys[i] == keys[j]) return false;
+    return true;
+}
+
+}  // namespace
+
+void Obj::putAll(const std::string_view* keys, Obj* const* values, size_t count) {
+    ObjMap& entries = children().map;
+    if (entries.empty() && count <= kFewKeys && distinct(keys, count)) {
+        for (size_t i = 0; i < count; ++i) entries.appendNew(keys[i], values[i]);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) put(keys[i], values[i]);
+}
+
 Obj* Obj::replace(std::pair<ObjMap::iterator, bool> entry, Obj* child) {
     if (!entry.second) {
         Obj* old = entry.first->second;
@@ -260,6 +282,7 @@ void Obj::clear() {
     Children* held = _children;
     if (!held) return;
     _children = nullptr;
+    ObjPool::ReleaseBatch batch;
     for (auto& entry : held->map) entry.second->release();
     for (Obj* child : held->list) child->release();
     delete held;
@@ -270,7 +293,7 @@ void Obj::copyTo(Obj& target) const {
     target._number = 0;
     switch (_kind) {
         case Array: {
-            std::vector<Obj*>& elements = target.children().list;
+            List& elements = target.children().list;
             elements.reserve(elements.size() + list().size());
             for (Obj* child : list()) elements.push_back(new Obj(child));
             break;
@@ -296,7 +319,7 @@ void Obj::merge(Obj* other) {
     if (_kind == Map) {
         for (const auto& entry : other->map()) add(entry.first, entry.second);
     } else {
-        std::vector<Obj*> elements = other->list();  // a value may merge itself
+        List elements = other->list();  // a value may merge itself
         for (Obj* child : elements) add(child);
     }
 }
@@ -413,9 +436,15 @@ void Obj::writeChildren(rapidjson::Writer<rapidjson::StringBuffer>& writer) cons
             case Double:
                 writer.Double(child->_number);
                 break;
-            case Int64:
-                writer.Int64(child->getInt64());
+            case Int64: {
+                // The same digits either way; the 32-bit writer is the quicker.
+                const long long whole = child->getInt64();
+                if (whole >= INT_MIN && whole <= INT_MAX)
+                    writer.Int(static_cast<int>(whole));
+                else
+                    writer.Int64(whole);
                 break;
+            }
             case Array:
                 writer.StartArray();
                 child->writeChildren(writer);
@@ -472,6 +501,11 @@ void Obj::loadFrom(const char* data, int length) {
 // ends and takes them all at once, at their exact count. Nesting past kMaxDepth stops the reader, so its
 // recursion stays bounded.
 struct Obj::TextBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TextBuilder> {
+    explicit TextBuilder(rapidjson::InsituStringStream& text) : stream(&text) {
+        values.reserve(64);
+        keys.reserve(64);
+    }
+    rapidjson::InsituStringStream* stream;
     std::vector<Obj*> values;
     // Views into the text parsed in place, which outlives the builder.
     std::vector<std::string_view> keys;
@@ -496,16 +530,31 @@ struct Obj::TextBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TextBu
     bool Uint(unsigned value) { return number(Obj::Int64, value); }
     bool Int64(int64_t value) { return number(Obj::Int64, static_cast<double>(value)); }
     bool Uint64(uint64_t value) { return number(Obj::Int64, static_cast<double>(value)); }
-    bool Double(double value) { return number(Obj::Double, value); }
-    bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+    // The reader's own reading of a fraction or an exponent may be off in the last place, so the literal is read
+    // again exactly; a whole number past 64 bits comes here too. The reader reads a number on its own copy of the
+    // stream, which therefore stands at the literal's start (without that copy it would stand just past its end).
+    bool Double(double) {
+        const char* start = stream->src_;
+        const char* end = start;
+        if (start > stream->head_ && inNumber(start[-1]))
+            while (start > stream->head_ && inNumber(start[-1])) --start;
+        else
+            while (inNumber(*end)) ++end;
         entry::JsonNumber read;
-        if (!entry::readJsonNumber(text, length, read)) return false;
+        if (!entry::readJsonNumber(start, static_cast<size_t>(end - start), read)) return false;
         if (read.kind == entry::JsonNumber::Real) return number(Obj::Double, read.d);
         return number(Obj::Int64, read.kind == entry::JsonNumber::Signed ? static_cast<double>(read.i)
                                                                          : static_cast<double>(read.u));
     }
+    static bool inNumber(char c) {
+        return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+';
+    }
     // A text keeps what comes before its first zero byte; a key keeps every byte.
-    bool String(const char* text, rapidjson::SizeType, bool) { return push(new Obj(std::string(text))); }
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        Obj* value = new Obj(Obj::String);
+        value->_text.assign(text, strnlen(text, length));
+        return push(value);
+    }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
         keys.emplace_back(text, length);
         return true;
@@ -519,7 +568,7 @@ struct Obj::TextBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TextBu
         size_t firstKey = keys.size() - count;
         if (count > 0) {
             map->children().map.reserve(count);
-            for (size_t i = 0; i < count; ++i) map->put(keys[firstKey + i], values[first + i]);
+            map->putAll(keys.data() + firstKey, values.data() + first, count);
         }
         values.resize(first);
         keys.resize(firstKey);
@@ -536,16 +585,20 @@ struct Obj::TextBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TextBu
 };
 
 bool Obj::parseText(const char* data, int length) {
-    std::vector<char> text(data, data + length);
-    text.push_back('\0');  // the reader stops at the first zero byte
+    std::unique_ptr<char[]> text(new char[static_cast<size_t>(length) + 1]);
+    std::memcpy(text.get(), data, static_cast<size_t>(length));
+    text[static_cast<size_t>(length)] = '\0';  // the reader stops at the first zero byte
+    return parseInPlace(text.get());
+}
+
+bool Obj::parseInPlace(char* text) {
     ObjPool::ArenaScope packed;
-    TextBuilder builder;
+    rapidjson::InsituStringStream stream(text);
+    TextBuilder builder(stream);
     rapidjson::Reader reader;
-    // In place: texts are decoded inside the copy, not gathered on the reader's stack first. Numbers come as
-    // their literal and are read exactly, so what the writer wrote reads back the same.
-    rapidjson::InsituStringStream stream(text.data());
-    if (reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag>(stream, builder).IsError() ||
-        builder.values.size() != 1)
+    // In place: texts are decoded inside the text, not gathered on the reader's stack first. Whole numbers are
+    // the reader's, which reads them exactly; fractions and exponents are read again from their literal.
+    if (reader.Parse<rapidjson::kParseInsituFlag>(stream, builder).IsError() || builder.values.size() != 1)
         return false;
     Obj* root = builder.values.back();
     _number = 0;
@@ -553,7 +606,11 @@ bool Obj::parseText(const char* data, int length) {
     switch (_kind) {
         case Map:
         case Array:
-            std::swap(_children, root->_children);
+            // Children already here stay beside the new ones.
+            if (_children)
+                merge(root);
+            else
+                std::swap(_children, root->_children);
             break;
         case String:
             _text = std::move(root->_text);
@@ -590,7 +647,7 @@ void Obj::parseJson(const rapidjson::Value& json, int depth) {
         case rapidjson::kArrayType: {
             _kind = Array;
             if (depth >= kMaxDepth) return;
-            std::vector<Obj*>& elements = children().list;
+            List& elements = children().list;
             elements.reserve(elements.size() + json.Size());
             for (const auto& element : json.GetArray()) {
                 Obj* child = new Obj(Null);

@@ -19,6 +19,8 @@ class Obj : public eng::Ref {
 public:
     // Fixed codes: they are also the type tags of the byte form.
     enum ObjType { Null = 0, Array = 1, Map = 2, String = 3, Int = 4, Double = 5, Int64 = 6 };
+    // The elements of an Array; a parsed list's storage lies in the parse's arena beside its values.
+    using List = std::vector<Obj*, ObjPool::StorageAllocator<Obj*>>;
 
     // Deepest nesting read: deeper JSON text is refused as damaged, the byte-form reader stops there, so
     // hostile input cannot exhaust the stack.
@@ -75,7 +77,7 @@ public:
     Obj* add(const std::string& value);
     // The child taken out, alive until the end of the frame; null when out of range.
     Obj* remove(int index);
-    std::vector<Obj*>& getArray() { return children().list; }
+    List& getArray() { return children().list; }
 
     // Map access. Numbers come only from numeric children; a text "12" gives the fallback.
     Obj* at(const std::string& key) const;
@@ -116,31 +118,42 @@ public:
     void parseMsgPack(rapidjson::Value& json);
     std::string getDescription(const std::string& prefix, const std::string& indent) const;
 
+protected:
+    // Fills this value from the JSON text at `text`, ended by a zero byte, overwriting the text as it goes; false
+    // (and nothing changed) when the text is damaged, too deep or past the value budget. Children already in a
+    // map or list stay beside the new ones.
+    bool parseInPlace(char* text);
+    // The same, for `length` bytes that stay untouched.
+    bool parseText(const char* data, int length);
+    // Appends the value's compact JSON, as toString writes it, to `text`.
+    void writeCompact(rapidjson::StringBuffer& text) const;
+
 private:
     friend class NvBuffer;  // builds children in place
     // The list and the map, kept out of line from the first use so numbers and texts stay small.
     struct Children {
         static void* operator new(size_t size) { return ObjPool::allocate(size); }
         static void operator delete(void* block, size_t size) { ObjPool::release(block, size); }
-        std::vector<Obj*> list;
+        List list;
         ObjMap map;
     };
     Children& children() {
         if (!_children) _children = new Children;
         return *_children;
     }
-    const std::vector<Obj*>& list() const;
+    const List& list() const;
     const ObjMap& map() const;
     struct TextBuilder;
-    // Fills this value from JSON text; false (and nothing changed) when the text is damaged or too deep.
-    bool parseText(const char* data, int length);
     // Stores `child` under `key`, taking over one reference the caller holds.
     Obj* put(std::string&& key, Obj* child);
     Obj* put(std::string_view key, Obj* child);
+    // Stores values[i] under keys[i] as put does one by one; into an empty map, up to kFewKeys keys that all
+    // differ go in without a lookup each.
+    static constexpr size_t kFewKeys = 8;
+    void putAll(const std::string_view* keys, Obj* const* values, size_t count);
     // After a try_emplace of `child`: an entry that was there already takes `child` in place of its value.
     Obj* replace(std::pair<ObjMap::iterator, bool> entry, Obj* child);
     void parseJson(const rapidjson::Value& json, int depth);
-    void writeCompact(rapidjson::StringBuffer& text) const;
     void writeChildren(rapidjson::Writer<rapidjson::StringBuffer>& writer) const;
 
     ObjType _kind = Map;  // first, so it fills the padding after the reference count

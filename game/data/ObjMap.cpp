@@ -1,5 +1,6 @@
 #include "data/ObjMap.h"
 
+#include <cstring>
 #include <functional>
 #include <string_view>
 
@@ -10,12 +11,17 @@ constexpr size_t kIndexFrom = 9;
 
 size_t hashOf(std::string_view key) { return std::hash<std::string_view>()(key); }
 
+// Keys of one map mostly differ in length or in their first byte: both are looked at before the bytes are.
+bool sameKey(const std::string& a, std::string_view b) {
+    return a.size() == b.size() && (b.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), b.size()) == 0));
+}
+
 }  // namespace
 
 int ObjMap::lookup(std::string_view key) const {
     if (!_index) {
         for (size_t i = 0; i < _entries.size(); ++i)
-            if (_entries[i].first == key) return static_cast<int>(i);
+            if (sameKey(_entries[i].first, key)) return static_cast<int>(i);
         return -1;
     }
     const std::vector<int32_t>& slots = *_index;
@@ -23,7 +29,7 @@ int ObjMap::lookup(std::string_view key) const {
     for (size_t s = hashOf(key) & mask;; s = (s + 1) & mask) {
         int32_t at = slots[s];
         if (at < 0) return -1;
-        if (_entries[at].first == key) return at;
+        if (sameKey(_entries[at].first, key)) return at;
     }
 }
 
@@ -47,6 +53,12 @@ template <typename Key>
 std::pair<ObjMap::iterator, bool> ObjMap::emplace(Key&& key, Obj* value) {
     int at = lookup(key);
     if (at >= 0) return {begin() + at, false};
+    append(std::forward<Key>(key), value);
+    return {end() - 1, true};
+}
+
+template <typename Key>
+void ObjMap::append(Key&& key, Obj* value) {
     size_t hash = _index || _entries.size() + 1 >= kIndexFrom ? hashOf(key) : 0;
     _entries.emplace_back(std::forward<Key>(key), value);
     if (_index && _entries.size() * 2 <= _index->size()) {
@@ -58,8 +70,9 @@ std::pair<ObjMap::iterator, bool> ObjMap::emplace(Key&& key, Obj* value) {
     } else if (_entries.size() >= kIndexFrom) {
         rebuildIndex();
     }
-    return {end() - 1, true};
 }
+
+void ObjMap::appendNew(std::string_view key, Obj* value) { append(key, value); }
 
 void ObjMap::erase(iterator at) {
     if (at < begin() || at >= end()) return;

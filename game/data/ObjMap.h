@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "data/ObjPool.h"
+
 class Obj;
 
 class ObjMap {
@@ -43,6 +45,8 @@ public:
     std::pair<iterator, bool> try_emplace(const char* key, Obj* value) {
         return try_emplace(std::string_view(key), value);
     }
+    // Adds (key, value) for a key the caller knows is not there, without looking for it.
+    void appendNew(std::string_view key, Obj* value);
     void erase(iterator at);
     void reserve(size_t n) { _entries.reserve(n); }
     void clear();
@@ -52,9 +56,11 @@ private:
     int lookup(std::string_view key) const;
     template <typename Key>
     std::pair<iterator, bool> emplace(Key&& key, Obj* value);
+    template <typename Key>
+    void append(Key&& key, Obj* value);
     void rebuildIndex();
 
-    std::vector<Entry> _entries;
+    std::vector<Entry, ObjPool::StorageAllocator<Entry>> _entries;
     // Open addressing over entry positions (-1 = free slot); absent while the map is small.
     std::unique_ptr<std::vector<int32_t>> _index;
 };

@@ -118,15 +118,16 @@ struct Arena {
     unsigned char* cursor = nullptr;
     size_t handed = 0;
 
-    void* take() {
-        if (!chunk || cursor == chunk + kChunk) {
+    // `bytes`, a multiple of 16 and at most kMaxStorage, from the chunk in use or a new one.
+    void* take(size_t bytes) {
+        if (!chunk || cursor + bytes > chunk + kChunk) {
             close();
             chunk = newChunk(Chunk::Arena);
             g_arenaChunks.fetch_add(1, std::memory_order_relaxed);
             cursor = chunk + kBlock;
         }
         void* block = cursor;
-        cursor += kBlock;
+        cursor += bytes;
         ++handed;
         return block;
     }
@@ -137,6 +138,19 @@ struct Arena {
         if (header->live.fetch_add(handed - kOpen, std::memory_order_acq_rel) == kOpen - handed) freeArenaChunk(chunk);
         chunk = cursor = nullptr;
         handed = 0;
+    }
+};
+
+// Frees of arena blocks not yet counted off their chunk: `count` blocks of `chunk`, while a ReleaseBatch is open.
+struct Pending {
+    int depth = 0;
+    Chunk* chunk = nullptr;
+    size_t count = 0;
+
+    void flush() {
+        if (chunk && chunk->live.fetch_sub(count, std::memory_order_acq_rel) == count) freeArenaChunk(chunk);
+        chunk = nullptr;
+        count = 0;
     }
 };
 
@@ -186,6 +200,7 @@ struct Local {
 thread_local bool t_gone = false;
 thread_local Local t_local;
 thread_local Arena t_arena;
+thread_local Pending t_pending;
 
 Local::~Local() {
     t_gone = true;
@@ -196,6 +211,27 @@ Local::~Local() {
         pushShared(batch);
     }
 }
+
+// One arena block of `chunk` freed: counted off now, or with the run it belongs to while a batch is open.
+void releaseArena(Chunk* chunk) {
+    if (t_pending.depth > 0) {
+        if (chunk != t_pending.chunk) {
+            t_pending.flush();
+            t_pending.chunk = chunk;
+        }
+        ++t_pending.count;
+        return;
+    }
+    if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) freeArenaChunk(chunk);
+}
+
+// Container storage carries a header saying where it came from, so it is freed right whether or not an arena
+// was open when it was made.
+struct StorageHeader {
+    enum From : uint32_t { Heap, Arena } from;
+};
+constexpr size_t kHeader = 16;
+static_assert(sizeof(StorageHeader) <= kHeader, "the header fits its room");
 
 }  // namespace
 
@@ -213,7 +249,7 @@ void* allocate(size_t size) {
         }
         return chain;
     }
-    if (t_arena.depth > 0) return t_arena.take();
+    if (t_arena.depth > 0) return t_arena.take(kBlock);
     return t_local.take();
 }
 
@@ -225,7 +261,7 @@ void release(void* block, size_t size) {
     }
     Chunk* chunk = chunkOf(block);
     if (chunk->kind == Chunk::Arena) {
-        if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) freeArenaChunk(chunk);
+        releaseArena(chunk);
         return;
     }
     auto* b = static_cast<FreeBlock*>(block);
@@ -238,6 +274,31 @@ void release(void* block, size_t size) {
     t_local.give(b);
 }
 
+void* allocateStorage(size_t size) {
+    const size_t bytes = (size + kHeader + 15) / 16 * 16;  // arena blocks stay 16-aligned
+    unsigned char* block;
+    StorageHeader::From from;
+    if (kPooled && !t_gone && t_arena.depth > 0 && bytes <= kMaxStorage) {
+        block = static_cast<unsigned char*>(t_arena.take(bytes));
+        from = StorageHeader::Arena;
+    } else {
+        block = static_cast<unsigned char*>(std::malloc(size + kHeader));
+        if (!block) throw std::bad_alloc();
+        from = StorageHeader::Heap;
+    }
+    new (block) StorageHeader{from};
+    return block + kHeader;
+}
+
+void releaseStorage(void* storage) {
+    if (!storage) return;
+    unsigned char* block = static_cast<unsigned char*>(storage) - kHeader;
+    if (reinterpret_cast<StorageHeader*>(block)->from == StorageHeader::Heap)
+        std::free(block);
+    else
+        releaseArena(chunkOf(block));
+}
+
 size_t arenaChunks() { return g_arenaChunks.load(std::memory_order_relaxed); }
 
 ArenaScope::ArenaScope() {
@@ -247,6 +308,12 @@ ArenaScope::ArenaScope() {
 ArenaScope::~ArenaScope() {
     if (!kPooled || t_gone || t_arena.depth == 0) return;
     if (--t_arena.depth == 0) t_arena.close();
+}
+
+ReleaseBatch::ReleaseBatch() { ++t_pending.depth; }
+
+ReleaseBatch::~ReleaseBatch() {
+    if (--t_pending.depth == 0) t_pending.flush();
 }
 
 }  // namespace ObjPool

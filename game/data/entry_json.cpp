@@ -4,6 +4,7 @@
 #include <rapidjson/writer.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -87,9 +88,9 @@ struct ExactNumbers {
     bool EndArray(rapidjson::SizeType elements) { return to.EndArray(elements); }
 };
 
-}  // namespace
-
-bool readJsonNumber(const char* text, size_t length, JsonNumber& out) {
+// Long whole numbers (past the 64-bit range they become doubles), and whatever the short path leaves: the
+// bounds and rounding of strtoll, strtoull and strtod.
+bool readLongNumber(const char* text, size_t length, JsonNumber& out) {
     const std::string literal(text, length);
     if (literal.empty()) return false;
     char* end = nullptr;
@@ -119,6 +120,36 @@ bool readJsonNumber(const char* text, size_t length, JsonNumber& out) {
     out.kind = JsonNumber::Real;
     out.d = value;
     return true;
+}
+
+}  // namespace
+
+bool readJsonNumber(const char* text, size_t length, JsonNumber& out) {
+    if (length == 0) return false;
+    // Most literals are short whole numbers or plain decimals: read those without a copy. Eighteen digits always
+    // fit a signed 64-bit number; anything longer, or anything from_chars leaves, takes the general path below.
+    const char* end = text + length;
+    const bool negative = text[0] == '-';
+    const char* digits = text + (negative ? 1 : 0);
+    const char* at = digits;
+    unsigned long long whole = 0;
+    while (at < end && at - digits <= 18 && *at >= '0' && *at <= '9') whole = whole * 10 + unsigned(*at++ - '0');
+    if (at == end && at > digits && at - digits <= 18) {
+        out.kind = JsonNumber::Signed;
+        out.i = negative ? -static_cast<long long>(whole) : static_cast<long long>(whole);
+        out.u = whole;
+        return true;
+    }
+    if (at < end && (*at == '.' || *at == 'e' || *at == 'E')) {
+        double value = 0;
+        const std::from_chars_result read = std::from_chars(text, end, value);
+        if (read.ec == std::errc() && read.ptr == end && std::isfinite(value)) {
+            out.kind = JsonNumber::Real;
+            out.d = value;
+            return true;
+        }
+    }
+    return readLongNumber(text, length, out);
 }
 
 bool byteToJson(rapidjson::Document& document, const char* data, int length) {

@@ -1,5 +1,8 @@
 // The XOR-chain scrambler and the scrambled file: key length (2 bytes), the key, the value's byte form scrambled.
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "data/NvBuffer.h"
 #include "data/Obj.h"
@@ -9,23 +12,52 @@ namespace entry {
 
 namespace {
 
+constexpr size_t kWord = sizeof(uint64_t);
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the scrambler reads bytes as little-endian words");
+
 // c[i] = p[i] ^ k[i mod K] ^ c[i - 1]: scrambling chains on the byte it writes, unscrambling on the byte it
-// reads. The data is walked one key length at a time, so the key index needs no division per byte.
+// reads. Eight bytes go at a time, little-endian in a 64-bit word: unscrambling XORs the word with itself moved
+// up a byte; scrambling is a running XOR, which three shifts make across the word. The key is laid out
+// repeated over a span that is a whole number of keys and at least a word, plus a word, so the key bytes of any
+// word are one load.
 template <bool Scramble>
 void xorChain(unsigned char* data, int length, const std::string& key) {
-    if (!data || key.empty()) return;
-    const auto* k = reinterpret_cast<const unsigned char*>(key.data());
-    const int size = static_cast<int>(key.size());
-    unsigned char previous = 0;
-    for (int start = 0; start < length; start += size) {
-        const int end = length - start < size ? length - start : size;
-        unsigned char* block = data + start;
-        for (int j = 0; j < end; ++j) {
-            const unsigned char in = block[j];
-            const unsigned char out = static_cast<unsigned char>(in ^ k[j] ^ previous);
-            block[j] = out;
-            previous = Scramble ? out : in;
+    if (!data || key.empty() || length <= 0) return;
+    const size_t size = key.size();
+    const size_t span = size * ((kWord + size - 1) / size);
+    std::vector<unsigned char> keys(span + kWord);
+    for (size_t j = 0; j < keys.size(); ++j) keys[j] = static_cast<unsigned char>(key[j % size]);
+    const size_t total = static_cast<size_t>(length);
+    const size_t words = total - total % kWord;
+    uint64_t previous = 0;  // the chained byte, in the low byte
+    size_t j = 0;           // where the key stands, below span
+    for (size_t i = 0; i < words; i += kWord) {
+        uint64_t in, k;
+        std::memcpy(&in, data + i, kWord);
+        std::memcpy(&k, keys.data() + j, kWord);
+        uint64_t out;
+        if (Scramble) {
+            uint64_t running = in ^ k;
+            running ^= running << 8;
+            running ^= running << 16;
+            running ^= running << 32;
+            out = running ^ (previous * 0x0101010101010101ull);
+            // From the running XOR rather than from out: the chain from word to word is one XOR long.
+            previous ^= running >> 56;
+        } else {
+            out = in ^ k ^ (in << 8) ^ previous;
+            previous = in >> 56;
         }
+        std::memcpy(data + i, &out, kWord);
+        j += kWord;
+        if (j >= span) j -= span;
+    }
+    unsigned char last = static_cast<unsigned char>(previous);
+    for (size_t i = words; i < total; ++i, ++j) {
+        const unsigned char in = data[i];
+        const unsigned char out = static_cast<unsigned char>(in ^ keys[j] ^ last);
+        data[i] = out;
+        last = Scramble ? out : in;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "data/entry.h"
 #include "net/SuperManager.h"
@@ -36,8 +37,14 @@ struct Inflater {
 
 enum class Inflated { Whole, Damaged, OverLimit };
 
+// An inflated payload: its bytes, with one more byte of room for the zero that ends the text for the parser.
+struct InflatedText {
+    std::unique_ptr<char[]> bytes;
+    size_t length = 0;
+};
+
 // Inflates a zlib or gzip stream into `out`, stopping once it would exceed `limit` bytes.
-Inflated inflatePayload(const char* data, int length, int limit, std::vector<char>& out) {
+Inflated inflatePayload(const char* data, int length, int limit, InflatedText& out) {
     thread_local Inflater inflater;
     z_stream& stream = inflater.stream;
     // 15 window bits plus 32: detect the zlib or the gzip wrapper.
@@ -49,26 +56,46 @@ Inflated inflatePayload(const char* data, int length, int limit, std::vector<cha
     }
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     stream.avail_in = static_cast<uInt>(length);
-    out.resize(static_cast<size_t>(std::min(limit, std::max(length * 4, 4096))));
+    size_t room = static_cast<size_t>(std::min(limit, std::max(length * 4, 4096)));
+    out.bytes.reset(new char[room + 1]);
     int result = Z_OK;
     while (result == Z_OK) {
-        if (stream.total_out == out.size()) {
-            if (out.size() >= static_cast<size_t>(limit)) {
-                out.clear();
-                return Inflated::OverLimit;
-            }
-            out.resize(std::min(out.size() * 2, static_cast<size_t>(limit)));
+        if (stream.total_out == room) {
+            if (room >= static_cast<size_t>(limit)) return Inflated::OverLimit;
+            const size_t grown = std::min(room * 2, static_cast<size_t>(limit));
+            std::unique_ptr<char[]> bigger(new char[grown + 1]);
+            std::memcpy(bigger.get(), out.bytes.get(), room);
+            out.bytes = std::move(bigger);
+            room = grown;
         }
-        stream.next_out = reinterpret_cast<Bytef*>(out.data() + stream.total_out);
-        stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
+        stream.next_out = reinterpret_cast<Bytef*>(out.bytes.get() + stream.total_out);
+        stream.avail_out = static_cast<uInt>(room - stream.total_out);
         result = inflate(&stream, Z_NO_FLUSH);
         // No input left and no more output coming: the stream was cut short.
         if (result == Z_BUF_ERROR && stream.avail_in == 0) break;
         if (result == Z_BUF_ERROR) result = Z_OK;
     }
-    out.resize(stream.total_out);
+    out.length = stream.total_out;
     return result == Z_STREAM_END ? Inflated::Whole : Inflated::Damaged;
 }
+
+// The compact JSON of a packet's value goes into a text buffer each thread keeps, so a warm writer grows nothing;
+// one grown past kKeptText bytes is given back when the frame is written.
+constexpr size_t kKeptText = 64 * 1024;
+
+struct PayloadText {
+    rapidjson::StringBuffer& text;
+    PayloadText() : text(kept()) { text.Clear(); }
+    ~PayloadText() {
+        if (text.GetSize() <= kKeptText) return;
+        text.Clear();
+        text.ShrinkToFit();
+    }
+    static rapidjson::StringBuffer& kept() {
+        thread_local rapidjson::StringBuffer buffer;
+        return buffer;
+    }
+};
 
 }  // namespace
 
@@ -103,7 +130,7 @@ int Packet::readJson(char* bytes, int length, const std::string& key, int inflat
     int dataLength = size - kHeaderSize;
     if (dataLength == 0) return size;
     char* data = bytes + kHeaderSize;
-    std::vector<char> inflated;
+    InflatedText inflated;
     _valid = true;
     if (_flag & kFlagCompressed) {
         const long long bound =
@@ -111,21 +138,26 @@ int Packet::readJson(char* bytes, int length, const std::string& key, int inflat
         Inflated result = inflatePayload(data, dataLength, static_cast<int>(bound), inflated);
         _valid = result == Inflated::Whole;
         _overLimit = result == Inflated::OverLimit;
-        data = inflated.data();
-        dataLength = static_cast<int>(inflated.size());
+        data = inflated.bytes.get();
+        dataLength = static_cast<int>(inflated.length);
     }
     _readLength = dataLength;
     if (_valid && (_flag & kFlagScrambled)) entry::xorDecrypt(reinterpret_cast<unsigned char*>(data), dataLength, key);
-    rapidjson::Document document;
-    _valid = _valid && dataLength > 0 && entry::byteToJson(document, data, dataLength);
-    if (_valid) parseMsgPack(document);
+    // An inflated text is ours to parse in place; the caller's bytes are copied first.
+    if (_valid && dataLength > 0 && inflated.bytes) {
+        data[dataLength] = '\0';
+        _valid = parseInPlace(data);
+    } else {
+        _valid = _valid && dataLength > 0 && parseText(data, dataLength);
+    }
     return size;
 }
 
 int Packet::writeJson(char* out) {
     if (_data) return writeFrame(out, _data, _dataLength, false);
-    std::string text = toString();
-    return writeFrame(out, text.data(), static_cast<int>(text.size()), _flag & kFlagScrambled);
+    PayloadText payload;
+    writeCompact(payload.text);
+    return writeFrame(out, payload.text.GetString(), static_cast<int>(payload.text.GetSize()), _flag & kFlagScrambled);
 }
 
 int Packet::writeJson(std::vector<char>& out) {
@@ -134,9 +166,11 @@ int Packet::writeJson(std::vector<char>& out) {
         out.resize(at + static_cast<size_t>(kHeaderSize + _dataLength));
         return writeFrame(out.data() + at, _data, _dataLength, false);
     }
-    std::string text = toString();
-    out.resize(at + kHeaderSize + text.size());
-    return writeFrame(out.data() + at, text.data(), static_cast<int>(text.size()), _flag & kFlagScrambled);
+    PayloadText payload;
+    writeCompact(payload.text);
+    out.resize(at + kHeaderSize + payload.text.GetSize());
+    return writeFrame(out.data() + at, payload.text.GetString(), static_cast<int>(payload.text.GetSize()),
+                      _flag & kFlagScrambled);
 }
 
 int Packet::getDataLength() const { return _data ? _dataLength : static_cast<int>(toString().size()); }

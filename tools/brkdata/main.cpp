@@ -62,7 +62,7 @@ bool checkShape(Obj* root) {
 
 // Text entries written as JSON values become their compact JSON text.
 void textsToStrings(Obj* texts) {
-    std::vector<Obj*>& list = texts->getArray();
+    Obj::List& list = texts->getArray();
     for (Obj*& entry : list) {
         if (!entry->is(Obj::Map) && !entry->is(Obj::Array)) continue;
         Obj* text = new Obj(entry->toString());
@@ -73,7 +73,7 @@ void textsToStrings(Obj* texts) {
 
 // The reverse for a dump: a text that holds a JSON object or array is shown as that value.
 void stringsToTexts(Obj* texts) {
-    std::vector<Obj*>& list = texts->getArray();
+    Obj::List& list = texts->getArray();
     for (Obj*& entry : list) {
         const std::string& text = entry->getStringRef();
         if (text.empty() || (text[0] != '{' && text[0] != '[')) continue;

@@ -193,12 +193,6 @@ void Node::setUserObject(Ref* object) {
 
 // --- placement ------------------------------------------------------------------------------------------
 
-void Node::setPosition(const Vec2& position) {
-    if (position == _position) return;
-    _position = position;
-    markTransformDirty();
-}
-
 void Node::setAnchorPoint(const Vec2& anchor) {
     if (anchor == _anchorPoint) return;
     _anchorPoint = anchor;
@@ -221,24 +215,6 @@ void Node::setContentSize(const Size& size) {
 void Node::updateAnchorPointInPoints() {
     _anchorPointInPoints = Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
     markTransformDirty();
-}
-
-void Node::setScale(float scaleX, float scaleY) {
-    if (scaleX == _scaleX && scaleY == _scaleY) return;
-    _scaleX = scaleX;
-    _scaleY = scaleY;
-    markTransformDirty();
-}
-
-void Node::setRotation(float degrees) {
-    if (degrees == _rotation) return;
-    _rotation = degrees;
-    markTransformDirty();
-}
-
-void Node::markTransformDirty() {
-    _transformDirty = true;
-    _transformUpdated = true;
 }
 
 // --- colour and opacity ---------------------------------------------------------------------------------

@@ -61,6 +61,28 @@ TEST(Entry, XorChain) {
     EXPECT_EQ(data, plain);
 }
 
+// The chain taken a word at a time gives the bytes of the rule taken a byte at a time, for keys shorter and
+// longer than a word and for every tail length.
+TEST(Entry, XorChainMatchesTheByteRuleForAnyKeyAndLength) {
+    for (const std::string key : {"K", "ab", "seven77", "eight888", "nine99999", "a key of twenty-three", "k"}) {
+        for (int length = 0; length <= 70; ++length) {
+            SCOPED_TRACE(key + " " + std::to_string(length));
+            Bytes plain, expected;
+            for (int i = 0; i < length; ++i) plain.push_back(static_cast<unsigned char>(i * 91 + 7));
+            unsigned char previous = 0;
+            for (int i = 0; i < length; ++i) {
+                previous = static_cast<unsigned char>(plain[i] ^ key[i % key.size()] ^ previous);
+                expected.push_back(previous);
+            }
+            Bytes data = plain;
+            entry::xorEncrypt(data.data(), length, key);
+            EXPECT_EQ(data, expected);
+            entry::xorDecrypt(data.data(), length, key);
+            EXPECT_EQ(data, plain);
+        }
+    }
+}
+
 TEST(Entry, Base64) {
     const std::pair<std::string, std::string> table[] = {{"", ""},
                                                          {"f", "Zg=="},

@@ -109,4 +109,28 @@ TEST(ObjPool, AParsedTreeIsFreedWithItsLastValue) {
     EXPECT_EQ(holder.at(0)->getInt("n", -1), 7);
 }
 
+// A parsed map's entries and a parsed list's elements lie in the parse's arena; growing them afterwards moves
+// them to the heap, and the arena's chunks still go with the tree.
+TEST(ObjPool, ParsedContainersGrowOutOfTheirArena) {
+    const size_t before = ObjPool::arenaChunks();
+    {
+        Obj tree;
+        const std::string json = "{\"list\":[1,2,3],\"map\":{\"a\":1,\"b\":2}}";
+        tree.loadFrom(json.data(), static_cast<int>(json.size()));
+        Obj* list = tree.at("list");
+        Obj* map = tree.at("map");
+        for (int i = 0; i < 100; ++i) {
+            list->add(i);
+            map->add("k" + std::to_string(i), i);
+        }
+        EXPECT_EQ(list->size(), 103);
+        EXPECT_EQ(list->getInt(2), 3);
+        EXPECT_EQ(list->getInt(102), 99);
+        EXPECT_EQ(map->size(), 102);
+        EXPECT_EQ(map->getInt("b", 0), 2);
+        EXPECT_EQ(map->getInt("k99", 0), 99);
+    }
+    EXPECT_EQ(ObjPool::arenaChunks(), before);
+}
+
 }  // namespace

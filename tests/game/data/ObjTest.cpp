@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -57,6 +58,15 @@ TEST(Obj, JsonDuplicateKeysKeepTheLastAndTextsStopAtAZeroByte) {
     EXPECT_EQ(v->getString("t", "?"), "ab");
     EXPECT_EQ(v->at("e")->size(), 0);
     EXPECT_EQ(v->at("m")->getObjType(), Obj::Map);
+    v->release();
+
+    // The same in an object large enough for its hash index.
+    std::string wide = "{";
+    for (int i = 0; i < 12; ++i) wide += "\"a" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    v = parse(wide + "\"a3\":\"x\"}");
+    EXPECT_EQ(v->size(), 12);
+    EXPECT_EQ(v->getString("a3", "?"), "x");
+    EXPECT_EQ(v->getInt("a11", 0), 11);
     v->release();
 }
 
@@ -286,6 +296,11 @@ TEST(Obj, NumberLiteralsKeepTheirKindAndValue) {
         {"1.0", Obj::Double, 1.0},
         {"2.5e-3", Obj::Double, 0.0025},
         {longLiteral, Obj::Double, 4e-164},
+        {"999999999999999999", Obj::Int64, 999999999999999999.0},
+        {"-999999999999999999", Obj::Int64, -999999999999999999.0},
+        {"1234567890123456789", Obj::Int64, 1234567890123456789.0},
+        {"-0", Obj::Int64, 0},
+        {"-0.5E+1", Obj::Double, -5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.literal.substr(0, 40));
@@ -305,6 +320,32 @@ TEST(Obj, NumberLiteralsKeepTheirKindAndValue) {
         Obj* value = parse(tooBig);
         EXPECT_EQ(value->size(), 0) << tooBig;
         value->release();
+    }
+}
+
+// A fraction is read again from its literal wherever it stands: the root, after a key with escapes, beside
+// spaces and other numbers.
+TEST(Obj, FractionsReadFromTheirLiteralWhereverTheyStand) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"0.1", 0.1},
+        {"-2.5e-3", -0.0025},
+        {"{\"a\\n\\u0041\":0.3}", 0.3},
+        {"[ 7 ,\t1.1e1 ]", 11},
+        {"[7,-0.30000000000000004]", -0.30000000000000004},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Obj value;
+        value.loadFrom(c.text, static_cast<int>(std::strlen(c.text)));
+        const Obj* number = &value;
+        if (value.is(Obj::Map)) number = value.at("a\nA");
+        if (value.is(Obj::Array)) number = value.at(value.size() - 1);
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->getObjType(), Obj::Double);
+        EXPECT_EQ(number->getDouble(), c.value);
     }
 }
 

@@ -20,7 +20,7 @@ class EventDispatcher;
 class Renderer;
 class Touch;
 
-class Node : public Ref {
+class alignas(64) Node : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
     // Bits of the flags handed down by visit.
@@ -76,7 +76,11 @@ public:
     void* getUserData() const { return _userData; }
 
     // --- placement --------------------------------------------------------------------------------------
-    virtual void setPosition(const Vec2& position);
+    void setPosition(const Vec2& position) {
+        if (position == _position) return;
+        _position = position;
+        markTransformDirty();
+    }
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return _position; }
     void setPositionX(float x) { setPosition(Vec2(x, _position.y)); }
@@ -97,7 +101,12 @@ public:
     virtual const Size& getContentSize() const { return _contentSize; }
 
     void setScale(float scale) { setScale(scale, scale); }
-    virtual void setScale(float scaleX, float scaleY);
+    void setScale(float scaleX, float scaleY) {
+        if (scaleX == _scaleX && scaleY == _scaleY) return;
+        _scaleX = scaleX;
+        _scaleY = scaleY;
+        markTransformDirty();
+    }
     void setScaleX(float scaleX) { setScale(scaleX, _scaleY); }
     void setScaleY(float scaleY) { setScale(_scaleX, scaleY); }
     // The x scale; callers that scale unevenly ask for each axis.
@@ -105,7 +114,11 @@ public:
     float getScaleX() const { return _scaleX; }
     float getScaleY() const { return _scaleY; }
     // Degrees, clockwise.
-    virtual void setRotation(float degrees);
+    void setRotation(float degrees) {
+        if (degrees == _rotation) return;
+        _rotation = degrees;
+        markTransformDirty();
+    }
     float getRotation() const { return _rotation; }
 
     virtual void setVisible(bool visible) { _visible = visible; }
@@ -203,10 +216,15 @@ private:
     void insertChild(Node* child, int localZOrder);
     void visitChild(size_t index, Renderer* renderer, uint32_t flags);
     void detachChild(size_t index, bool cleanup);
-    void markTransformDirty();
+    void markTransformDirty() {
+        _transformDirty = true;
+        _transformUpdated = true;
+    }
     void updateAnchorPointInPoints();
 
-    // What visit reads of a clean node comes first, to share cache lines.
+    // Laid out for the frame (a node starts on a cache line): the first line holds all that visit reads of a
+    // clean node and what the common setters touch besides their own value; the next, the transforms and the
+    // position and scale they are made from.
     bool _transformUpdated = true;  // changed since the last visit
     bool _contentSizeDirty = true;
     mutable bool _transformDirty = true;  // _transform needs recomputing
@@ -224,23 +242,27 @@ protected:
 private:
     int _localZOrder = 0;
     float _globalZOrder = 0.f;
+
+protected:
+    Node* _parent = nullptr;
+
+private:
     AffineTransform _worldTransform;
     mutable AffineTransform _transform;
 
 protected:
-    Node* _parent = nullptr;
     Vec2 _position;
-    Vec2 _anchorPoint;
-    Vec2 _anchorPointInPoints;
-    Size _contentSize;
     float _scaleX = 1.f, _scaleY = 1.f;
     float _rotation = 0.f;
+    Vec2 _anchorPointInPoints;
+    Vec2 _anchorPoint;
+    Size _contentSize;
     Color3B _realColor, _displayedColor;
 
 private:
+    bool _ignoreAnchorPointForPosition = false;
     unsigned _orderOfArrival = 0;
     int _tag = INVALID_TAG;
-    bool _ignoreAnchorPointForPosition = false;
     std::string _name;
     Ref* _userObject = nullptr;
     void* _userData = nullptr;
