@@ -140,6 +140,8 @@ bool readJsonNumber(const char* text, size_t length, JsonNumber& out) {
         out.u = whole;
         return true;
     }
+#ifdef __cpp_lib_to_chars
+    // Not every standard library reads doubles with from_chars (the browser build's does not).
     if (at < end && (*at == '.' || *at == 'e' || *at == 'E')) {
         double value = 0;
         const std::from_chars_result read = std::from_chars(text, end, value);
@@ -149,6 +151,7 @@ bool readJsonNumber(const char* text, size_t length, JsonNumber& out) {
             return true;
         }
     }
+#endif
     return readLongNumber(text, length, out);
 }
 
