@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -210,7 +212,9 @@ TEST_F(HttpClientTest, MisbehavingServersFailWithinTheLimits) {
     const double connectLimit = double(limits.connectTimeoutSeconds) + slack;
     const double totalLimit = double(limits.totalTimeoutSeconds) + slack;
     Case cases[] = {
-        {"never completes the connection", backlogged.url(), "Timeout", connectLimit, {}},
+        // libcurl words a connect timeout by where it noticed it ("Timeout was reached", "Connection timeout
+        // after ...", "Connection timed out after ...").
+        {"never completes the connection", backlogged.url(), "time", connectLimit, {}},
         {"accepts and never answers", silent.url(), "", totalLimit, {}},
         {"a byte a second", trickle.url(), "", totalLimit, {}},
         {"body over the cap with a length", _server.url() + "big-with-length", "larger than", totalLimit, {}},
@@ -229,7 +233,9 @@ TEST_F(HttpClientTest, MisbehavingServersFailWithinTheLimits) {
         EXPECT_EQ(c.out.calls, 1);
         EXPECT_FALSE(c.out.succeeded);
         EXPECT_TRUE(c.out.body.empty());
-        EXPECT_NE(c.out.error.find(c.errorHas), std::string::npos) << c.out.error;
+        std::string error = c.out.error;
+        std::transform(error.begin(), error.end(), error.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        EXPECT_NE(error.find(c.errorHas), std::string::npos) << c.out.error;
         EXPECT_TRUE(c.out.onMainThread);
         EXPECT_TRUE(c.out.duringDrain);
         EXPECT_LT(c.out.seconds, c.withinSeconds);
